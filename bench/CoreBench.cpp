@@ -1,0 +1,1 @@
+int Placeholder = 0;

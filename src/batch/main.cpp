@@ -1,0 +1,2 @@
+// Placeholder until the headless command lands.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Placeholder until the libjpeg encoder lands.
+#include "JpegImage.h"

@@ -1,0 +1,2 @@
+// Placeholder until the FreeType renderer lands.
+#include "LabelFont.h"

@@ -1,0 +1,54 @@
+// The maze as data: the grid of cells, the table of the three sizes, and MakeMaze, which fills a
+// grid with a new random maze by the toppling-posts method.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Random.h"
+
+namespace tessarin {
+
+// The three size choices, in the order of the window's radio buttons.
+enum class SizeChoice { Size512, Size768, Size1024 };
+
+// One row of the size table: picture side S, grid width W = S / 8 - 1, grid height H = S / 8 - 3.
+struct SizePreset {
+    SizeChoice Choice;
+    const char* Caption; // "512x512", ...
+    std::int32_t Side;
+    std::int32_t Width;
+    std::int32_t Height;
+};
+
+inline constexpr std::array<SizePreset, 3> SizePresets{{
+    {SizeChoice::Size512, "512x512", 512, 63, 61},
+    {SizeChoice::Size768, "768x768", 768, 95, 93},
+    {SizeChoice::Size1024, "1024x1024", 1024, 127, 125},
+}};
+
+constexpr const SizePreset& PresetFor(SizeChoice choice) { return SizePresets[static_cast<int>(choice)]; }
+
+// The preset whose side is `side`, or nullptr when no preset has that side.
+const SizePreset* PresetForSide(std::int32_t side);
+
+inline constexpr std::uint8_t WallCell = 1;
+inline constexpr std::uint8_t OpenCell = 0;
+
+// A view of MazeWidth x MazeHeight cells, one byte each, row-major, row 0 at the top: 1 wall, 0 open.
+// The storage belongs to whoever made the view (the Generate command holds it for one run).
+struct MazeGrid {
+    std::int32_t MazeWidth = 0;
+    std::int32_t MazeHeight = 0;
+    std::uint8_t* MazeCells = nullptr;
+
+    // Precondition: 0 <= x < MazeWidth, 0 <= y < MazeHeight.
+    std::uint8_t& At(std::int32_t x, std::int32_t y) const { return MazeCells[y * MazeWidth + x]; }
+};
+
+// Fills the grid with a new maze: frame, entrance (1, 0), exit (W - 2, H - 1), posts on every even
+// cell, then every post toppled into a free neighbour, column by column.
+// Precondition: W and H odd and at least 5, MazeCells holds W x H bytes (any content).
+void MakeMaze(const MazeGrid& grid, RandomSource& random);
+
+} // namespace tessarin

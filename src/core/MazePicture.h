@@ -1,0 +1,20 @@
+// Drawing the maze: the picture made white at a given size, then the labels and the wall cells,
+// each an 8 x 8 black block with its top-left pixel at (8x, 8y + 12).
+#pragma once
+
+#include <cstdint>
+
+#include "LabelFont.h"
+#include "MazeGrid.h"
+#include "Raster.h"
+
+namespace tessarin {
+
+// Makes the picture width x height, every pixel white, whatever it held before.
+void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height);
+
+// Draws "START" at (2, 0), "GOAL" at (S - 28, S - 8), then every wall cell as a black block.
+// Precondition: the picture is white and S x S with S = 8 * (MazeWidth + 1) (SetImageSize ran).
+void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font);
+
+} // namespace tessarin

@@ -1,0 +1,2 @@
+// Placeholder until the checked file writer lands.
+#include "OutputFile.h"

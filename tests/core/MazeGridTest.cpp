@@ -1,0 +1,219 @@
+#include "MazeGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <queue>
+#include <utility>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+// A random source whose answers come from a script, recording every range it was asked for.
+class ScriptedRandom final : public RandomSource {
+public:
+    explicit ScriptedRandom(std::function<std::int32_t(std::int32_t a, std::int32_t b)> answer)
+        : FAnswer(std::move(answer)) {}
+    std::int32_t RandomRange(std::int32_t a, std::int32_t b) override {
+        Calls.emplace_back(a, b);
+        return FAnswer(a, b);
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> Calls;
+
+private:
+    std::function<std::int32_t(std::int32_t, std::int32_t)> FAnswer;
+};
+
+struct OwnedGrid {
+    explicit OwnedGrid(const SizePreset& preset, std::uint8_t fill = 0)
+        : Cells(static_cast<std::size_t>(preset.Width) * preset.Height, fill),
+          Grid{preset.Width, preset.Height, Cells.data()} {}
+    std::vector<std::uint8_t> Cells;
+    MazeGrid Grid;
+};
+
+int PostCount(const SizePreset& p) { return ((p.Width - 3) / 2) * ((p.Height - 3) / 2); }
+
+// Checks every property a finished maze must have, whatever the random source said.
+void ExpectPerfectMaze(const MazeGrid& g) {
+    const std::int32_t w = g.MazeWidth, h = g.MazeHeight;
+    for (std::int32_t x = 0; x < w; ++x) {
+        EXPECT_EQ(g.At(x, 0), x == 1 ? OpenCell : WallCell) << "top row, x=" << x;
+        EXPECT_EQ(g.At(x, h - 1), x == w - 2 ? OpenCell : WallCell) << "bottom row, x=" << x;
+    }
+    for (std::int32_t y = 0; y < h; ++y) {
+        EXPECT_EQ(g.At(0, y), WallCell) << "left column, y=" << y;
+        EXPECT_EQ(g.At(w - 1, y), WallCell) << "right column, y=" << y;
+    }
+
+    int walls = 0, open = 0, openEdges = 0;
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint8_t cell = g.At(x, y);
+            ASSERT_TRUE(cell == WallCell || cell == OpenCell) << "cell byte " << int(cell);
+            if (x % 2 == 0 && y % 2 == 0) {
+                EXPECT_EQ(cell, WallCell) << "post cell (" << x << ", " << y << ")";
+            }
+            if (x % 2 == 1 && y % 2 == 1) {
+                EXPECT_EQ(cell, OpenCell) << "room cell (" << x << ", " << y << ")";
+            }
+            if (cell == WallCell) {
+                ++walls;
+                continue;
+            }
+            ++open;
+            if (x + 1 < w && g.At(x + 1, y) == OpenCell)
+                ++openEdges;
+            if (y + 1 < h && g.At(x, y + 1) == OpenCell)
+                ++openEdges;
+        }
+    }
+    EXPECT_EQ(walls, 2 * w + 2 * h - 6 + 2 * ((w - 3) / 2) * ((h - 3) / 2));
+
+    // A connected graph with one edge fewer than nodes is a tree: one path between any two cells.
+    EXPECT_EQ(openEdges, open - 1);
+    std::vector<bool> seen(static_cast<std::size_t>(w) * h, false);
+    std::queue<std::pair<std::int32_t, std::int32_t>> todo;
+    todo.emplace(1, 0);
+    seen[1] = true;
+    int reached = 0;
+    while (!todo.empty()) {
+        const auto [x, y] = todo.front();
+        todo.pop();
+        ++reached;
+        const std::pair<std::int32_t, std::int32_t> next[] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& [nx, ny] : next) {
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || g.At(nx, ny) != OpenCell || seen[ny * w + nx])
+                continue;
+            seen[ny * w + nx] = true;
+            todo.emplace(nx, ny);
+        }
+    }
+    EXPECT_EQ(reached, open) << "open cells not reachable from the entrance";
+    EXPECT_TRUE(seen[(h - 1) * w + (w - 2)]) << "exit not reachable";
+}
+
+TEST(SizePresetTest, TableMatchesTheSides) {
+    const std::int32_t expected[][3] = {{512, 63, 61}, {768, 95, 93}, {1024, 127, 125}};
+    for (int i = 0; i < 3; ++i) {
+        const SizePreset& p = SizePresets[i];
+        EXPECT_EQ(static_cast<int>(p.Choice), i);
+        EXPECT_EQ(p.Side, expected[i][0]);
+        EXPECT_EQ(p.Width, expected[i][1]);
+        EXPECT_EQ(p.Height, expected[i][2]);
+        EXPECT_EQ(p.Width, p.Side / 8 - 1);
+        EXPECT_EQ(p.Height, p.Side / 8 - 3);
+        EXPECT_EQ(&PresetFor(p.Choice), &p);
+        EXPECT_EQ(PresetForSide(p.Side), &p);
+    }
+    EXPECT_EQ(PresetForSide(640), nullptr);
+}
+
+class MakeMazeTest : public testing::TestWithParam<SizeChoice> {};
+
+TEST_P(MakeMazeTest, EverySeedGivesAPerfectMaze) {
+    const SizePreset& preset = PresetFor(GetParam());
+    OwnedGrid owned(preset);
+    for (std::uint64_t seed = 0; seed < 60; ++seed) {
+        MazeRandom random(seed * 7919 + 13);
+        MakeMaze(owned.Grid, random);
+        ExpectPerfectMaze(owned.Grid);
+        if (HasFailure())
+            FAIL() << "seed " << seed;
+    }
+}
+
+TEST_P(MakeMazeTest, FrameOpeningsAreTheBytesOfTheTable) {
+    const SizePreset& preset = PresetFor(GetParam());
+    OwnedGrid owned(preset);
+    MazeRandom random(1);
+    MakeMaze(owned.Grid, random);
+    const std::size_t last = owned.Cells.size() - 1;
+    EXPECT_EQ(owned.Cells[1], OpenCell);
+    EXPECT_EQ(owned.Cells[last - 1], OpenCell);
+    EXPECT_EQ(owned.Cells[0], WallCell);
+    EXPECT_EQ(owned.Cells[last], WallCell);
+    EXPECT_EQ(owned.Cells[preset.Width - 1], WallCell);
+    EXPECT_EQ(owned.Cells[last - (preset.Width - 1)], WallCell);
+}
+
+TEST_P(MakeMazeTest, FirstColumnDrawsFromZeroToFourAndTheRestFromOneToFour) {
+    const SizePreset& preset = PresetFor(GetParam());
+    OwnedGrid owned(preset);
+    MazeRandom real(42);
+    ScriptedRandom random([&](std::int32_t a, std::int32_t b) { return real.RandomRange(a, b); });
+    MakeMaze(owned.Grid, random);
+
+    const std::size_t firstColumn = static_cast<std::size_t>(preset.Height - 3) / 2;
+    ASSERT_GE(random.Calls.size(), static_cast<std::size_t>(PostCount(preset)));
+    // Redraws in the first column are draws from [0, 4) as well, so count the leading run.
+    std::size_t leading = 0;
+    while (leading < random.Calls.size() && random.Calls[leading] == std::pair{0, 4})
+        ++leading;
+    EXPECT_GE(leading, firstColumn);
+    for (std::size_t i = leading; i < random.Calls.size(); ++i)
+        ASSERT_EQ(random.Calls[i], (std::pair{1, 4})) << "draw " << i;
+}
+
+TEST_P(MakeMazeTest, AlwaysLowestTopplesFirstColumnLeftAndTheRestRight) {
+    const SizePreset& preset = PresetFor(GetParam());
+    OwnedGrid owned(preset);
+    ScriptedRandom random([](std::int32_t a, std::int32_t) { return a; });
+    MakeMaze(owned.Grid, random);
+
+    EXPECT_EQ(random.Calls.size(), static_cast<std::size_t>(PostCount(preset))) << "a draw was refused";
+    for (std::int32_t y = 2; y < preset.Height - 2; y += 2)
+        for (std::int32_t x = 0; x < preset.Width; ++x)
+            EXPECT_EQ(owned.Grid.At(x, y), x == 3 ? OpenCell : WallCell) << "(" << x << ", " << y << ")";
+    ExpectPerfectMaze(owned.Grid);
+}
+
+TEST_P(MakeMazeTest, AlwaysThreeTopplesEveryPostDown) {
+    const SizePreset& preset = PresetFor(GetParam());
+    OwnedGrid owned(preset);
+    ScriptedRandom random([](std::int32_t, std::int32_t) { return 3; });
+    MakeMaze(owned.Grid, random);
+
+    EXPECT_EQ(random.Calls.size(), static_cast<std::size_t>(PostCount(preset))) << "a draw was refused";
+    for (std::int32_t x = 2; x < preset.Width - 2; x += 2)
+        for (std::int32_t y = 0; y < preset.Height; ++y)
+            EXPECT_EQ(owned.Grid.At(x, y), y == 1 ? OpenCell : WallCell) << "(" << x << ", " << y << ")";
+    ExpectPerfectMaze(owned.Grid);
+}
+
+TEST_P(MakeMazeTest, StaleStorageIsClearedFirst) {
+    const SizePreset& preset = PresetFor(GetParam());
+    OwnedGrid clean(preset, 0), stale(preset, 0xA5);
+    MazeRandom first(99), second(99);
+    MakeMaze(clean.Grid, first);
+    MakeMaze(stale.Grid, second);
+    EXPECT_EQ(clean.Cells, stale.Cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPresets, MakeMazeTest,
+                         testing::Values(SizeChoice::Size512, SizeChoice::Size768, SizeChoice::Size1024),
+                         [](const auto& testInfo) { return std::to_string(PresetFor(testInfo.param).Side); });
+
+TEST(MakeMazeScriptTest, UpIntoAWallIsRefusedAndDrawnAgainFromTheSameRange) {
+    const SizePreset& preset = PresetFor(SizeChoice::Size512);
+    OwnedGrid owned(preset);
+    // Post (2, 2) topples down, then post (2, 4) asks for up (refused) and gets right; all the
+    // remaining posts topple right.
+    std::vector<std::int32_t> script{3, 2, 1};
+    std::size_t next = 0;
+    ScriptedRandom random([&](std::int32_t, std::int32_t) { return next < script.size() ? script[next++] : 1; });
+    MakeMaze(owned.Grid, random);
+
+    ASSERT_GE(random.Calls.size(), 3u);
+    EXPECT_EQ(random.Calls[0], (std::pair{0, 4}));
+    EXPECT_EQ(random.Calls[1], (std::pair{0, 4}));
+    EXPECT_EQ(random.Calls[2], (std::pair{0, 4})) << "the redraw keeps the first column's range";
+    EXPECT_EQ(random.Calls.size(), static_cast<std::size_t>(PostCount(preset)) + 1);
+    EXPECT_EQ(owned.Grid.At(2, 3), WallCell);
+    EXPECT_EQ(owned.Grid.At(3, 4), WallCell);
+    ExpectPerfectMaze(owned.Grid);
+}
+
+} // namespace
+} // namespace tessarin

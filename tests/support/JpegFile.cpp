@@ -1,0 +1,2 @@
+// Placeholder until the JPEG reader lands.
+#include "JpegFile.h"
