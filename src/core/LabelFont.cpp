@@ -1,2 +1,281 @@
-// Placeholder until the FreeType renderer lands.
+// Every glyph the labels can use is rendered once, when the font is made, into a mask of black
+// and white pixels; drawing a text then only copies masks. FreeType is needed only while the font
+// is being made.
 #include "LabelFont.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace tessarin {
+
+namespace {
+
+// The characters rendered in advance: printable ASCII. Any other byte draws the face's missing
+// glyph.
+constexpr unsigned char FirstCached = 0x20;
+constexpr unsigned char LastCached = 0x7e;
+
+struct FreeTypeLibraryDeleter {
+    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+using FreeTypeLibrary = std::unique_ptr<std::remove_pointer_t<FT_Library>, FreeTypeLibraryDeleter>;
+
+struct FreeTypeFaceDeleter {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FreeTypeFace = std::unique_ptr<std::remove_pointer_t<FT_Face>, FreeTypeFaceDeleter>;
+
+struct FcPatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+struct FcFontSetDeleter {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+
+std::string FontFileMessage(const std::string& fontFile) {
+    return "フォント ファイル " + fontFile + " を読み込めません";
+}
+
+// 26.6 fixed point to whole pixels, halves rounded up.
+int RoundPixels(FT_Pos value) {
+    return static_cast<int>((value + 32) >> 6);
+}
+
+// One rendered glyph. Left and Top place the mask relative to the pen: Left columns right of it,
+// Top rows below the text cell's top.
+struct GlyphMask {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int Advance = 0;
+    std::vector<std::uint8_t> Ink; // Width x Height, row-major, 1 where the glyph is black
+
+    bool InkAt(int column, int row) const {
+        return Ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(Width) + column] != 0;
+    }
+};
+
+// Loads glyph `index` rendered in monochrome (hinted) and returns it with Top still measured from
+// the baseline upwards (FreeType's bitmap_top); the caller moves it into the text cell.
+GlyphMask RenderGlyph(FT_Face face, FT_UInt index) {
+    GlyphMask glyph;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        return glyph; // a glyph FreeType cannot render is drawn as nothing
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.Advance = RoundPixels(slot->advance.x);
+    glyph.Left = slot->bitmap_left;
+    glyph.Top = slot->bitmap_top;
+    glyph.Width = static_cast<int>(bitmap.width);
+    glyph.Height = static_cast<int>(bitmap.rows);
+    glyph.Ink.assign(static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(glyph.Height), 0);
+    for (int row = 0; row < glyph.Height; ++row) {
+        // The pitch is negative for bitmaps stored bottom row first.
+        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        if (bitmap.pitch < 0)
+            source = bitmap.buffer + static_cast<std::ptrdiff_t>(glyph.Height - 1 - row) * -bitmap.pitch;
+        std::uint8_t* target = glyph.Ink.data() + static_cast<std::size_t>(row) * glyph.Width;
+        for (int column = 0; column < glyph.Width; ++column) {
+            switch (bitmap.pixel_mode) {
+            case FT_PIXEL_MODE_MONO: // one bit a pixel, most significant bit first
+                target[column] = (source[column >> 3] >> (7 - (column & 7))) & 1;
+                break;
+            case FT_PIXEL_MODE_GRAY: // an embedded grey strike: no grey in the picture, so threshold
+                target[column] = source[column] >= 128 ? 1 : 0;
+                break;
+            default: // colour strikes have no place in a black and white label
+                break;
+            }
+        }
+    }
+    return glyph;
+}
+
+} // namespace
+
+struct LabelFont::Impl {
+    std::string FontFile;
+    int PixelHeight = 0;
+    std::array<GlyphMask, LastCached - FirstCached + 1> Glyphs;
+    GlyphMask Missing;
+
+    const GlyphMask& GlyphFor(char character) const {
+        const auto code = static_cast<unsigned char>(character);
+        if (code < FirstCached || code > LastCached)
+            return Missing;
+        return Glyphs[code - FirstCached];
+    }
+};
+
+int LabelFont::PixelHeightFor(int points, int pixelsPerInch) {
+    const std::int64_t product = static_cast<std::int64_t>(points) * pixelsPerInch;
+    const std::int64_t rounded = product >= 0 ? (product + 36) / 72 : -((-product + 36) / 72);
+    return static_cast<int>(rounded);
+}
+
+LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex)
+    : FImpl(std::make_unique<Impl>()) {
+    if (pixelHeight < 1)
+        throw Exception(FontFileMessage(fontFile));
+    FT_Library rawLibrary = nullptr;
+    if (FT_Init_FreeType(&rawLibrary) != 0)
+        throw Exception(FontFileMessage(fontFile));
+    const FreeTypeLibrary library(rawLibrary);
+    FT_Face rawFace = nullptr;
+    if (FT_New_Face(library.get(), fontFile.c_str(), faceIndex, &rawFace) != 0)
+        throw Exception(FontFileMessage(fontFile));
+    const FreeTypeFace face(rawFace);
+    // The em is pixelHeight pixels: the character height without internal leading. A bitmap-only
+    // face without a strike of that height is refused here.
+    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelHeight)) != 0)
+        throw Exception(FontFileMessage(fontFile));
+
+    FImpl->FontFile = fontFile;
+    FImpl->PixelHeight = pixelHeight;
+    for (unsigned code = FirstCached; code <= LastCached; ++code)
+        FImpl->Glyphs[code - FirstCached] = RenderGlyph(face.get(), FT_Get_Char_Index(face.get(), code));
+    FImpl->Missing = RenderGlyph(face.get(), 0);
+
+    // The text cell's top is the top of the tallest capital, so a text of capitals starts in the
+    // cell's first row and the whole cell height is left for the capitals and what hangs below.
+    std::optional<int> capitalTop;
+    for (unsigned code = 'A'; code <= 'Z'; ++code) {
+        const GlyphMask& glyph = FImpl->Glyphs[code - FirstCached];
+        if (glyph.Height > 0)
+            capitalTop = std::max(capitalTop.value_or(glyph.Top), glyph.Top);
+    }
+    const int baseline = capitalTop.value_or(RoundPixels(face->size->metrics.ascender));
+    for (GlyphMask& glyph : FImpl->Glyphs)
+        glyph.Top = baseline - glyph.Top;
+    FImpl->Missing.Top = baseline - FImpl->Missing.Top;
+}
+
+LabelFont::LabelFont(LabelFont&&) noexcept = default;
+LabelFont& LabelFont::operator=(LabelFont&&) noexcept = default;
+LabelFont::~LabelFont() = default;
+
+int LabelFont::PixelHeight() const {
+    return FImpl->PixelHeight;
+}
+
+const std::string& LabelFont::FontFile() const {
+    return FImpl->FontFile;
+}
+
+int LabelFont::TextWidth(std::string_view text) const {
+    int width = 0;
+    for (const char character : text)
+        width += FImpl->GlyphFor(character).Advance;
+    return width;
+}
+
+void LabelFont::TextOut(Raster& picture, int x, int y, std::string_view text, Rgb colour) const {
+    // 64-bit positions: a pen far outside the picture neither overflows nor wraps back into it.
+    std::int64_t penX = x;
+    for (const char character : text) {
+        const GlyphMask& glyph = FImpl->GlyphFor(character);
+        const std::int64_t left = penX + glyph.Left;
+        const std::int64_t top = static_cast<std::int64_t>(y) + glyph.Top;
+        const int firstColumn = static_cast<int>(std::clamp<std::int64_t>(-left, 0, glyph.Width));
+        const int endColumn =
+            static_cast<int>(std::clamp<std::int64_t>(picture.Width() - left, 0, glyph.Width));
+        const int firstRow = static_cast<int>(std::clamp<std::int64_t>(-top, 0, glyph.Height));
+        const int endRow =
+            static_cast<int>(std::clamp<std::int64_t>(picture.Height() - top, 0, glyph.Height));
+        for (int row = firstRow; row < endRow; ++row)
+            for (int column = firstColumn; column < endColumn; ++column)
+                if (glyph.InkAt(column, row))
+                    picture.PutPixel(static_cast<std::int32_t>(left + column),
+                                     static_cast<std::int32_t>(top + row), colour);
+        penX += glyph.Advance;
+    }
+}
+
+namespace {
+
+// The fonts fontconfig offers for `family`, best first, at the given pixel size, regular and
+// upright.
+FcFontSetPtr SortedFonts(const std::string& family, int pixelHeight) {
+    const FcPatternPtr pattern(FcPatternCreate());
+    if (!pattern)
+        return nullptr;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, pixelHeight);
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        return nullptr;
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    return FcFontSetPtr(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+}
+
+bool HasFamily(FcPattern* font, const std::string& family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0)
+            return true;
+    return false;
+}
+
+// The first font of the set (of the family `family`, when given) that FreeType loads at
+// pixelHeight.
+std::optional<LabelFont> FirstUsable(FcFontSet* fonts, const std::string* family, int pixelHeight) {
+    if (fonts == nullptr)
+        return std::nullopt;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        if (family != nullptr && !HasFamily(font, *family))
+            continue;
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        int index = 0;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        try {
+            return LabelFont(reinterpret_cast<const char*>(file), pixelHeight, index);
+        } catch (const Exception&) {
+            // not loadable at this size: try the next candidate
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch) {
+    const int pixelHeight = PixelHeightFor(points, pixelsPerInch);
+    const std::string familyName(family);
+    const std::string notFound = "フォント " + familyName + " が見つかりません";
+    if (pixelHeight < 1)
+        throw Exception(notFound);
+    if (!FcInit())
+        throw Exception(notFound);
+    // fontconfig always offers something; only a face that really is of the family counts.
+    const FcFontSetPtr requested = SortedFonts(familyName, pixelHeight);
+    if (std::optional<LabelFont> font = FirstUsable(requested.get(), &familyName, pixelHeight))
+        return std::move(*font);
+    const FcFontSetPtr monospace = SortedFonts("monospace", pixelHeight);
+    if (std::optional<LabelFont> font = FirstUsable(monospace.get(), nullptr, pixelHeight))
+        return std::move(*font);
+    throw Exception(notFound);
+}
+
+} // namespace tessarin

@@ -1,12 +1,13 @@
 // The face the picture's labels are drawn in: FreeType, monochrome (pure black glyph pixels, no
-// grey), found through fontconfig. Not thread-safe: give each thread its own LabelFont.
+// grey), found through fontconfig. The glyphs are rendered once when the font is made; TextOut
+// only reads them, so one LabelFont may serve several threads at once.
 #pragma once
+
+#include "Raster.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "Raster.h"
 
 namespace tessarin {
 
@@ -21,9 +22,9 @@ public:
     // Raises Exception when no usable face is found.
     static LabelFont Find(std::string_view family, int points, int pixelsPerInch);
 
-    // The face in `fontFile` with characters `pixelHeight` pixels high (the em, internal leading
-    // not included). Raises Exception when the file cannot be loaded.
-    LabelFont(const std::string& fontFile, int pixelHeight);
+    // Face `faceIndex` of `fontFile` with characters `pixelHeight` pixels high (the em, internal
+    // leading not included). Raises Exception when the face cannot be loaded at that height.
+    LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex = 0);
 
     LabelFont(LabelFont&&) noexcept;
     LabelFont& operator=(LabelFont&&) noexcept;
@@ -32,9 +33,12 @@ public:
     int PixelHeight() const;
     const std::string& FontFile() const;
 
+    // The width of the text cell of `text`: the sum of its glyphs' advances.
+    int TextWidth(std::string_view text) const;
+
     // Draws `text` (ASCII) in `colour` with the top-left corner of its text cell at (x, y), only
-    // the glyph pixels painted, clipped at the raster's edges. The cell's top is the top of the
-    // capitals, so capitals start in row y.
+    // the glyph pixels painted, clipped at the raster's edges. The cell is TextWidth(text) wide and
+    // PixelHeight() high; its top is the top of the capitals, so capitals start in row y.
     void TextOut(Raster& picture, int x, int y, std::string_view text, Rgb colour = Black) const;
 
 private:
