@@ -1,2 +1,122 @@
-// Placeholder until the headless command lands.
-int main() { return 0; }
+// tessarin-batch: the Generate command without a window, for scripts and machines without a
+// display. Writes the same files as the window's Generate and prints each path on its own line.
+#include "BatchRun.h"
+#include "Exceptions.h"
+#include "MazeGrid.h"
+#include "Progress.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+using tessarin::batch::BatchOptions;
+
+constexpr const char* ProgramName = "tessarin-batch";
+
+// Accepts only plain decimal digits for a value from `lowest` to `highest` and hands the number
+// on in its shortest form (CLI11 would otherwise read "010" as octal, "0x10" as hex and "-1" as
+// the largest unsigned number).
+CLI::Validator DecimalBetween(std::uint64_t lowest, std::uint64_t highest) {
+    const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const char* const end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || stop != end || error != std::errc{} || value < lowest || value > highest)
+                return "expected a whole number from " + range + ", got \"" + text + "\"";
+            text = std::to_string(value);
+            return {};
+        },
+        "");
+}
+
+unsigned DefaultJobs() {
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// The run seed when none is given: the clock in nanoseconds.
+std::uint64_t SeedFromClockNanoseconds() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+int Fail(const std::string& message) {
+    std::fflush(stdout);
+    std::cerr << ProgramName << ": " << message << '\n';
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    BatchOptions options;
+    options.Jobs = DefaultJobs();
+    int side = 512;
+    std::uint64_t seed = 0;
+
+    CLI::App app{"Makes maze pictures and saves them as JPEG files named maze + MMDDhhmmss + .jpg.",
+                 ProgramName};
+    app.set_version_flag("--version", std::string(ProgramName) + " " + TESSARIN_VERSION);
+    app.add_option("--size", side, "Picture side in pixels: 512, 768 or 1024 (default: 512)")
+        ->type_name("SIDE")
+        ->transform(DecimalBetween(0, std::numeric_limits<std::int32_t>::max()))
+        ->check(CLI::IsMember({512, 768, 1024}).description(""));
+    app.add_option("--count", options.Count, "Number of mazes (default: 1)")
+        ->type_name("N")
+        ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
+    app.add_option("--jobs", options.Jobs,
+                   "Mazes made at the same time, 1 to 1024 (default: the number of cores)")
+        ->type_name("N")
+        ->transform(DecimalBetween(1, 1024));
+    const CLI::Option* seedOption =
+        app.add_option("--seed", seed,
+                       "Run seed: maze i of the run uses seed + i, so the same seed, size and count give "
+                       "the same files (default: from the clock)")
+            ->type_name("N")
+            ->transform(DecimalBetween(0, std::numeric_limits<std::uint64_t>::max()));
+    app.add_option("DIR", options.DirectoryText,
+                   "Output directory, used as typed; it must exist (default: the current directory)")
+        ->type_name("");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+
+    options.Size = tessarin::PresetForSide(side)->Choice;
+    options.Seed = seedOption->count() > 0 ? seed : SeedFromClockNanoseconds();
+
+    try {
+        tessarin::batch::ProgressBar progress(options.Count,
+                                              options.Count > 1 && tessarin::batch::StderrIsTerminal());
+        std::uint64_t written = 0;
+        tessarin::batch::RunBatch(options, [&](const std::string& path) {
+            progress.Clear();
+            std::fputs(path.c_str(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+            progress.Show(++written);
+        });
+    } catch (const tessarin::EAbort&) {
+        return 1;
+    } catch (const tessarin::Exception& error) {
+        return Fail(error.Message());
+    } catch (const std::bad_alloc&) {
+        return Fail(tessarin::EOutOfMemory().Message());
+    } catch (const std::exception& error) {
+        return Fail(error.what());
+    }
+    return 0;
+}
