@@ -1,1 +1,243 @@
+#include "LabelFont.h"
+
+#include "Exceptions.h"
+#include "Raster.h"
+#include "TempDir.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+// The box around every pixel that is not white; Right and Bottom excluded. Empty when Count is 0.
+struct InkBox {
+    int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
+    int Count = 0;
+};
+
+InkBox InkOf(const Raster& picture) {
+    InkBox box;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.Pixel(x, y) != White) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+                ++box.Count;
+            }
+    return box;
+}
+
+bool OnlyBlackAndWhite(const Raster& picture) {
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (const Rgb pixel = picture.Pixel(x, y); pixel != White && pixel != Black)
+                return false;
+    return true;
+}
+
+// The label faces: the one the program asks for (whatever stands in for it here) and the monospace
+// face every machine that runs these tests has.
+const char* const LabelFamilies[] = {"Terminal", "DejaVu Sans Mono"};
+
+TEST(LabelFontPixelHeight, RoundsPointsTimesPixelsPerInchOverSeventyTwoHalvesAwayFromZero) {
+    struct Case {
+        int Points, PixelsPerInch, Expected;
+    };
+    const Case cases[] = {
+        {7, 96, 9},   {7, 120, 12}, {7, 108, 11}, // 10.5
+        {7, 72, 7},   {7, 144, 14}, {8, 96, 11},  // 10.67
+        {10, 96, 13}, {1, 36, 1},                 // 0.5
+        {1, 35, 0},   {7, 0, 0},    {-7, 108, -11}, {7, 192, 19}, {72, 1000, 1000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LabelFont::PixelHeightFor(c.Points, c.PixelsPerInch), c.Expected)
+            << c.Points << " points at " << c.PixelsPerInch << " pixels per inch";
+}
+
+TEST(LabelFontFind, TheLabelFontIsNinePixelsAtNinetySixAndTwelveAtOneHundredTwenty) {
+    const LabelFont at96 = LabelFont::Find("Terminal", 7, 96);
+    EXPECT_EQ(at96.PixelHeight(), 9);
+    EXPECT_TRUE(std::filesystem::is_regular_file(at96.FontFile())) << at96.FontFile();
+    EXPECT_GT(at96.TextWidth("GOAL"), 0);
+    EXPECT_EQ(LabelFont::Find("Terminal", 7, 120).PixelHeight(), 12);
+}
+
+TEST(LabelFontFind, TakesAnInstalledFamily) {
+    const LabelFont font = LabelFont::Find("DejaVu Sans Mono", 7, 96);
+    EXPECT_EQ(std::filesystem::path(font.FontFile()).filename(), "DejaVuSansMono.ttf");
+}
+
+TEST(LabelFontFind, FallsBackToAMonospaceFaceForAFamilyNotInstalled) {
+    const LabelFont font = LabelFont::Find("Tessarin No Such Face", 7, 96);
+    EXPECT_EQ(font.PixelHeight(), 9);
+    // Not whatever face fontconfig happens to like best: every character has the same advance.
+    const int advance = font.TextWidth("M");
+    EXPECT_GT(advance, 0);
+    for (const char* text : {"i", "W", "l", "m", "."})
+        EXPECT_EQ(font.TextWidth(text), advance) << text;
+}
+
+TEST(LabelFontFind, RefusesASizeOfNoPixels) {
+    try {
+        LabelFont::Find("Terminal", 7, 5);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("Terminal"), std::string::npos) << e.Message();
+    }
+}
+
+TEST(LabelFontFile, AFileThatIsNoFontRaisesExceptionNamingIt) {
+    const test::TempDir dir;
+    const std::string missing = (dir.Path() / "missing.ttf").string();
+    const std::string notAFont = (dir.Path() / "notafont.ttf").string();
+    std::ofstream(notAFont) << "this is not a font";
+    for (const std::string& file : {missing, notAFont}) {
+        try {
+            LabelFont font(file, 9);
+            FAIL() << "no exception for " << file;
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(file), std::string::npos) << e.Message();
+        }
+    }
+}
+
+TEST(LabelFontFile, MovesKeepTheFace) {
+    LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    const std::string file = font.FontFile();
+    LabelFont moved(std::move(font));
+    EXPECT_EQ(moved.FontFile(), file);
+    font = std::move(moved);
+    EXPECT_EQ(font.PixelHeight(), 9);
+}
+
+struct FaceCase {
+    const char* Family;
+    int PixelsPerInch;
+};
+
+std::ostream& operator<<(std::ostream& out, const FaceCase& c) {
+    return out << c.Family << " at " << c.PixelsPerInch;
+}
+
+class LabelFontDrawing : public testing::TestWithParam<FaceCase> {
+protected:
+    LabelFont Font = LabelFont::Find(GetParam().Family, 7, GetParam().PixelsPerInch);
+};
+
+INSTANTIATE_TEST_SUITE_P(Faces, LabelFontDrawing,
+                         testing::Values(FaceCase{"Terminal", 96}, FaceCase{"Terminal", 120},
+                                         FaceCase{"DejaVu Sans Mono", 96},
+                                         FaceCase{"DejaVu Sans Mono", 144}));
+
+TEST_P(LabelFontDrawing, PaintsOnlyBlackInsideTheTextCellWithTheCapitalsFromRowY) {
+    for (const char* text : {"START", "GOAL", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}) {
+        SCOPED_TRACE(text);
+        Raster picture(400, 60);
+        const int x = 10, y = 20;
+        Font.TextOut(picture, x, y, text);
+        EXPECT_TRUE(OnlyBlackAndWhite(picture));
+        const InkBox ink = InkOf(picture);
+        ASSERT_GT(ink.Count, 0);
+        EXPECT_GE(ink.Left, x);
+        EXPECT_LE(ink.Right, x + Font.TextWidth(text));
+        EXPECT_EQ(ink.Top, y);
+        EXPECT_LE(ink.Bottom, y + Font.PixelHeight());
+    }
+}
+
+TEST_P(LabelFontDrawing, PaintsTheGlyphPixelsInTheColourAndLeavesEveryOtherPixelAsItWas) {
+    Raster onWhite(80, 30);
+    Font.TextOut(onWhite, 3, 4, "START");
+    Raster patterned(80, 30);
+    for (int y = 0; y < patterned.Height(); ++y)
+        for (int x = 0; x < patterned.Width(); ++x)
+            patterned.PutPixel(x, y,
+                               {static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 8), 200});
+    const Raster background = patterned;
+    const Rgb red{255, 0, 0};
+    Font.TextOut(patterned, 3, 4, "START", red);
+    for (int y = 0; y < patterned.Height(); ++y)
+        for (int x = 0; x < patterned.Width(); ++x)
+            ASSERT_EQ(patterned.Pixel(x, y), onWhite.Pixel(x, y) == Black ? red : background.Pixel(x, y))
+                << "at " << x << ", " << y;
+}
+
+TEST_P(LabelFontDrawing, ClippingAtAnyEdgeLosesOnlyThePixelsOutside) {
+    const int width = 48, height = 16, margin = 100;
+    const std::string text = "GOAL";
+    struct Position {
+        int X, Y;
+    };
+    const Position positions[] = {
+        {2, 1},                                   // wholly inside
+        {-7, 2},      {3, -4},      {38, 3},      // past the left, the top, the right edge
+        {4, 12},      {-9, -5},     {40, 12},     // past the bottom edge, two corners
+        {-60, 0},     {49, 0},      {0, 17},      // wholly outside
+        {0, -20},     {INT_MIN, 0}, {INT_MAX, 0}, // far outside: no overflow into the picture
+        {0, INT_MIN}, {0, INT_MAX}, {INT_MAX - 3, INT_MAX - 3},
+    };
+    for (const Position& p : positions) {
+        SCOPED_TRACE(testing::Message() << "at " << p.X << ", " << p.Y);
+        Raster clipped(width, height);
+        Font.TextOut(clipped, p.X, p.Y, text);
+        const bool near = p.X > -margin && p.X < margin && p.Y > -margin && p.Y < margin;
+        if (!near) {
+            EXPECT_EQ(InkOf(clipped).Count, 0);
+            continue;
+        }
+        Raster whole(width + 2 * margin, height + 2 * margin);
+        Font.TextOut(whole, p.X + margin, p.Y + margin, text);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(clipped.Pixel(x, y), whole.Pixel(x + margin, y + margin))
+                    << "pixel " << x << ", " << y;
+    }
+}
+
+// At the screen's usual 96 pixels per inch the labels fit where the picture puts them.
+TEST(LabelFontLabels, GoalInTheBottomMarginLosesNoPixelToTheEdges) {
+    for (const char* family : LabelFamilies) {
+        const LabelFont font = LabelFont::Find(family, 7, 96);
+        for (const int side : {512, 768, 1024}) {
+            SCOPED_TRACE(testing::Message() << family << ", side " << side);
+            Raster beyond(side + 40, side + 40);
+            font.TextOut(beyond, side - 28, side - 8, "GOAL");
+            const InkBox ink = InkOf(beyond);
+            ASSERT_GT(ink.Count, 0);
+            EXPECT_LE(ink.Right, side);
+            EXPECT_LE(ink.Bottom, side);
+            // and it stays in its margin: below the maze, left of the right margin
+            EXPECT_GE(ink.Top, side - 8);
+            EXPECT_GE(ink.Left, side - 28);
+            EXPECT_LE(ink.Right, side - 8);
+        }
+    }
+}
+
+TEST(LabelFontLabels, StartStaysAboveTheEntrance) {
+    for (const char* family : LabelFamilies) {
+        SCOPED_TRACE(family);
+        const LabelFont font = LabelFont::Find(family, 7, 96);
+        // Drawn 20 rows lower, so that anything above its cell would show.
+        Raster picture(64, 40);
+        font.TextOut(picture, 2, 20, "START");
+        const InkBox ink = InkOf(picture);
+        ASSERT_GT(ink.Count, 0);
+        EXPECT_GE(ink.Top, 20);
+        EXPECT_LE(ink.Bottom, 20 + 12); // rows 0 to 11 at the picture's top: the entrance is white
+        EXPECT_GE(ink.Left, 2);
+    }
+}
+
+} // namespace
+} // namespace tessarin
