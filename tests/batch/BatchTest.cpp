@@ -1,1 +1,379 @@
+// The headless command: the real program run in a temporary directory, and its run driven
+// in-process where a fixed clock is needed.
+#include "BatchRun.h"
+#include "Exceptions.h"
+#include "Generate.h"
+#include "JpegFile.h"
+#include "LabelFont.h"
+#include "Random.h"
+#include "Raster.h"
+#include "TempDir.h"
+
+#include <atomic>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tessarin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+
+    std::vector<std::string> OutLines() const {
+        std::vector<std::string> lines;
+        std::istringstream stream(Out);
+        for (std::string line; std::getline(stream, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+std::string ReadText(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path.string());
+    return {bytes.begin(), bytes.end()};
+}
+
+// Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
+Outcome RunBatchCommand(const std::vector<std::string>& arguments) {
+    const test::TempDir capture;
+    const std::string outPath = (capture.Path() / "stdout").string();
+    const std::string errPath = (capture.Path() / "stderr").string();
+
+    std::vector<std::string> words{TESSARIN_BATCH_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, TESSARIN_BATCH_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << TESSARIN_BATCH_PATH;
+        return outcome;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        outcome.ExitCode = WEXITSTATUS(status);
+    else
+        ADD_FAILURE() << "tessarin-batch did not exit normally (status " << status << ")";
+    outcome.Out = ReadText(outPath);
+    outcome.Err = ReadText(errPath);
+    return outcome;
+}
+
+// The name of a written file with its parts: "maze0307210503-2.jpg" is second "maze0307210503.jpg",
+// number 2 within it (1 without a suffix).
+struct WrittenName {
+    std::string Base;
+    int Number = 0;
+};
+
+bool ParseWrittenName(const std::string& name, WrittenName& parsed) {
+    static const std::regex pattern(R"((maze[0-9]{10})(?:-([2-9]|[1-9][0-9]+))?\.jpg)");
+    std::smatch match;
+    if (!std::regex_match(name, match, pattern))
+        return false;
+    parsed.Base = match[1].str() + ".jpg";
+    parsed.Number = match[2].matched ? std::stoi(match[2].str()) : 1;
+    return true;
+}
+
+// Within each second the names run base, base-2, base-3, ... in the order of writing, so no two
+// are the same and none is skipped.
+void ExpectUniqueNamesInOrder(const std::vector<std::string>& names) {
+    std::map<std::string, int> perSecond;
+    for (const std::string& name : names) {
+        WrittenName parsed;
+        ASSERT_TRUE(ParseWrittenName(name, parsed)) << name;
+        EXPECT_EQ(parsed.Number, ++perSecond[parsed.Base]) << name;
+    }
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The paths printed, each checked to be `directory` + "/" + a name, reduced to the names.
+std::vector<std::string> NamesIn(const std::vector<std::string>& paths, const std::string& directory) {
+    const std::string prefix = directory.empty() ? "" : directory + DirectorySeparator;
+    std::vector<std::string> names;
+    for (const std::string& path : paths) {
+        EXPECT_EQ(path.substr(0, prefix.size()), prefix) << path;
+        names.push_back(path.substr(std::min(prefix.size(), path.size())));
+    }
+    return names;
+}
+
+void ExpectJpegOfSide(const std::string& path, int side) {
+    const test::DecodedJpeg decoded = test::DecodeJpeg(test::ReadFileBytes(path));
+    EXPECT_EQ(decoded.Width, side) << path;
+    EXPECT_EQ(decoded.Height, side) << path;
+}
+
+TEST(BatchCommandTest, BadArgumentsFailAndWriteNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--size", "500"},
+        {"--size", "0x200"},
+        {"--size", "-512"},
+        {"--size"},
+        {"--count", "0"},
+        {"--count", "-1"},
+        {"--count", "2.5"},
+        {"--count", "ten"},
+        {"--count", "18446744073709551616"},
+        {"--jobs", "0"},
+        {"--jobs", "1025"},
+        {"--seed", "-1"},
+        {"--seed", "0x10"},
+        {"--seed", "18446744073709551616"},
+        {"--bogus"},
+        {"one", "two"},
+    };
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inDir(dir.Path());
+    for (const std::vector<std::string>& arguments : cases) {
+        std::string shown;
+        for (const std::string& word : arguments)
+            shown += word + " ";
+        SCOPED_TRACE(shown);
+        const Outcome outcome = RunBatchCommand(arguments);
+        EXPECT_NE(outcome.ExitCode, 0);
+        EXPECT_EQ(outcome.Out, "");
+        EXPECT_NE(outcome.Err, "");
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
+}
+
+TEST(BatchCommandTest, HelpAndVersion) {
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inDir(dir.Path());
+
+    const Outcome help = RunBatchCommand({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    for (const char* word : {"Usage:", "--size", "--count", "--jobs", "--seed", "DIR", "--version"})
+        EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+
+    const Outcome version = RunBatchCommand({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, "tessarin-batch 1.0\n");
+    EXPECT_EQ(version.Err, "");
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+TEST(BatchCommandTest, DefaultsWriteOne512MazeIntoTheCurrentDirectoryLikeTheWindow) {
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inDir(dir.Path());
+
+    const Outcome outcome = RunBatchCommand({"--seed", "5"});
+
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "");
+    const std::vector<std::string> lines = outcome.OutLines();
+    ASSERT_EQ(lines.size(), 1u) << outcome.Out;
+    WrittenName name;
+    EXPECT_TRUE(ParseWrittenName(lines[0], name) && name.Number == 1) << lines[0];
+    EXPECT_EQ(dir.FileNames(), lines);
+
+    // The window's Generate with the same random stream writes the very same bytes.
+    Raster picture;
+    MazeRandom random(5);
+    const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    GenerateContext context{picture, font, random, [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; }};
+    const test::TempDir windowDir;
+    const std::string windowPath = Generate(context, SizeChoice::Size512, windowDir.Str());
+    EXPECT_EQ(test::ReadFileBytes(lines[0]), test::ReadFileBytes(windowPath));
+    ExpectJpegOfSide(lines[0], 512);
+}
+
+TEST(BatchCommandTest, MazesOfOneSecondGetNumberedNamesAndStdoutListsEveryFile) {
+    const test::TempDir dir;
+    // Small mazes, made fast enough to share a second or two: whatever the clock does, the names
+    // must be unique and numbered in order within each second.
+    const Outcome outcome = RunBatchCommand({"--count", "5", "--seed", "11", "--jobs", "3", dir.Str()});
+
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "") << "no progress bar when stderr is not a terminal";
+    const std::vector<std::string> lines = outcome.OutLines();
+    ASSERT_EQ(lines.size(), 5u) << outcome.Out;
+    const std::vector<std::string> names = NamesIn(lines, dir.Str());
+    ExpectUniqueNamesInOrder(names);
+    EXPECT_EQ(dir.FileNames(), Sorted(names));
+    for (const std::string& path : lines)
+        ExpectJpegOfSide(path, 512);
+}
+
+TEST(BatchCommandTest, SameSeedSameFilesWhateverTheJobs) {
+    const test::TempDir one, four, single;
+    const std::vector<std::string> common{"--seed", "12345", "--count", "6", "--size", "768"};
+    std::vector<std::string> withOne = common, withFour = common;
+    withOne.insert(withOne.end(), {"--jobs", "1", one.Str()});
+    withFour.insert(withFour.end(), {"--jobs", "4", four.Str()});
+
+    const Outcome a = RunBatchCommand(withOne);
+    const Outcome b = RunBatchCommand(withFour);
+    // Maze i of a run is the maze of seed + i: maze 4 here is the only maze of seed 12349.
+    const Outcome c = RunBatchCommand({"--seed", "12349", "--size", "768", single.Str()});
+    ASSERT_EQ(a.ExitCode, 0) << a.Err;
+    ASSERT_EQ(b.ExitCode, 0) << b.Err;
+    ASSERT_EQ(c.ExitCode, 0) << c.Err;
+    const std::vector<std::string> pathsA = a.OutLines(), pathsB = b.OutLines(), pathsC = c.OutLines();
+    ASSERT_EQ(pathsA.size(), 6u);
+    ASSERT_EQ(pathsB.size(), 6u);
+    ASSERT_EQ(pathsC.size(), 1u);
+
+    std::set<std::vector<std::uint8_t>> distinct;
+    for (std::size_t i = 0; i < pathsA.size(); ++i) {
+        const std::vector<std::uint8_t> bytes = test::ReadFileBytes(pathsA[i]);
+        EXPECT_EQ(bytes, test::ReadFileBytes(pathsB[i])) << "maze " << i;
+        distinct.insert(bytes);
+    }
+    EXPECT_EQ(distinct.size(), 6u) << "every maze of a run is a different one";
+    EXPECT_EQ(test::ReadFileBytes(pathsC[0]), test::ReadFileBytes(pathsA[4]));
+    ExpectJpegOfSide(pathsA[0], 768);
+}
+
+TEST(BatchCommandTest, SeedsWrapRoundAtTheLargestSeed) {
+    const test::TempDir wrapped, zero;
+    const Outcome a = RunBatchCommand({"--seed", "18446744073709551615", "--count", "2", wrapped.Str()});
+    const Outcome b = RunBatchCommand({"--seed", "0", zero.Str()});
+    ASSERT_EQ(a.ExitCode, 0) << a.Err;
+    ASSERT_EQ(b.ExitCode, 0) << b.Err;
+    ASSERT_EQ(a.OutLines().size(), 2u);
+    ASSERT_EQ(b.OutLines().size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(a.OutLines()[1]), test::ReadFileBytes(b.OutLines()[0]));
+}
+
+TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
+    const test::TempDir dir;
+    const std::string missing = dir.Str() + DirectorySeparator + "missing";
+
+    const Outcome outcome = RunBatchCommand({"--count", "3", "--seed", "1", missing});
+
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.Out, "");
+    const std::string prefix = "tessarin-batch: ファイル " + missing + DirectorySeparator + "maze";
+    const std::string suffix = ".jpg を作成できません\n";
+    EXPECT_EQ(outcome.Err.substr(0, prefix.size()), prefix) << outcome.Err;
+    ASSERT_GE(outcome.Err.size(), suffix.size());
+    EXPECT_EQ(outcome.Err.substr(outcome.Err.size() - suffix.size()), suffix) << outcome.Err;
+    EXPECT_EQ(std::count(outcome.Err.begin(), outcome.Err.end(), '\n'), 1)
+        << "one message, for the first file";
+    EXPECT_TRUE(fs::is_empty(dir.Path())) << "the directory is not created";
+}
+
+// The run in-process, with the clock under the test's control.
+class BatchRunTest : public testing::Test {
+protected:
+    std::vector<std::string> Run(batch::BatchOptions options) {
+        options.DirectoryText = Dir.Str();
+        std::vector<std::string> names;
+        batch::RunBatch(options,
+                        [&](const std::string& path) { names.push_back(NamesIn({path}, Dir.Str())[0]); });
+        return names;
+    }
+
+    test::TempDir Dir;
+};
+
+TEST_F(BatchRunTest, NamesOfOneSecondAreNumberedInOrder) {
+    batch::BatchOptions options;
+    options.Count = 7;
+    options.Jobs = 4;
+    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+
+    const std::vector<std::string> names = Run(options);
+
+    const std::vector<std::string> expected{
+        "maze0307210503.jpg",   "maze0307210503-2.jpg", "maze0307210503-3.jpg", "maze0307210503-4.jpg",
+        "maze0307210503-5.jpg", "maze0307210503-6.jpg", "maze0307210503-7.jpg"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Dir.FileNames(), Sorted(expected));
+}
+
+TEST_F(BatchRunTest, ASecondThatComesBackKeepsCountingWhereItLeftOff) {
+    // The clock swings between two seconds, as when it is set back: every name stays unique over
+    // the whole run, not just against the name before it.
+    std::atomic<int> reads{0};
+    batch::BatchOptions options;
+    options.Count = 7;
+    options.Jobs = 3;
+    options.Clock = [&] { return LocalTime{2024, 10, 27, 2, 30, reads++ % 2, 0}; };
+
+    const std::vector<std::string> names = Run(options);
+
+    ExpectUniqueNamesInOrder(names);
+    EXPECT_EQ(Sorted(names), Sorted({"maze1027023000.jpg", "maze1027023000-2.jpg", "maze1027023000-3.jpg",
+                                     "maze1027023000-4.jpg", "maze1027023001.jpg", "maze1027023001-2.jpg",
+                                     "maze1027023001-3.jpg"}));
+    EXPECT_EQ(Dir.FileNames(), Sorted(names));
+}
+
+TEST_F(BatchRunTest, AFailedWriteStopsTheRunAndKeepsTheFilesBeforeIt) {
+    // The third file's name is taken by a directory, so it cannot be created.
+    fs::create_directory(Dir.Path() / "maze0307210503-3.jpg");
+    batch::BatchOptions options;
+    options.Count = 20;
+    options.Jobs = 4;
+    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+
+    std::vector<std::string> written;
+    options.DirectoryText = Dir.Str();
+    try {
+        batch::RunBatch(options, [&](const std::string& path) { written.push_back(path); });
+        ADD_FAILURE() << "no exception";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(),
+                  "ファイル " + Dir.Str() + DirectorySeparator + "maze0307210503-3.jpg を作成できません");
+    }
+
+    const std::vector<std::string> expected{"maze0307210503-2.jpg", "maze0307210503.jpg"};
+    EXPECT_EQ(Sorted(NamesIn(written, Dir.Str())), expected);
+    EXPECT_EQ(Dir.FileNames(), expected);
+}
+
+TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {
+    // The clock fails on its third reading: with one worker that is maze 2.
+    int reads = 0;
+    batch::BatchOptions options;
+    options.Count = 10;
+    options.Jobs = 1;
+    options.Clock = [&] {
+        if (++reads == 3)
+            throw Exception("clock failed");
+        return LocalTime{2024, 3, 7, 21, 5, reads, 0};
+    };
+
+    EXPECT_THROW(Run(options), Exception);
+    EXPECT_EQ(Dir.FileNames(), (std::vector<std::string>{"maze0307210501.jpg", "maze0307210502.jpg"}));
+}
+
+} // namespace
+} // namespace tessarin
