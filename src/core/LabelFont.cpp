@@ -43,6 +43,11 @@ struct FcPatternDeleter {
 };
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
+struct FcConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
+
 struct FcFontSetDeleter {
     void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
 };
@@ -212,7 +217,7 @@ namespace {
 
 // The fonts fontconfig offers for `family`, best first, at the given pixel size, regular and
 // upright.
-FcFontSetPtr SortedFonts(const std::string& family, int pixelHeight) {
+FcFontSetPtr SortedFonts(FcConfig* config, const std::string& family, int pixelHeight) {
     const FcPatternPtr pattern(FcPatternCreate());
     if (!pattern)
         return nullptr;
@@ -220,11 +225,11 @@ FcFontSetPtr SortedFonts(const std::string& family, int pixelHeight) {
     FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, pixelHeight);
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+    if (!FcConfigSubstitute(config, pattern.get(), FcMatchPattern))
         return nullptr;
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    return FcFontSetPtr(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+    return FcFontSetPtr(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
 }
 
 bool HasFamily(FcPattern* font, const std::string& family) {
@@ -266,13 +271,17 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     const std::string notFound = "フォント " + familyName + " が見つかりません";
     if (pixelHeight < 1)
         throw Exception(notFound);
-    if (!FcInit())
+    // A configuration of our own rather than fontconfig's shared one: it is released when the face
+    // is found, and whatever else in the process uses fontconfig (the window's toolkit) is left
+    // alone.
+    const FcConfigPtr config(FcInitLoadConfigAndFonts());
+    if (!config)
         throw Exception(notFound);
     // fontconfig always offers something; only a face that really is of the family counts.
-    const FcFontSetPtr requested = SortedFonts(familyName, pixelHeight);
+    const FcFontSetPtr requested = SortedFonts(config.get(), familyName, pixelHeight);
     if (std::optional<LabelFont> font = FirstUsable(requested.get(), &familyName, pixelHeight))
         return std::move(*font);
-    const FcFontSetPtr monospace = SortedFonts("monospace", pixelHeight);
+    const FcFontSetPtr monospace = SortedFonts(config.get(), "monospace", pixelHeight);
     if (std::optional<LabelFont> font = FirstUsable(monospace.get(), nullptr, pixelHeight))
         return std::move(*font);
     throw Exception(notFound);

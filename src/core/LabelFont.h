@@ -38,7 +38,9 @@ public:
 
     // Draws `text` (ASCII) in `colour` with the top-left corner of its text cell at (x, y), only
     // the glyph pixels painted, clipped at the raster's edges. The cell is TextWidth(text) wide and
-    // PixelHeight() high; its top is the top of the capitals, so capitals start in row y.
+    // PixelHeight() high; its top is the top of the capitals, so capitals start in row y. Capitals
+    // and digits stay inside the cell; a few marks taller than the capitals (brackets, "|", the
+    // lower-case ascenders and dots) may rise a pixel above it.
     void TextOut(Raster& picture, int x, int y, std::string_view text, Rgb colour = Black) const;
 
 private:
