@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,9 +94,8 @@ GlyphMask RenderGlyph(FT_Face face, FT_UInt index) {
     glyph.Ink.assign(static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(glyph.Height), 0);
     for (int row = 0; row < glyph.Height; ++row) {
         // The pitch is negative for bitmaps stored bottom row first.
-        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-        if (bitmap.pitch < 0)
-            source = bitmap.buffer + static_cast<std::ptrdiff_t>(glyph.Height - 1 - row) * -bitmap.pitch;
+        const std::ptrdiff_t sourceRow = bitmap.pitch >= 0 ? row : glyph.Height - 1 - row;
+        const unsigned char* source = bitmap.buffer + sourceRow * std::abs(bitmap.pitch);
         std::uint8_t* target = glyph.Ink.data() + static_cast<std::size_t>(row) * glyph.Width;
         for (int column = 0; column < glyph.Width; ++column) {
             switch (bitmap.pixel_mode) {
