@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <new>
 
 // jpeglib.h needs <cstdio> (FILE, size_t) before it.
 #include <jerror.h>

@@ -1,16 +1,17 @@
 // JPEG encoding with libjpeg: baseline JFIF, 4:2:0, floating-point DCT, the standard tables.
 #pragma once
 
+#include "Raster.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Raster.h"
-
 namespace tessarin {
 
-// Encodes the raster completely in memory. Raises EJPEG "JPEG エラー #%d" when libjpeg fails.
-// Precondition: 1 <= quality <= 100.
+// Encodes the raster completely in memory, rows top to bottom, read in place. Raises EJPEG
+// "JPEG エラー #%d" with libjpeg's message code when libjpeg fails (an empty raster, or memory
+// running out inside the library or while the output grows). Precondition: 1 <= quality <= 100.
 std::vector<std::uint8_t> EncodeJpeg(const Raster& picture, int quality);
 
 // The JPEG image object: holds a copy of a picture and a compression quality, and saves itself.

@@ -11,10 +11,9 @@ void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> byte
     if (file == nullptr)
         throw EFCreateError(path);
 
-    // Nothing below throws until the file is closed. A short write, a failed flush (the stream's
-    // buffer reaching a full disk) and a failed close all count: the partial file goes.
-    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
+    // Nothing below throws until the file is closed. A short write and a failed close (the
+    // stream's buffered remainder meeting a full disk) both count: the partial file goes.
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(path.c_str());
