@@ -1,16 +1,20 @@
-// The application object: the title, and the one place where failures that escape an event
-// handler are caught and shown in the failure box.
+// The application object: the title, the windows it owns, start-up, and the one route by which a
+// failure that escapes an event handler reaches the failure box.
 #pragma once
 
 #include <QApplication>
+#include <QObject>
 #include <QString>
-
 #include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class TApplication : public QApplication {
     Q_OBJECT
 public:
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
     // Delivers the event; a failure of the family is shown (EAbort silently dropped), running out
     // of memory is shown as EOutOfMemory, and the event loop goes on.
@@ -20,6 +24,11 @@ public:
     // icon, one OK button, modal over the program.
     void ShowException(const std::exception& failure);
 
+    // The failure route; call it only inside a catch block. Cancels any mouse capture, drops
+    // EAbort, and shows every other failure: the family's by its message, running out of memory
+    // as EOutOfMemory, another std::exception by its what(), anything else as an empty box.
+    void HandleException();
+
     // The title: the program file's name without directory, cut at its first ".", every
     // character after the first in lower case ("DRAW.TEST.EXE" gives "Draw").
     static QString TitleFromProgramPath(const QString& programPath);
@@ -28,6 +37,44 @@ public:
 
     QString Title() const { return FTitle; }
 
+    // Makes a window of class Form, owned by the application until it ends, and stores it in
+    // `reference`; the first one made is the main window. When the constructor fails,
+    // `reference` is left as it was and the failure passes on.
+    template <class Form> void CreateForm(Form*& reference) {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        FForms.push_back(std::move(form));
+    }
+    QWidget* MainForm() const { return FForms.empty() ? nullptr : FForms.front().get(); }
+
+    // Shows the main window and runs the event loop until it is closed.
+    void Run();
+
+    // The entry point's work: `createForms` (CreateForm for each window), then Run. A failure
+    // before the loop runs is shown in the failure box, one outside the family as an empty box.
+    // Returns 0 on every path.
+    int Execute(const std::function<void()>& createForms);
+
+    // Connects `signal` to the event handler `handler` of `receiver`. The handler is entered from
+    // here rather than through Qt's own slot call: QtGui and QtWidgets are built without exception
+    // support, so a failure must not unwind through their frames. It is caught at the connection
+    // and takes the same route as one that escapes an event handler.
+    template <class Sender, class Signal, class Receiver>
+    static QMetaObject::Connection ConnectHandler(const Sender* sender, Signal signal, Receiver* receiver,
+                                                  void (Receiver::*handler)()) {
+        return QObject::connect(sender, signal, receiver, [receiver, handler] {
+            try {
+                (receiver->*handler)();
+            } catch (...) {
+                HandleCurrentException();
+            }
+        });
+    }
+
 private:
+    // HandleException on the running TApplication; without one the failure passes on.
+    static void HandleCurrentException();
+
     QString FTitle;
+    std::vector<std::unique_ptr<QWidget>> FForms;
 };

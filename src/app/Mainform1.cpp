@@ -1,0 +1,86 @@
+#include "Mainform1.h"
+
+#include "Application.h"
+#include "DirectoryDialog.h"
+#include "Images.h"
+#include "MazePicture.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// A dialog frame: a title bar with a close box only; the fixed size makes it not resizable.
+constexpr Qt::WindowFlags DialogFrame =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// The designed outer corner of the window on the screen.
+constexpr QPoint DesignedPosition{192, 114};
+
+// The screen's pixels per inch, counted in its own pixels, for the labels' point size. Qt states
+// logical DPI per layout pixel, so a scaled screen multiplies it back.
+int ScreenPixelsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return 96;
+    return qRound(screen->logicalDotsPerInchY() * screen->devicePixelRatio());
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, DialogFrame), FRandom(tessarin::SeedFromClock()),
+      FLabelFont(tessarin::LabelFont::Find("Terminal", 7, ScreenPixelsPerInch())) {
+    setupUi(this);
+    // A label takes the size of its text; the designed 85 x 12 is that of the design face, and the
+    // face standing in for it runs wider.
+    Label1->adjustSize();
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    move(DesignedPosition);
+    SpeedButton1->setIcon(BrowseGlyph());
+    TApplication::ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    TApplication::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+    FGenerate.emplace(mainscreen->Picture(), FLabelFont, FRandom);
+    SetImageSize(1024, 1024);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetImageSize(std::int32_t width, std::int32_t height) {
+    WorkBitmap.Resize(width, height);
+    mainscreen->Picture() = WorkBitmap;
+    tessarin::SetImageSize(mainscreen->Picture(), width, height);
+    mainscreen->PictureChanged();
+}
+
+void TForm1::SpeedButton1Click() {
+    QString directory;
+    if (SelectDirectory(directory,
+                        SelectDirOpt::sdAllowCreate | SelectDirOpt::sdPerformCreate | SelectDirOpt::sdPrompt,
+                        0, this))
+        Edit1->setText(directory);
+}
+
+void TForm1::Button1Click() {
+    // Each button is read on its own; exactly one of them is checked.
+    tessarin::SizeChoice choice = tessarin::SizeChoice::Size512;
+    if (RadioButton1->isChecked())
+        choice = tessarin::SizeChoice::Size512;
+    if (RadioButton2->isChecked())
+        choice = tessarin::SizeChoice::Size768;
+    if (RadioButton3->isChecked())
+        choice = tessarin::SizeChoice::Size1024;
+    const std::string directoryText = Edit1->text().toLocal8Bit().toStdString();
+
+    // The view follows the picture on every path: after a failed save it shows the new maze.
+    struct ShowNewPicture {
+        PictureView& View;
+        ~ShowNewPicture() { View.PictureChanged(); }
+    } showNewPicture{*mainscreen};
+    tessarin::Generate(*FGenerate, choice, directoryText);
+}

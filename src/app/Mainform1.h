@@ -1,0 +1,46 @@
+// The main window: the output directory, the size, "Generate", and the picture in its scrolling
+// view. Its controls come from the stored layout Mainform1.ui.
+#pragma once
+
+#include "Generate.h"
+#include "LabelFont.h"
+#include "Random.h"
+#include "Raster.h"
+#include "ui_Mainform1.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    // The window with its controls, hidden, the picture 1024 x 1024 white, the random source seeded.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The output directory chooser: on a choice, Edit1 takes the chosen directory.
+    void SpeedButton1Click();
+    // The Generate command with the checked size and the text of Edit1. Failures pass on.
+    void Button1Click();
+
+    // MazeWidth and MazeHeight of the last Generate; MazeCells is null between runs.
+    const tessarin::MazeGrid& Maze() const { return FGenerate->Grid; }
+    // The local clock Generate names its files by; tests fix it.
+    void SetClock(tessarin::LocalClock clock) { FGenerate->Clock = std::move(clock); }
+
+private:
+    // The picture and `mainscreen` become width x height, every pixel white.
+    void SetImageSize(std::int32_t width, std::int32_t height);
+
+    // The size template of the picture; nothing is drawn on it.
+    tessarin::Raster WorkBitmap;
+    tessarin::MazeRandom FRandom;
+    tessarin::LabelFont FLabelFont;
+    // What Generate works with: the picture of `mainscreen`, the font, the random source, the
+    // clock, and the grid (MazeWidth, MazeHeight, MazeCells).
+    std::optional<tessarin::GenerateContext> FGenerate;
+};
+
+// The one main window; null until it has been made, and left null when making it fails.
+extern TForm1* Form1;
