@@ -7,6 +7,7 @@
 
 #include "JpegImage.h"
 #include "MazePicture.h"
+#include "OutputFile.h"
 
 namespace tessarin {
 
@@ -39,10 +40,9 @@ std::string OutputPath(const std::string& directoryText, const std::string& file
 }
 
 void SaveJpeg(const Raster& picture, const std::string& path) {
-    JpegImage jpeg;
-    jpeg.Assign(picture);
-    jpeg.SetCompressionQuality(MazeJpegQuality);
-    jpeg.SaveToFile(path);
+    // The encoder reads the picture in place, which leaves it unchanged: a copy of its pixels would
+    // add a few percent to every save. Encoded first, so a failed encoding touches no file.
+    WriteOutputFile(path, EncodeJpeg(picture, MazeJpegQuality));
 }
 
 void BuildMaze(GenerateContext& context, SizeChoice choice) {
