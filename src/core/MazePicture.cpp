@@ -1,5 +1,7 @@
 #include "MazePicture.h"
 
+#include <algorithm>
+
 namespace tessarin {
 
 void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height) { picture.Resize(width, height, White); }
@@ -9,10 +11,14 @@ void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font) {
     // The labels go first: a wall block that overlaps a glyph is wholly black.
     font.TextOut(picture, 2, 0, "START", Black);
     font.TextOut(picture, side - 28, side - 8, "GOAL", Black);
+    // Every block lies inside the picture (the precondition), so its eight rows of 8 black RGB
+    // pixels are painted directly: a FillRect per block takes four times as long.
+    static_assert(Black.Red == 0 && Black.Green == 0 && Black.Blue == 0);
     for (std::int32_t y = 0; y < grid.MazeHeight; ++y)
         for (std::int32_t x = 0; x < grid.MazeWidth; ++x)
             if (grid.At(x, y) == WallCell)
-                picture.FillRect(8 * x, 8 * y + 12, 8 * x + 8, 8 * y + 20, Black);
+                for (std::int32_t row = 8 * y + 12; row < 8 * y + 20; ++row)
+                    std::fill_n(picture.Row(row) + 8 * 3 * x, 8 * 3, std::uint8_t{0});
 }
 
 } // namespace tessarin
