@@ -10,6 +10,7 @@
 #include "Raster.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -105,8 +106,31 @@ void BM_EncodeJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeJpeg)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// The whole command into a directory on disk; the fixed clock makes every run replace one file.
+// A clock one second further on at every reading, so every Generate writes a new file, as at
+// the window (one click a second at most) and in a batch run.
+LocalClock SteppingClock() {
+    return [second = 0]() mutable {
+        const int now = second++;
+        return LocalTime{2024, 3, 7, now / 3600 % 24, now / 60 % 60, now % 60, 0};
+    };
+}
+
+// The whole command into a directory on disk, a new file each time.
 void BM_Generate(benchmark::State& state) {
+    const SizePreset& preset = PresetOf(state);
+    const BenchDir dir;
+    Raster picture;
+    MazeRandom random(11);
+    GenerateContext context{picture, BenchFont(), random, SteppingClock()};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Generate(context, preset.Choice, dir.Str()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * picture.Stride() *
+                            picture.Height());
+}
+BENCHMARK(BM_Generate)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The same with one name every time: each save truncates and replaces the file of the last one.
+void BM_GenerateReplacing(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
     const BenchDir dir;
     Raster picture;
@@ -115,10 +139,40 @@ void BM_Generate(benchmark::State& state) {
                             [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; }};
     for (auto _ : state)
         benchmark::DoNotOptimize(Generate(context, preset.Choice, dir.Str()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * picture.Stride() *
-                            picture.Height());
 }
-BENCHMARK(BM_Generate)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerateReplacing)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The encode alone and the whole Generate taken turn about, so both see the same machine (on a
+// shared machine the encode's speed drifts by a factor of two): the counter generate_per_encode
+// is their ratio, the cost of everything in Generate besides libjpeg's encode.
+void BM_GeneratePerEncode(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const SizePreset& preset = PresetOf(state);
+    const BenchDir dir;
+    Raster picture;
+    MazeRandom random(11);
+    GenerateContext context{picture, BenchFont(), random, SteppingClock()};
+    Generate(context, preset.Choice, dir.Str());
+    Clock::duration encoding{}, generating{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality));
+        const auto encoded = Clock::now();
+        benchmark::DoNotOptimize(Generate(context, preset.Choice, dir.Str()));
+        const auto generated = Clock::now();
+        encoding += encoded - start;
+        generating += generated - encoded;
+    }
+    const auto microseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["encode_us"] = microseconds(encoding);
+    state.counters["generate_us"] = microseconds(generating);
+    state.counters["generate_per_encode"] =
+        std::chrono::duration<double>(generating) / std::chrono::duration<double>(encoding);
+}
+BENCHMARK(BM_GeneratePerEncode)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tessarin
