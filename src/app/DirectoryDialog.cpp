@@ -123,6 +123,8 @@ TSelectDirDlg::TSelectDirDlg(const QString& directory, SelectDirOpts options, QW
     setObjectName(QStringLiteral("TSelectDirDlg"));
     setWindowTitle(QStringLiteral("ディレクトリの選択"));
     setModal(true);
+    // The face of the window it is opened from, where there is one.
+    setAttribute(Qt::WA_WindowPropagation);
     DirNameLabel->setObjectName(QStringLiteral("DirNameLabel"));
     DirEdit->setObjectName(QStringLiteral("DirEdit"));
     DirListLabel->setObjectName(QStringLiteral("DirListLabel"));
@@ -333,6 +335,7 @@ bool TSelectDirDlg::AskCreate() {
                                 QStringLiteral("指定されたディレクトリが存在しません。作成しますか？"),
                                 QMessageBox::NoButton, this);
     question.setObjectName(QStringLiteral("CreateQuestion"));
+    question.setAttribute(Qt::WA_WindowPropagation);
     QPushButton* yes = question.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* no = question.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
     question.setDefaultButton(yes);
