@@ -82,6 +82,27 @@ case_generate() {
   [ "$(ls -A | wc -l)" -eq 1 ] || fail "other files left: $(ls -A)"
 }
 
+# Browse, type a directory that does not exist, confirm, answer Yes, Generate: the file lands there.
+case_browse_create() {
+  local target=$PWD/chosen/below
+  click 331 35 # SpeedButton1, the browse button
+  wait_for 100 find_window "ディレクトリの選択" || fail "the directory dialog did not appear"
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+n
+  xdotool type --delay 20 "$target"
+  xdotool key Return # "OK", the default button
+  wait_for 100 find_window "確認" || fail "the create question did not appear"
+  xdotool windowfocus --sync "$window"
+  xdotool key Return # "はい(&Y)", the default button
+  wait_for 100 test -d "$target" || fail "the directory was not created: $(find . -print)"
+  find_window "Tessarin - Ver1\\.0" || fail "the main window is gone"
+  click 389 116 # Button1, "Generate"
+  cd "$target"
+  wait_for 200 one_valid_maze || fail "no valid maze file appeared in $target: $(find "$work/run" -print)"
+  cd "$work/run"
+  [ "$(find . -type f | wc -l)" -eq 1 ] || fail "other files left: $(find . -type f)"
+}
+
 mkdir "$work/run"
 cd "$work/run"
 "$program" >"$work/program.log" 2>&1 &
