@@ -1,0 +1,264 @@
+// Measurements of the window, each side by side with its baseline in one run (bench/window-measure.sh
+// runs them under Xvfb):
+//   startup   process start to the first painted window: the program's start-up against a bare
+//             Qt window of the same size, each in a new process, taken turn about;
+//   generate  a click on "Generate" at 1024 until the new picture is painted, against the core's
+//             Generate alone, taken turn about;
+//   memory    the resident size after 100 Generates at 1024 against that after the first.
+#include "Application.h"
+#include "Generate.h"
+#include "LabelFont.h"
+#include "Mainform1.h"
+#include "Random.h"
+#include "Raster.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Sets Painted once `watched` has received a paint event.
+class PaintWatch : public QObject {
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            Painted = true;
+        return false;
+    }
+};
+
+// In a child: once the window has been painted (and the paint has been flushed, which happens
+// before queued calls run), writes one byte to `reportFd` and quits.
+class FirstPaintReport : public QObject {
+public:
+    explicit FirstPaintReport(int reportFd) : FFd(reportFd) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !FReported) {
+            FReported = true;
+            QTimer::singleShot(0, this, [this] {
+                const char byte = 1;
+                if (write(FFd, &byte, 1) != 1)
+                    std::perror("write");
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    int FFd;
+    bool FReported = false;
+};
+
+int ChildBare(int argc, char** argv, int reportFd) {
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(435, 313);
+    window.move(192, 114);
+    FirstPaintReport report(reportFd);
+    window.installEventFilter(&report);
+    window.show();
+    return application.exec();
+}
+
+int ChildForm(int argc, char** argv, int reportFd) {
+    TApplication application(argc, argv);
+    FirstPaintReport report(reportFd);
+    return application.Execute([&] {
+        application.CreateForm(Form1);
+        Form1->installEventFilter(&report);
+    });
+}
+
+// Milliseconds from the fork of a child running `mode` to its report of the first paint.
+double TimeChild(const char* self, const char* mode) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        execl("/proc/self/exe", self, "child", mode, fd.c_str(), static_cast<char*>(nullptr));
+        std::perror("execl");
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    char byte = 0;
+    const bool reported = read(pipeFds[0], &byte, 1) == 1;
+    const Clock::time_point painted = Clock::now();
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the %s child failed\n", mode);
+        std::exit(1);
+    }
+    return Milliseconds(painted - start);
+}
+
+void Startup(const char* self, int rounds) {
+    std::vector<double> bare, form;
+    TimeChild(self, "bare"); // warms the file cache for both
+    TimeChild(self, "form");
+    for (int i = 0; i < rounds; ++i) {
+        bare.push_back(TimeChild(self, "bare"));
+        form.push_back(TimeChild(self, "form"));
+    }
+    const double bareMedian = Median(bare), formMedian = Median(form);
+    std::printf("startup: bare Qt window %.1f ms, tessarin %.1f ms (medians of %d), ratio %.2f\n", bareMedian,
+                formMedian, rounds, formMedian / bareMedian);
+}
+
+// A directory of its own, made the current one for the files Generate writes.
+struct ScratchDir {
+    fs::path Path;
+    fs::path Previous = fs::current_path();
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "tessarin-window-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        Path = pattern;
+        fs::current_path(Path);
+    }
+    ~ScratchDir() {
+        fs::current_path(Previous);
+        fs::remove_all(Path);
+    }
+};
+
+// The window, shown, with 1024 checked.
+struct ShownForm {
+    TForm1 Form;
+    PaintWatch Watch;
+    ShownForm() {
+        Form.RadioButton3->setChecked(true);
+        Form.mainscreen->installEventFilter(&Watch);
+        Form.show();
+        WaitForPaint();
+    }
+    void WaitForPaint() {
+        while (!Watch.Painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    // One click on "Generate", until the new picture is painted.
+    void Click() {
+        Watch.Painted = false;
+        Form.Button1->click();
+        WaitForPaint();
+    }
+};
+
+void GenerateTimes(int& argc, char** argv, int rounds) {
+    TApplication application(argc, argv);
+    const ScratchDir scratch;
+    ShownForm shown;
+    const tessarin::LabelFont font = tessarin::LabelFont::Find("Terminal", 7, 96);
+    tessarin::MazeRandom random(tessarin::SeedFromClock());
+    tessarin::Raster picture;
+    tessarin::GenerateContext core{picture, font, random};
+
+    std::vector<double> window, alone;
+    for (int i = 0; i < rounds + 1; ++i) {
+        Clock::time_point start = Clock::now();
+        shown.Click();
+        const double clicked = Milliseconds(Clock::now() - start);
+        start = Clock::now();
+        tessarin::Generate(core, tessarin::SizeChoice::Size1024, "");
+        const double generated = Milliseconds(Clock::now() - start);
+        if (i > 0) { // the first round warms up both
+            window.push_back(clicked);
+            alone.push_back(generated);
+        }
+    }
+    const double windowMedian = Median(window), aloneMedian = Median(alone);
+    std::printf(
+        "generate at 1024: core alone %.1f ms, click until painted %.1f ms (medians of %d), ratio %.2f\n",
+        aloneMedian, windowMedian, rounds, windowMedian / aloneMedian);
+}
+
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void Memory(int& argc, char** argv) {
+    TApplication application(argc, argv);
+    const ScratchDir scratch;
+    ShownForm shown;
+    shown.Click();
+    const long first = ResidentKiB();
+    for (int i = 1; i < 100; ++i)
+        shown.Click();
+    const long hundredth = ResidentKiB();
+    std::printf(
+        "memory: resident %ld KiB after the first Generate at 1024, %ld KiB after the 100th: %+ld KiB "
+        "(limit +2048)\n",
+        first, hundredth, hundredth - first);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "all";
+    if (mode == "child" && argc == 4) {
+        const int fd = std::atoi(argv[3]);
+        int childArgc = 1;
+        return std::strcmp(argv[2], "bare") == 0 ? ChildBare(childArgc, argv, fd)
+                                                 : ChildForm(childArgc, argv, fd);
+    }
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+    if (mode == "startup" || mode == "all")
+        Startup(argv[0], rounds);
+    // Each measurement makes an application object of its own.
+    int appArgc = 1;
+    if (mode == "generate" || mode == "all")
+        GenerateTimes(appArgc, argv, rounds);
+    if (mode == "memory" || mode == "all")
+        Memory(appArgc, argv);
+    if (mode != "startup" && mode != "generate" && mode != "memory" && mode != "all") {
+        std::fprintf(stderr, "usage: %s [startup|generate|memory|all] [rounds]\n", argv[0]);
+        return 2;
+    }
+    return 0;
+}
