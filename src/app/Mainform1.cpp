@@ -33,7 +33,7 @@ int ScreenPixelsPerInch() {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, DialogFrame), FRandom(tessarin::SeedFromClock()),
-      FLabelFont(tessarin::LabelFont::Find("Terminal", 7, ScreenPixelsPerInch())) {
+      FPixelsPerInch(ScreenPixelsPerInch()) {
     setupUi(this);
     // A label takes the size of its text; the designed 85 x 12 is that of the design face, and the
     // face standing in for it runs wider.
@@ -44,12 +44,30 @@ TForm1::TForm1(QWidget* parent)
     SpeedButton1->setIcon(BrowseGlyph());
     TApplication::ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     TApplication::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-
-    FGenerate.emplace(mainscreen->Picture(), FLabelFont, FRandom);
     SetImageSize(1024, 1024);
 }
 
 TForm1::~TForm1() = default;
+
+const tessarin::MazeGrid& TForm1::Maze() const {
+    static const tessarin::MazeGrid noGrid{};
+    return FGenerate ? FGenerate->Grid : noGrid;
+}
+
+void TForm1::SetClock(tessarin::LocalClock clock) {
+    FClock = std::move(clock);
+    if (FGenerate)
+        FGenerate->Clock = FClock;
+}
+
+tessarin::GenerateContext& TForm1::Context() {
+    if (!FGenerate) {
+        if (!FLabelFont)
+            FLabelFont.emplace(tessarin::LabelFont::Find("Terminal", 7, FPixelsPerInch));
+        FGenerate.emplace(mainscreen->Picture(), *FLabelFont, FRandom, FClock);
+    }
+    return *FGenerate;
+}
 
 void TForm1::SetImageSize(std::int32_t width, std::int32_t height) {
     WorkBitmap.Resize(width, height);
@@ -82,5 +100,5 @@ void TForm1::Button1Click() {
         PictureView& View;
         ~ShowNewPicture() { View.PictureChanged(); }
     } showNewPicture{*mainscreen};
-    tessarin::Generate(*FGenerate, choice, directoryText);
+    tessarin::Generate(Context(), choice, directoryText);
 }

@@ -24,21 +24,28 @@ public:
     // The Generate command with the checked size and the text of Edit1. Failures pass on.
     void Button1Click();
 
-    // MazeWidth and MazeHeight of the last Generate; MazeCells is null between runs.
-    const tessarin::MazeGrid& Maze() const { return FGenerate->Grid; }
+    // MazeWidth and MazeHeight of the last Generate (0 before the first); MazeCells is null
+    // between runs.
+    const tessarin::MazeGrid& Maze() const;
     // The local clock Generate names its files by; tests fix it.
-    void SetClock(tessarin::LocalClock clock) { FGenerate->Clock = std::move(clock); }
+    void SetClock(tessarin::LocalClock clock);
 
 private:
     // The picture and `mainscreen` become width x height, every pixel white.
     void SetImageSize(std::int32_t width, std::int32_t height);
+    // What Generate works with, made by the first one: looking up the label face takes longer
+    // than the rest of start-up, and is left until a label is drawn.
+    tessarin::GenerateContext& Context();
 
     // The size template of the picture; nothing is drawn on it.
     tessarin::Raster WorkBitmap;
     tessarin::MazeRandom FRandom;
-    tessarin::LabelFont FLabelFont;
-    // What Generate works with: the picture of `mainscreen`, the font, the random source, the
-    // clock, and the grid (MazeWidth, MazeHeight, MazeCells).
+    // The screen's pixels per inch for the labels' point size, read at start-up.
+    int FPixelsPerInch;
+    tessarin::LocalClock FClock = tessarin::ReadLocalClock;
+    std::optional<tessarin::LabelFont> FLabelFont;
+    // The picture of `mainscreen`, the font, the random source, the clock, and the grid
+    // (MazeWidth, MazeHeight, MazeCells).
     std::optional<tessarin::GenerateContext> FGenerate;
 };
 
