@@ -56,12 +56,7 @@ public:
 };
 
 void CheckFailureBox(const ShownBox& box, const QString& text) {
-    QCOMPARE(box.Caption, ProgramTitle);
-    QCOMPARE(box.Text, text);
-    QCOMPARE(box.Icon, QMessageBox::Critical);
-    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box.ButtonCount, 1);
-    QCOMPARE(box.Modality, Qt::ApplicationModal);
+    tessarin::test::CheckFailureBox(box, ProgramTitle, text);
 }
 
 QString StartUpFailureKind;

@@ -52,6 +52,16 @@ private:
     QPointer<QMessageBox> FLast;
 };
 
+// Checks one failure box: the caption, the text, the stop icon, one OK button, modal over the program.
+inline void CheckFailureBox(const ShownBox& box, const QString& caption, const QString& text) {
+    QCOMPARE(box.Caption, caption);
+    QCOMPARE(box.Text, text);
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.ButtonCount, 1);
+    QCOMPARE(box.Modality, Qt::ApplicationModal);
+}
+
 } // namespace tessarin::test
 
 // A Qt Test main() with the program's application object in place of QApplication.

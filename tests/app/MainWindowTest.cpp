@@ -188,14 +188,9 @@ private Q_SLOTS:
         QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 
         QCOMPARE(boxes.Boxes().size(), 1u);
-        const auto& box = boxes.Boxes().front();
-        QCOMPARE(box.Text,
-                 QString::fromStdString("ファイル " + missing + "/" + FixedFileName + " を作成できません."));
-        QCOMPARE(box.Caption, ProgramTitle);
-        QCOMPARE(box.Icon, QMessageBox::Critical);
-        QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.ButtonCount, 1);
-        QCOMPARE(box.Modality, Qt::ApplicationModal);
+        tessarin::test::CheckFailureBox(
+            boxes.Boxes().front(), ProgramTitle,
+            QString::fromStdString("ファイル " + missing + "/" + FixedFileName + " を作成できません."));
         QVERIFY(FDir->FileNames().empty());
         QVERIFY(!fs::exists(missing));
         // The new maze is on screen although it is in no file.
@@ -238,8 +233,7 @@ private Q_SLOTS:
             QVERIFY(boxes.Boxes().empty());
         } else {
             QCOMPARE(boxes.Boxes().size(), 1u);
-            QCOMPARE(boxes.Boxes().front().Text, text);
-            QCOMPARE(boxes.Boxes().front().Caption, ProgramTitle);
+            tessarin::test::CheckFailureBox(boxes.Boxes().front(), ProgramTitle, text);
         }
         QVERIFY(FDir->FileNames().empty());
         QCOMPARE(FForm->Maze().MazeCells, nullptr);
