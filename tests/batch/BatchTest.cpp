@@ -9,7 +9,9 @@
 #include "Raster.h"
 #include "TempDir.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -334,6 +336,31 @@ TEST_F(BatchRunTest, ASecondThatComesBackKeepsCountingWhereItLeftOff) {
                                      "maze1027023000-4.jpg", "maze1027023001.jpg", "maze1027023001-2.jpg",
                                      "maze1027023001-3.jpg"}));
     EXPECT_EQ(Dir.FileNames(), Sorted(names));
+}
+
+TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
+    // Memory must not grow with the count: however slow the writing, the workers may only start
+    // a few mazes beyond the last one written.
+    constexpr unsigned jobs = 2;
+    std::atomic<int> started{0}, written{0}, mostAhead{0};
+    batch::BatchOptions options;
+    options.Count = 60;
+    options.Jobs = jobs;
+    options.DirectoryText = Dir.Str();
+    options.Clock = [&] {
+        const int ahead = ++started - written;
+        for (int most = mostAhead; ahead > most && !mostAhead.compare_exchange_weak(most, ahead);) {
+        }
+        return LocalTime{2024, 3, 7, 21, 5, 3, 640};
+    };
+
+    batch::RunBatch(options, [&](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++written;
+    });
+
+    EXPECT_EQ(written, 60);
+    EXPECT_LE(mostAhead, static_cast<int>(8 * jobs)) << "mazes started but not written";
 }
 
 TEST_F(BatchRunTest, AFailedWriteStopsTheRunAndKeepsTheFilesBeforeIt) {
