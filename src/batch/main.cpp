@@ -6,10 +6,12 @@
 #include "Progress.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -102,11 +104,14 @@ int main(int argc, char** argv) {
         tessarin::batch::ProgressBar progress(options.Count,
                                               options.Count > 1 && tessarin::batch::StderrIsTerminal());
         std::uint64_t written = 0;
+        progress.Show(0);
         tessarin::batch::RunBatch(options, [&](const std::string& path) {
             progress.Clear();
+            // A list that misses a written file is a failure of the run like any other.
             std::fputs(path.c_str(), stdout);
             std::fputc('\n', stdout);
-            std::fflush(stdout);
+            if (std::fflush(stdout) != 0)
+                throw tessarin::Exception(std::string("standard output: ") + std::strerror(errno));
             progress.Show(++written);
         });
     } catch (const tessarin::EAbort&) {
