@@ -31,21 +31,19 @@ void ProgressBar::Show(std::uint64_t done) {
     constexpr std::uint64_t BarWidth = 40;
     const auto filled =
         done >= FTotal ? BarWidth : static_cast<std::uint64_t>(static_cast<double>(done) / FTotal * BarWidth);
-    const std::string totalText = std::to_string(FTotal);
-    std::string doneText = std::to_string(done);
-    doneText.insert(0, totalText.size() > doneText.size() ? totalText.size() - doneText.size() : 0, ' ');
-    const std::string line = "\r[" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + "] " +
-                             doneText + "/" + totalText;
-    std::fputs(line.c_str(), FStream);
+    std::string bar(BarWidth, '.');
+    bar.replace(0, filled, filled, '#');
+    const int digits = static_cast<int>(std::to_string(FTotal).size());
+    const int printed = std::fprintf(FStream, "\r[%s] %*llu/%llu", bar.c_str(), digits,
+                                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(FTotal));
     std::fflush(FStream);
-    FShownLength = line.size() - 1;
+    FShownLength = printed > 1 ? static_cast<std::size_t>(printed - 1) : 0;
 }
 
 void ProgressBar::Clear() {
     if (!FEnabled || FShownLength == 0)
         return;
-    const std::string blank = "\r" + std::string(FShownLength, ' ') + "\r";
-    std::fputs(blank.c_str(), FStream);
+    std::fprintf(FStream, "\r%*s\r", static_cast<int>(FShownLength), "");
     std::fflush(FStream);
     FShownLength = 0;
 }

@@ -6,6 +6,7 @@
 #include "JpegFile.h"
 #include "LabelFont.h"
 #include "Random.h"
+#include "Progress.h"
 #include "Raster.h"
 #include "TempDir.h"
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -251,11 +253,12 @@ TEST(BatchCommandTest, SameSeedSameFilesWhateverTheJobs) {
     ASSERT_EQ(pathsB.size(), 6u);
     ASSERT_EQ(pathsC.size(), 1u);
 
-    std::set<std::vector<std::uint8_t>> distinct;
+    // Contents as strings: GCC 12 warns falsely about comparing byte vectors in a set.
+    std::set<std::string> distinct;
     for (std::size_t i = 0; i < pathsA.size(); ++i) {
         const std::vector<std::uint8_t> bytes = test::ReadFileBytes(pathsA[i]);
         EXPECT_EQ(bytes, test::ReadFileBytes(pathsB[i])) << "maze " << i;
-        distinct.insert(bytes);
+        distinct.emplace(bytes.begin(), bytes.end());
     }
     EXPECT_EQ(distinct.size(), 6u) << "every maze of a run is a different one";
     EXPECT_EQ(test::ReadFileBytes(pathsC[0]), test::ReadFileBytes(pathsA[4]));
@@ -404,3 +407,47 @@ TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {
 
 } // namespace
 } // namespace tessarin
+
+namespace tessarin::batch {
+namespace {
+
+std::string StreamText(std::FILE* stream) {
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    for (int c; (c = std::fgetc(stream)) != EOF;)
+        text += static_cast<char>(c);
+    return text;
+}
+
+TEST(ProgressBarTest, RedrawsOneLineInPlaceAndClearsItAway) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    {
+        ProgressBar bar(200, true, stream);
+        bar.Show(0);
+        bar.Show(100);
+        bar.Show(200);
+    }
+    const std::string text = StreamText(stream);
+    std::fclose(stream);
+    const std::string empty = "\r[" + std::string(40, '.') + "]   0/200";
+    const std::string half = "\r[" + std::string(20, '#') + std::string(20, '.') + "] 100/200";
+    const std::string full = "\r[" + std::string(40, '#') + "] 200/200";
+    const std::string cleared = "\r" + std::string(full.size() - 1, ' ') + "\r";
+    EXPECT_EQ(text, empty + half + full + cleared);
+}
+
+TEST(ProgressBarTest, DisabledBarPrintsNothing) {
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    {
+        ProgressBar bar(5, false, stream);
+        bar.Show(3);
+    }
+    EXPECT_EQ(StreamText(stream), "");
+    std::fclose(stream);
+}
+
+} // namespace
+} // namespace tessarin::batch
