@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mount.h>
@@ -87,6 +88,9 @@ struct CreateCase {
     std::function<void(const fs::path&)> Prepare; // sets the scene inside the test directory
     std::string RelativePath;                     // appended to the directory and "/"
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CreateCase& c, std::ostream* out) { *out << c.Name; }
 
 class CreateFailureTest : public ::testing::TestWithParam<CreateCase> {};
 
