@@ -7,7 +7,6 @@
 
 #include "JpegImage.h"
 #include "MazePicture.h"
-#include "OutputFile.h"
 
 namespace tessarin {
 
@@ -40,9 +39,10 @@ std::string OutputPath(const std::string& directoryText, const std::string& file
 }
 
 void SaveJpeg(const Raster& picture, const std::string& path) {
-    // The encoder reads the picture in place, which leaves it unchanged: a copy of its pixels would
-    // add a few percent to every save. Encoded first, so a failed encoding touches no file.
-    WriteOutputFile(path, EncodeJpeg(picture, MazeJpegQuality));
+    JpegImage jpeg;
+    jpeg.Assign(picture);
+    jpeg.SetCompressionQuality(MazeJpegQuality);
+    jpeg.SaveToFile(path);
 }
 
 void BuildMaze(GenerateContext& context, SizeChoice choice) {

@@ -129,6 +129,11 @@ std::vector<std::uint8_t> EncodeJpeg(const Raster& picture, int quality) {
     return output;
 }
 
+std::vector<std::uint8_t> JpegImage::Encode() const {
+    static const Raster noPicture;
+    return EncodeJpeg(FPicture != nullptr ? *FPicture : noPicture, FQuality);
+}
+
 void JpegImage::SaveToFile(const std::string& path) const {
     const std::vector<std::uint8_t> bytes = Encode();
     WriteOutputFile(path, bytes);

@@ -14,22 +14,26 @@ namespace tessarin {
 // running out inside the library or while the output grows). Precondition: 1 <= quality <= 100.
 std::vector<std::uint8_t> EncodeJpeg(const Raster& picture, int quality);
 
-// The JPEG image object: holds a copy of a picture and a compression quality, and saves itself.
+// The JPEG image object: a picture and a compression quality, saved as one file. It reads the
+// picture in place when it encodes (a copy of the pixels would add a few percent to every save),
+// so the picture must outlive the object and stay as it is until then. With no picture assigned,
+// encoding fails as for an empty one.
 class JpegImage {
 public:
-    // Takes over a copy of the picture's pixels and size; the picture is left unchanged.
-    void Assign(const Raster& picture) { FPicture = picture; }
+    // Takes the picture's pixels and size for the next encoding; the picture is left unchanged.
+    void Assign(const Raster& picture) { FPicture = &picture; }
+    void Assign(const Raster&&) = delete;
     void SetCompressionQuality(int quality) { FQuality = quality; }
     int CompressionQuality() const { return FQuality; }
 
-    std::vector<std::uint8_t> Encode() const { return EncodeJpeg(FPicture, FQuality); }
+    std::vector<std::uint8_t> Encode() const;
 
     // Encodes in memory first, then writes the bytes to `path` (see WriteOutputFile): a failed
     // encoding leaves the file system untouched.
     void SaveToFile(const std::string& path) const;
 
 private:
-    Raster FPicture;
+    const Raster* FPicture = nullptr;
     int FQuality = 75;
 };
 

@@ -304,18 +304,17 @@ TEST(JpegErrorTest, EmptyPictureRaisesEjpegWithTheLibrarysCode) {
     }
 }
 
-// The object keeps its own copy: the picture is not changed by Assign or by encoding, and a later
-// change to the picture does not reach the copy.
-TEST_F(JpegImageTest, AssignCopiesAndLeavesThePictureAlone) {
-    Raster picture = Picture;
+// The object encodes the picture assigned to it and leaves it unchanged; with none assigned it
+// fails like an empty picture.
+TEST_F(JpegImageTest, EncodesTheAssignedPictureAndLeavesItAlone) {
     JpegImage jpeg;
-    jpeg.Assign(picture);
     jpeg.SetCompressionQuality(50);
+    EXPECT_THROW(jpeg.Encode(), EJPEG);
+
+    const Raster picture = Picture;
+    jpeg.Assign(picture);
     const Bytes bytes = jpeg.Encode();
     EXPECT_EQ(picture, Picture);
-
-    picture.FillRect(0, 0, Side, Side, Black);
-    EXPECT_EQ(jpeg.Encode(), bytes);
     EXPECT_EQ(bytes, EncodeJpeg(Picture, 50));
 }
 

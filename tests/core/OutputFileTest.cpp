@@ -230,8 +230,9 @@ TEST(OutputFileTest, FileSizeLimitRemovesThePartialFile) {
 // its contents. An empty picture makes libjpeg fail.
 TEST(SaveFailureTest, EncoderFailureLeavesTheFileSystemUntouched) {
     TempDir dir;
+    const Raster empty;
     JpegImage jpeg;
-    jpeg.Assign(Raster{});
+    jpeg.Assign(empty);
     jpeg.SetCompressionQuality(50);
 
     const std::string fresh = dir.Str() + "/maze0101000000.jpg";
@@ -249,8 +250,9 @@ TEST(SaveFailureTest, EncoderFailureLeavesTheFileSystemUntouched) {
 // Saving into a directory that does not exist reports the create failure, not an encoder one.
 TEST(SaveFailureTest, MissingDirectoryRaisesEFCreateError) {
     TempDir dir;
+    const Raster picture(64, 64);
     JpegImage jpeg;
-    jpeg.Assign(Raster(64, 64));
+    jpeg.Assign(picture);
     jpeg.SetCompressionQuality(50);
     const std::string path = dir.Str() + "/missing/maze0101000000.jpg";
     try {
