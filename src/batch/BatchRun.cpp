@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -27,48 +26,6 @@ std::string UniqueNames::Claim(const std::string& name) {
 }
 
 namespace {
-
-// The labels of every picture: the window's face and size on a screen of 96 pixels per inch.
-LabelFont FindLabelFont() {
-    return LabelFont::Find("Terminal", 7, 96);
-}
-
-// Whether two fonts draw the labels of a picture pixel for pixel alike.
-bool DrawLabelsAlike(const LabelFont& a, const LabelFont& b) {
-    for (const char* label : {"START", "GOAL"}) {
-        if (a.TextWidth(label) != b.TextWidth(label) || a.PixelHeight() != b.PixelHeight())
-            return false;
-        // Room around the text cell for marks that rise above or hang below it.
-        Raster drawnA(a.TextWidth(label) + 16, 3 * a.PixelHeight() + 16);
-        Raster drawnB = drawnA;
-        a.TextOut(drawnA, 8, a.PixelHeight() + 8, label);
-        b.TextOut(drawnB, 8, b.PixelHeight() + 8, label);
-        if (drawnA != drawnB)
-            return false;
-    }
-    return true;
-}
-
-// One font per worker. A fontconfig search costs several times as much as loading a face from
-// its file, so the face is searched for once and loaded for the other workers in parallel; a
-// font that draws differently from the one found (another face of the same file) is searched
-// for again.
-std::vector<LabelFont> LabelFonts(std::size_t count) {
-    std::vector<LabelFont> fonts;
-    fonts.reserve(count);
-    fonts.push_back(FindLabelFont());
-    const std::string fontFile = fonts.front().FontFile();
-    const int pixelHeight = fonts.front().PixelHeight();
-
-    std::vector<std::future<LabelFont>> loading;
-    for (std::size_t i = 1; i < count; ++i)
-        loading.push_back(std::async(std::launch::async, [=] { return LabelFont(fontFile, pixelHeight); }));
-    for (std::future<LabelFont>& loaded : loading) {
-        LabelFont font = loaded.get();
-        fonts.push_back(DrawLabelsAlike(font, fonts.front()) ? std::move(font) : FindLabelFont());
-    }
-    return fonts;
-}
 
 // One maze on its way from a worker to the writer.
 struct FinishedMaze {
@@ -192,14 +149,16 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
     const std::size_t jobs =
         static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, std::max(options.Jobs, 1u)));
 
-    // The fonts come before any maze, so a missing face fails the run before any file.
-    const std::vector<LabelFont> fonts = LabelFonts(jobs);
+    // The labels in the window's face and size on a screen of 96 pixels per inch. Found before
+    // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
+    // the workers share it.
+    const LabelFont font = LabelFont::Find("Terminal", 7, 96);
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. About 120 KB each.
     Pipeline pipeline(options.Count, 4 * jobs);
     Workers workers(pipeline);
-    for (const LabelFont& font : fonts)
+    for (std::size_t i = 0; i < jobs; ++i)
         workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(font));
 
     UniqueNames names;

@@ -38,10 +38,11 @@ private:
 // Called with the path of each file right after it has been written, in the order of the mazes.
 using WrittenFile = std::function<void(const std::string& path)>;
 
-// Makes options.Count mazes with options.Jobs workers, each with its own picture, font and random
-// stream, and writes them one by one, in order, from the calling thread. Only a few finished
-// mazes wait for writing at any time, whatever the count. The first failure stops the workers and
-// passes on: the files written before it stay, and no partial file is left.
+// Makes options.Count mazes with options.Jobs workers, each with its own picture and random
+// stream (the label font, which drawing only reads, is shared), and writes them one by one, in
+// order, from the calling thread. Only a few finished mazes wait for writing at any time, whatever
+// the count. The first failure stops the workers and passes on: the files written before it stay,
+// and no partial file is left.
 void RunBatch(const BatchOptions& options, const WrittenFile& written);
 
 } // namespace tessarin::batch
