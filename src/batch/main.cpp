@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,30 @@ std::uint64_t SeedFromClockNanoseconds() {
     return static_cast<std::uint64_t>(
         duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
 }
+
+// The signal that asked the run to stop, or 0. A file being written when it comes is finished,
+// and the run stops before the next one, so an interrupted run leaves no partial file. A second
+// signal of the same kind ends the program at once.
+volatile std::sig_atomic_t StopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    StopSignal = signal;
+    std::signal(signal, SIG_DFL);
+}
+
+void CatchStopSignals() {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, OnStopSignal);
+#endif
+}
+
+// Raised between two files once a stop signal has come.
+class Interrupted : public tessarin::Exception {
+public:
+    Interrupted() : Exception("interrupted; the files written so far stay") {}
+};
 
 int Fail(const std::string& message) {
     std::fflush(stdout);
@@ -101,6 +126,7 @@ int main(int argc, char** argv) {
     options.Size = tessarin::PresetForSide(side)->Choice;
     options.Seed = seedOption->count() > 0 ? seed : SeedFromClockNanoseconds();
 
+    CatchStopSignals();
     try {
         tessarin::batch::ProgressBar progress(options.Count,
                                               options.Count > 1 && tessarin::batch::StderrIsTerminal());
@@ -113,8 +139,13 @@ int main(int argc, char** argv) {
             std::fputc('\n', stdout);
             if (std::fflush(stdout) != 0)
                 throw tessarin::Exception(std::string("standard output: ") + std::strerror(errno));
+            if (StopSignal != 0)
+                throw Interrupted();
             progress.Show(++written);
         });
+    } catch (const Interrupted& interrupted) {
+        Fail(interrupted.Message());
+        return 128 + StopSignal;
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {

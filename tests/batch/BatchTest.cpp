@@ -5,18 +5,20 @@
 #include "Generate.h"
 #include "JpegFile.h"
 #include "LabelFont.h"
-#include "Random.h"
 #include "Progress.h"
+#include "Random.h"
 #include "Raster.h"
 #include "TempDir.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,7 +58,9 @@ std::string ReadText(const fs::path& path) {
 }
 
 // Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
-Outcome RunBatchCommand(const std::vector<std::string>& arguments) {
+// `whileRunning`, when given, is called with the process and its stdout file once it has started.
+Outcome RunBatchCommand(const std::vector<std::string>& arguments,
+                        const std::function<void(pid_t, const fs::path&)>& whileRunning = {}) {
     const test::TempDir capture;
     const std::string outPath = (capture.Path() / "stdout").string();
     const std::string errPath = (capture.Path() / "stderr").string();
@@ -81,6 +86,8 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments) {
         ADD_FAILURE() << "cannot start " << TESSARIN_BATCH_PATH;
         return outcome;
     }
+    if (whileRunning)
+        whileRunning(pid, outPath);
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status))
@@ -403,6 +410,46 @@ TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {
 
     EXPECT_THROW(Run(options), Exception);
     EXPECT_EQ(Dir.FileNames(), (std::vector<std::string>{"maze0307210501.jpg", "maze0307210502.jpg"}));
+}
+
+} // namespace
+} // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+std::size_t LineCount(const fs::path& path) {
+    const std::string text = ReadText(path);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A stop signal while files are being written: the file under way is finished, the run stops
+// before the next one with 128 + the signal, and every file it leaves is a whole JPEG that stdout
+// lists. Several runs, stopped after different numbers of files, give the signal chances to land
+// in the middle of a write.
+TEST(BatchCommandTest, AStopSignalLeavesOnlyWholeFilesAllListed) {
+    std::size_t filesBeforeStop = 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGTERM, SIGINT}) {
+        const test::TempDir dir;
+        filesBeforeStop = filesBeforeStop % 7 + 2;
+        const Outcome outcome = RunBatchCommand(
+            {"--count", "100000", "--size", "1024", "--jobs", "4", "--seed", "3", dir.Str()},
+            [&](pid_t pid, const fs::path& out) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (LineCount(out) < filesBeforeStop && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                kill(pid, signal);
+            });
+        EXPECT_EQ(outcome.ExitCode, 128 + signal) << outcome.Err;
+        EXPECT_NE(outcome.Err.find("interrupted"), std::string::npos) << outcome.Err;
+        const std::vector<std::string> listed = NamesIn(outcome.OutLines(), dir.Str());
+        EXPECT_GE(listed.size(), filesBeforeStop);
+        EXPECT_EQ(Sorted(listed), dir.FileNames());
+        for (const std::string& name : dir.FileNames())
+            ExpectJpegOfSide((dir.Path() / name).string(), 1024);
+        if (HasFailure())
+            FAIL() << "signal " << signal << " after " << filesBeforeStop << " files";
+    }
 }
 
 } // namespace
