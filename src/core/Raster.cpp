@@ -5,9 +5,17 @@
 namespace tessarin {
 
 void Raster::Resize(std::int32_t width, std::int32_t height, Rgb fill) {
+    // Within the memory it has the raster is refilled in place; more memory is taken before anything
+    // changes, so when it cannot be had the raster stays as it was.
+    const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+    if (size <= FPixels.capacity()) {
+        FPixels.assign(size, fill.Red);
+    } else {
+        std::vector<std::uint8_t> pixels(size, fill.Red);
+        FPixels.swap(pixels);
+    }
     FWidth = width;
     FHeight = height;
-    FPixels.assign(static_cast<std::size_t>(width) * height * 3, fill.Red);
     if (fill.Green != fill.Red || fill.Blue != fill.Red)
         FillRect(0, 0, width, height, fill);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -65,6 +67,22 @@ bool BlockIs(const Raster& picture, int left, int top, Rgb colour) {
             if (picture.Pixel(x, y) != colour)
                 return false;
     return true;
+}
+
+// A size whose memory cannot be had leaves the picture exactly as it was, so what shows it or
+// encodes it next never reads past its pixels.
+TEST(SetImageSize, ASizeBeyondMemoryLeavesThePictureAsItWas) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer stops the program when an allocation fails instead of throwing";
+#endif
+    Raster picture(512, 512);
+    picture.FillRect(8, 12, 16, 20, Black);
+    const Raster before = picture;
+    EXPECT_THROW(SetImageSize(picture, 200'000, 200'000), std::bad_alloc);
+    EXPECT_EQ(picture.Width(), 512);
+    EXPECT_EQ(picture.Height(), 512);
+    EXPECT_EQ(picture.Bytes().size(), 512u * 512u * 3u);
+    EXPECT_EQ(picture, before);
 }
 
 TEST(SetImageSize, MakesAWhiteSquareWhateverThePictureHeld) {
