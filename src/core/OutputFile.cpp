@@ -7,6 +7,9 @@
 namespace tessarin {
 
 void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    // The file system would see only the text before a NUL byte, another file than the one named.
+    if (path.find('\0') != std::string::npos)
+        throw EFCreateError(path);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         throw EFCreateError(path);

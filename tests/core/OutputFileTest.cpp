@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const fs::path& d) { fs::create_directory(d / "maze0101000000.jpg"); },
                                  "maze0101000000.jpg"},
                       CreateCase{"NameTooLong", nullptr, std::string(300, 'n') + ".jpg"},
+                      // Without the check "out" would be created in place of the whole name.
+                      CreateCase{"NulByteInTheName", nullptr, std::string("out\0/maze0101000000.jpg", 23)},
                       CreateCase{"PathTooLong", nullptr,
                                  [] {
                                      std::string path;
