@@ -172,7 +172,10 @@ TSelectDirDlg::TSelectDirDlg(const QString& directory, SelectDirOpts options, QW
     if (!directory.isEmpty() && QFileInfo(directory).isDir()) {
         OpenDirectory(directory);
     } else {
-        ShowDirectory(QDir::currentPath());
+        // A current directory removed from under the program has no path any more: the dialog
+        // then opens at the root rather than empty.
+        const QString current = QDir::currentPath();
+        ShowDirectory(!current.isEmpty() && QFileInfo(current).isDir() ? current : QDir::rootPath());
         if (!directory.isEmpty()) {
             DirEdit->setText(directory);
             DirEdit->selectAll();

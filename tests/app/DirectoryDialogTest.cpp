@@ -249,6 +249,7 @@ private Q_SLOTS:
     void AcceleratorsMoveTheFocus();
     void OpensAtTheCurrentDirectoryWhateverEdit1Holds();
     void OpensAtAGivenDirectory();
+    void OpensAtTheRootWhenTheCurrentDirectoryIsGone();
     void OpeningADirectoryShowsItAndMovesTheCurrentDirectory_data();
     void OpeningADirectoryShowsItAndMovesTheCurrentDirectory();
     void ChoosingADriveShowsItsTopDirectory();
@@ -384,6 +385,21 @@ void DirectoryDialogTest::OpensAtAGivenDirectory() {
     VERIFY_SCRIPT(script);
     QVERIFY(directory.isEmpty());
     QCOMPARE(fs::current_path(), given);
+}
+
+void DirectoryDialogTest::OpensAtTheRootWhenTheCurrentDirectoryIsGone() {
+    TempDir temp;
+    fs::create_directory(temp.Path() / "gone");
+    ScopedCurrentDir inGone(temp.Path() / "gone");
+    fs::remove(temp.Path() / "gone");
+    QString directory;
+    ModalScript script{[&](QWidget* dialog) {
+        QCOMPARE(EntryText(dialog), QDir::rootPath());
+        QVERIFY(!DirListNames(dialog).isEmpty());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }};
+    QVERIFY(!SelectDirectory(directory, AllOptions, 0));
+    VERIFY_SCRIPT(script);
 }
 
 void DirectoryDialogTest::OpeningADirectoryShowsItAndMovesTheCurrentDirectory_data() {
