@@ -70,8 +70,7 @@ tessarin::GenerateContext& TForm1::Context() {
 }
 
 void TForm1::SetImageSize(std::int32_t width, std::int32_t height) {
-    WorkBitmap.Resize(width, height);
-    mainscreen->Picture() = WorkBitmap;
+    WorkBitmap = QSize(width, height);
     tessarin::SetImageSize(mainscreen->Picture(), width, height);
     mainscreen->PictureChanged();
 }
@@ -97,8 +96,12 @@ void TForm1::Button1Click() {
 
     // The view follows the picture on every path: after a failed save it shows the new maze.
     struct ShowNewPicture {
-        PictureView& View;
-        ~ShowNewPicture() { View.PictureChanged(); }
-    } showNewPicture{*mainscreen};
+        TForm1& Form;
+        ~ShowNewPicture() {
+            const tessarin::Raster& picture = Form.mainscreen->Picture();
+            Form.WorkBitmap = QSize(picture.Width(), picture.Height());
+            Form.mainscreen->PictureChanged();
+        }
+    } showNewPicture{*this};
     tessarin::Generate(Context(), choice, directoryText);
 }

@@ -8,6 +8,7 @@
 #include "Raster.h"
 #include "ui_Mainform1.h"
 
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -37,8 +38,9 @@ private:
     // than the rest of start-up, and is left until a label is drawn.
     tessarin::GenerateContext& Context();
 
-    // The size template of the picture; nothing is drawn on it.
-    tessarin::Raster WorkBitmap;
+    // The size template of the picture: the size of the last SetImageSize, start-up's or a
+    // Generate's. Nothing is ever drawn on it, so it holds no pixels.
+    QSize WorkBitmap;
     tessarin::MazeRandom FRandom;
     // The screen's pixels per inch for the labels' point size, read at start-up.
     int FPixelsPerInch;
