@@ -2,7 +2,25 @@
 #include "Application.h"
 #include "Mainform1.h"
 
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Qt ends the program when it can reach no display at all, before any failure box could be
+// shown: say why on stderr and end with 0, as every other path does.
+void ReportFatalStartUp(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    if (type == QtFatalMsg)
+        std::_Exit(0);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const QtMessageHandler previous = qInstallMessageHandler(ReportFatalStartUp);
     TApplication application(argc, argv);
+    qInstallMessageHandler(previous);
     return application.Execute([&application] { application.CreateForm(Form1); });
 }
