@@ -256,6 +256,7 @@ private Q_SLOTS:
     void CancellingKeepsTheMovedCurrentDirectory_data();
     void CancellingKeepsTheMovedCurrentDirectory();
     void ACancelledChoiceIsEmpty();
+    void FewerOptionsAskAndCreateLess();
     void AMissingPathIsAskedForAndCreated_data();
     void AMissingPathIsAskedForAndCreated();
     void AnsweringNoReturnsToTheDialog_data();
@@ -519,6 +520,48 @@ void DirectoryDialogTest::ACancelledChoiceIsEmpty() {
     QVERIFY(!SelectDirectory(directory, AllOptions, 0));
     VERIFY_SCRIPT(script);
     QVERIFY(directory.isEmpty());
+}
+
+// The program always passes all three options; the others are the selection function's own.
+// Without sdPrompt a missing path is taken without a question (and made only with
+// sdPerformCreate); without sdAllowCreate there is no entry and the shown directory is the choice.
+void DirectoryDialogTest::FewerOptionsAskAndCreateLess() {
+    TempDir temp;
+    ScopedCurrentDir inTemp(temp.Path());
+    const QString typed = Q(temp.Path()) + QStringLiteral("/new/dir");
+    const auto chooseTyped = [&](QWidget* dialog) {
+        TypeIntoEntry(dialog, typed);
+        QTest::keyClick(Part<QLineEdit>(dialog, "DirEdit"), Qt::Key_Return);
+    };
+
+    // Each script in a scope of its own: a script still alive would take the next dialog for one
+    // it did not expect.
+    {
+        QString directory;
+        ModalScript script{chooseTyped};
+        QVERIFY(SelectDirectory(directory, SelectDirOpt::sdAllowCreate, 0));
+        VERIFY_SCRIPT(script);
+        QCOMPARE(directory, typed);
+        QVERIFY(!fs::exists(temp.Path() / "new"));
+    }
+    {
+        QString directory;
+        ModalScript script{chooseTyped};
+        QVERIFY(SelectDirectory(directory, SelectDirOpt::sdAllowCreate | SelectDirOpt::sdPerformCreate, 0));
+        VERIFY_SCRIPT(script);
+        QCOMPARE(directory, typed);
+        QVERIFY(fs::is_directory(temp.Path() / "new/dir"));
+    }
+    {
+        QString directory;
+        ModalScript script{[&](QWidget* dialog) {
+            QVERIFY(!Part<QLineEdit>(dialog, "DirEdit")->isVisible());
+            QTest::mouseClick(Part<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
+        }};
+        QVERIFY(SelectDirectory(directory, {}, 0));
+        VERIFY_SCRIPT(script);
+        QCOMPARE(fs::path(directory.toStdString()), fs::current_path());
+    }
 }
 
 void DirectoryDialogTest::AMissingPathIsAskedForAndCreated_data() {
