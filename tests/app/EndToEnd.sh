@@ -34,6 +34,10 @@ fail() {
     echo "--- program output" >&2
     cat "$work/program.log" >&2
   fi
+  if [ -s "$work/xvfb.log" ]; then
+    echo "--- Xvfb output" >&2
+    cat "$work/xvfb.log" >&2
+  fi
   exit 1
 }
 
@@ -56,6 +60,7 @@ xvfb_pid=$!
 wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 
 find_window() {
   window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
