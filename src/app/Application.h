@@ -28,6 +28,9 @@ public:
     // EAbort, and shows every other failure: the family's by its message, running out of memory
     // as EOutOfMemory, another std::exception by its what(), anything else as an empty box.
     void HandleException();
+    // HandleException on the running TApplication; without one the failure passes on. Call it
+    // only inside a catch block.
+    static void HandleCurrentException();
 
     // The title: the program file's name without directory, cut at its first ".", every
     // character after the first in lower case ("DRAW.TEST.EXE" gives "Draw").
@@ -72,9 +75,6 @@ public:
     }
 
 private:
-    // HandleException on the running TApplication; without one the failure passes on.
-    static void HandleCurrentException();
-
     QString FTitle;
     std::vector<std::unique_ptr<QWidget>> FForms;
 };

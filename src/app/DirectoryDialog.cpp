@@ -249,10 +249,7 @@ void TSelectDirDlg::OpenLater(const QString& path) {
             try {
                 OpenDirectory(path);
             } catch (...) {
-                auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
-                if (application == nullptr)
-                    throw;
-                application->HandleException();
+                TApplication::HandleCurrentException();
             }
         },
         Qt::QueuedConnection);
