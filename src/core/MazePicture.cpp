@@ -21,4 +21,9 @@ void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font) {
                     std::fill_n(picture.Row(row) + 8 * 3 * x, 8 * 3, std::uint8_t{0});
 }
 
+void DrawSolution(Raster& picture, const std::vector<MazeCell>& path) {
+    for (const MazeCell cell : path)
+        picture.FillRect(8 * cell.X, 8 * cell.Y + 12, 8 * cell.X + 8, 8 * cell.Y + 20, AnswerShade);
+}
+
 } // namespace tessarin

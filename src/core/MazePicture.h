@@ -6,6 +6,7 @@
 
 #include "LabelFont.h"
 #include "MazeGrid.h"
+#include "MazeSolution.h"
 #include "Raster.h"
 
 namespace tessarin {
@@ -16,5 +17,13 @@ void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height);
 // Draws "START" at (2, 0), "GOAL" at (S - 28, S - 8), then every wall cell as a black block.
 // Precondition: the picture is white and S x S with S = 8 * (MazeWidth + 1) (SetImageSize ran).
 void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font);
+
+// The shade of the answer key's path: a mid grey, as far from the black walls as from the white
+// floor in brightness, and free of colour, which JPEG keeps at a quarter of the resolution.
+inline constexpr Rgb AnswerShade{128, 128, 128};
+
+// Turns the maze's picture into its answer key: every cell of the path becomes an 8 x 8 block of
+// AnswerShade. Precondition: DrawMaze drew the picture, and the cells lie in its grid.
+void DrawSolution(Raster& picture, const std::vector<MazeCell>& path);
 
 } // namespace tessarin

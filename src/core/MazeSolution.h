@@ -1,0 +1,58 @@
+// What a maze asks of whoever walks it: the one path from the entrance to the exit, and the
+// figures that say how hard it is.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "MazeGrid.h"
+
+namespace tessarin {
+
+struct MazeCell {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    friend bool operator==(MazeCell, MazeCell) = default;
+};
+
+// The entrance (1, 0) and the exit (W - 2, H - 1) that MakeMaze opens in the frame.
+constexpr MazeCell MazeEntrance(const MazeGrid&) { return {1, 0}; }
+constexpr MazeCell MazeExit(const MazeGrid& grid) { return {grid.MazeWidth - 2, grid.MazeHeight - 1}; }
+
+// The shortest path of open cells from the entrance to the exit, both included, each cell a step
+// up, down, left or right from the one before. In a maze of MakeMaze's it is the only path. Empty
+// when the exit cannot be reached. Precondition: W, H >= 3.
+std::vector<MazeCell> SolveMaze(const MazeGrid& grid);
+
+struct MazeFigures {
+    // Cells on the solution, the entrance and the exit included; 0 when there is none.
+    std::int32_t SolutionLength = 0;
+    // Open cells with exactly one open neighbour, the entrance and the exit left out.
+    std::int32_t DeadEnds = 0;
+    // Open cells with three or four open neighbours.
+    std::int32_t Junctions = 0;
+};
+
+// The figures of a maze whose solution is `solutionLength` cells long.
+MazeFigures MeasureMaze(const MazeGrid& grid, std::int32_t solutionLength);
+
+// The solution lengths a maze of MakeMaze's can have at a grid size (both odd, at least 5). The
+// path alternates between rooms (odd x and odd y) and the cells joining them, and on the grid of
+// rooms every detour adds an even number of rooms, so every length is Shortest + 4k. Shortest is
+// the straight way down the first column and along the bottom row; Longest is a path through every
+// room, which a maze whose posts all topple up or down in alternate columns has.
+struct SolutionLengths {
+    std::int32_t Shortest = 0;
+    std::int32_t Longest = 0;
+    static constexpr std::int32_t Step = 4;
+
+    // Whether some length of the series lies in lowest..highest.
+    bool AnyWithin(std::int64_t lowest, std::int64_t highest) const;
+};
+
+constexpr SolutionLengths PossibleSolutionLengths(std::int32_t width, std::int32_t height) {
+    const std::int32_t rooms = ((width - 1) / 2) * ((height - 1) / 2);
+    return {width + height - 3, 2 * rooms + 1};
+}
+
+} // namespace tessarin
