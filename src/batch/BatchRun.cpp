@@ -1,7 +1,9 @@
 #include "BatchRun.h"
 
+#include "Exceptions.h"
 #include "JpegImage.h"
 #include "LabelFont.h"
+#include "MazePicture.h"
 #include "OutputFile.h"
 #include "Random.h"
 #include "Raster.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -25,13 +28,57 @@ std::string UniqueNames::Claim(const std::string& name) {
     return name.substr(0, stemLength) + "-" + std::to_string(times) + name.substr(stemLength);
 }
 
+std::string AnswerFileName(const std::string& mazeFileName) {
+    const std::string::size_type dot = mazeFileName.rfind('.');
+    const std::string::size_type stemLength = dot == std::string::npos ? mazeFileName.size() : dot;
+    return mazeFileName.substr(0, stemLength) + "-answer" + mazeFileName.substr(stemLength);
+}
+
 namespace {
 
-// One maze on its way from a worker to the writer.
+bool RangeIsSet(const BatchOptions& options) {
+    return options.MinSolution > 0 || options.MaxSolution < std::numeric_limits<std::int64_t>::max();
+}
+
+bool InRange(const BatchOptions& options, std::int64_t length) {
+    return options.MinSolution <= length && length <= options.MaxSolution;
+}
+
+// "121 to 401", "at least 121", "at most 401" (cells).
+std::string RangeText(const BatchOptions& options) {
+    if (options.MaxSolution == std::numeric_limits<std::int64_t>::max())
+        return "at least " + std::to_string(options.MinSolution);
+    if (options.MinSolution <= 0)
+        return "at most " + std::to_string(options.MaxSolution);
+    return std::to_string(options.MinSolution) + " to " + std::to_string(options.MaxSolution);
+}
+
+} // namespace
+
+void CheckSolutionRange(const BatchOptions& options) {
+    if (options.MinSolution > options.MaxSolution)
+        throw Exception("the solution range " + std::to_string(options.MinSolution) + " to " +
+                        std::to_string(options.MaxSolution) + " is empty");
+    const SizePreset& preset = PresetFor(options.Size);
+    const SolutionLengths lengths = PossibleSolutionLengths(preset.Width, preset.Height);
+    if (!lengths.AnyWithin(options.MinSolution, options.MaxSolution))
+        throw Exception("no " + std::string(preset.Caption) + " maze has a solution of " + RangeText(options) +
+                        " cells: every solution has " + std::to_string(lengths.Shortest) + " + " +
+                        std::to_string(SolutionLengths::Step) + "k cells, up to " +
+                        std::to_string(lengths.Longest));
+}
+
+namespace {
+
+// One maze on its way from a worker to the writer. A dropped maze (its solution out of range)
+// carries only its figures.
 struct FinishedMaze {
     bool Ready = false;
+    bool Kept = false;
     LocalTime Time;
+    MazeFigures Figures;
     std::vector<std::uint8_t> Jpeg;
+    std::vector<std::uint8_t> AnswerJpeg;
     std::exception_ptr Failure;
 };
 
@@ -101,17 +148,36 @@ private:
     std::vector<FinishedMaze> FRing;
 };
 
+// The answer key of the maze in `picture`, which it marks.
+std::vector<std::uint8_t> EncodeAnswer(const MazeGrid&, const std::vector<MazeCell>& path, Raster& picture) {
+    DrawSolution(picture, path);
+    return EncodeJpeg(picture, MazeJpegQuality);
+}
+
+// Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
+// solution found before drawing, so a maze out of the range costs no picture.
 void Work(Pipeline& pipeline, const BatchOptions& options, const LabelFont& font) {
+    const SizePreset& preset = PresetFor(options.Size);
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(preset.Width) * preset.Height);
+    const MazeGrid grid{preset.Width, preset.Height, cells.data()};
     Raster picture;
     std::uint64_t index = 0;
     while (pipeline.Take(index)) {
         FinishedMaze maze;
         try {
             MazeRandom random(options.Seed + index);
-            GenerateContext context{picture, font, random, options.Clock};
-            BuildMaze(context, options.Size);
-            maze.Time = options.Clock();
-            maze.Jpeg = EncodeJpeg(picture, MazeJpegQuality);
+            MakeMaze(grid, random);
+            const std::vector<MazeCell> path = SolveMaze(grid);
+            maze.Figures = MeasureMaze(grid, static_cast<std::int32_t>(path.size()));
+            maze.Kept = InRange(options, maze.Figures.SolutionLength);
+            if (maze.Kept) {
+                SetImageSize(picture, preset.Side, preset.Side);
+                DrawMaze(picture, grid, font);
+                maze.Time = options.Clock();
+                maze.Jpeg = EncodeJpeg(picture, MazeJpegQuality);
+                if (options.Answers)
+                    maze.AnswerJpeg = EncodeAnswer(grid, path, picture);
+            }
         } catch (...) {
             maze.Failure = std::current_exception();
         }
@@ -146,6 +212,7 @@ private:
 } // namespace
 
 void RunBatch(const BatchOptions& options, const WrittenFile& written) {
+    CheckSolutionRange(options);
     const std::size_t jobs =
         static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, std::max(options.Jobs, 1u)));
 
@@ -156,19 +223,43 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. About 120 KB each.
-    Pipeline pipeline(options.Count, 4 * jobs);
+    // With a range, nobody knows how many draws the count takes: the writer stops the workers.
+    const std::uint64_t draws = RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
+    Pipeline pipeline(draws, 4 * jobs);
     Workers workers(pipeline);
     for (std::size_t i = 0; i < jobs; ++i)
         workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(font));
 
+    const SizePreset& preset = PresetFor(options.Size);
     UniqueNames names;
-    for (std::uint64_t index = 0; index < options.Count; ++index) {
-        FinishedMaze maze = pipeline.Next(index);
+    std::uint64_t kept = 0;
+    std::uint64_t missesInARow = 0;
+    for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
+        FinishedMaze maze = pipeline.Next(draw);
         if (maze.Failure)
             std::rethrow_exception(maze.Failure);
-        const std::string path = OutputPath(options.DirectoryText, names.Claim(MazeFileName(maze.Time)));
-        WriteOutputFile(path, maze.Jpeg);
-        written(path);
+        if (!maze.Kept) {
+            if (++missesInARow >= options.MissLimit)
+                throw Exception("none of " + std::to_string(missesInARow) + " mazes drawn in a row had a solution of " +
+                                RangeText(options) + " cells; " + std::to_string(kept) + " of " +
+                                std::to_string(options.Count) + " mazes were written");
+            continue;
+        }
+        missesInARow = 0;
+
+        WrittenMaze record;
+        const std::string name = names.Claim(MazeFileName(maze.Time));
+        record.MazePath = OutputPath(options.DirectoryText, name);
+        WriteOutputFile(record.MazePath, maze.Jpeg);
+        if (options.Answers) {
+            record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
+            WriteOutputFile(record.AnswerPath, maze.AnswerJpeg);
+        }
+        record.Side = preset.Side;
+        record.Seed = options.Seed + draw;
+        record.Figures = maze.Figures;
+        written(record);
+        ++kept;
     }
 }
 

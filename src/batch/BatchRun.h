@@ -3,9 +3,11 @@
 
 #include "Generate.h"
 #include "MazeGrid.h"
+#include "MazeSolution.h"
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -13,11 +15,19 @@ namespace tessarin::batch {
 
 struct BatchOptions {
     SizeChoice Size = SizeChoice::Size512;
+    // Mazes to write: those kept, when a solution range is set.
     std::uint64_t Count = 1;
     // Workers making mazes at the same time; at most Count of them are started.
     unsigned Jobs = 1;
-    // Maze i (from 0) draws from MazeRandom(Seed + i), wrapping round.
+    // Draw i (from 0) uses MazeRandom(Seed + i), wrapping round; that sum is the maze's own seed.
     std::uint64_t Seed = 0;
+    // Write an answer key beside every maze.
+    bool Answers = false;
+    // Keep only mazes whose solution has MinSolution to MaxSolution cells; the others are drawn
+    // and dropped. The run fails when MissLimit draws in a row are dropped.
+    std::int64_t MinSolution = 0;
+    std::int64_t MaxSolution = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t MissLimit = 1000;
     // Used exactly like the window's output-directory text: empty for the current directory.
     std::string DirectoryText;
     // Read once per maze after drawing, from the worker threads: must be safe to call concurrently.
@@ -35,14 +45,31 @@ private:
     std::unordered_map<std::string, std::uint64_t> FTimesClaimed;
 };
 
-// Called with the path of each file right after it has been written, in the order of the mazes.
-using WrittenFile = std::function<void(const std::string& path)>;
+// "-answer" before the name's ".jpg": the answer key's name beside its maze's.
+std::string AnswerFileName(const std::string& mazeFileName);
+
+// One maze of a run, once its files are written.
+struct WrittenMaze {
+    std::string MazePath;
+    std::string AnswerPath; // empty without Answers
+    std::int32_t Side = 0;
+    std::uint64_t Seed = 0; // MazeRandom(Seed) with MakeMaze makes this maze again
+    MazeFigures Figures;
+};
+
+// Called right after each maze's files have been written, in the order of the mazes.
+using WrittenFile = std::function<void(const WrittenMaze& maze)>;
+
+// Raises an Exception when no maze of the options' size can have a solution length in the range
+// (an empty range included), so a run that could never finish is refused before it starts.
+void CheckSolutionRange(const BatchOptions& options);
 
 // Makes options.Count mazes with options.Jobs workers, each with its own picture and random
 // stream (the label font, which drawing only reads, is shared), and writes them one by one, in
-// order, from the calling thread. Only a few finished mazes wait for writing at any time, whatever
-// the count. The first failure stops the workers and passes on: the files written before it stay,
-// and no partial file is left.
+// order, from the calling thread: the maze, then its answer key. Only a few finished mazes wait
+// for writing at any time, whatever the count. The first failure stops the workers and passes on:
+// the files written before it stay, and no partial file is left. Mazes are drawn and dropped in a
+// fixed order, so the files depend on the seed, size, count and range, never on the jobs.
 void RunBatch(const BatchOptions& options, const WrittenFile& written);
 
 } // namespace tessarin::batch

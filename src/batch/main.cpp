@@ -2,6 +2,7 @@
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
 #include "Exceptions.h"
+#include "Manifest.h"
 #include "MazeGrid.h"
 #include "Progress.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -53,6 +55,15 @@ std::uint64_t SeedFromClockNanoseconds() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// Prints one written file's path on its own line. A list that misses a written file is a failure
+// of the run like any other.
+void ListFile(const std::string& path) {
+    std::fputs(path.c_str(), stdout);
+    std::fputc('\n', stdout);
+    if (std::fflush(stdout) != 0)
+        throw tessarin::Exception(std::string("standard output: ") + std::strerror(errno));
 }
 
 // The signal that asked the run to stop, or 0. A file being written when it comes is finished,
@@ -109,10 +120,27 @@ int main(int argc, char** argv) {
         ->transform(DecimalBetween(1, 1024));
     const CLI::Option* seedOption =
         app.add_option("--seed", seed,
-                       "Run seed: maze i of the run uses seed + i, so the same seed, size and count give "
-                       "the same files (default: from the clock)")
+                       "Run seed: the i-th maze drawn (from 0) has seed + i as its own seed, so the same options "
+                       "give the same files, and --seed S --count 1 makes the maze of seed S again (default: "
+                       "from the clock)")
             ->type_name("N")
             ->transform(DecimalBetween(0, std::numeric_limits<std::uint64_t>::max()));
+    app.add_flag("--answers", options.Answers,
+                 "Also write each maze's answer key, its path shaded grey, named like the maze with "
+                 "\"-answer\" before \".jpg\"");
+    std::string manifestPath;
+    app.add_option("--manifest", manifestPath,
+                   "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
+                   "seed, solution length, dead ends, junctions")
+        ->type_name("FILE");
+    constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
+    app.add_option("--min-solution", options.MinSolution,
+                   "Keep only mazes whose solution has at least N cells, the entrance and exit included")
+        ->type_name("N")
+        ->transform(DecimalBetween(0, longestRange));
+    app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
+        ->type_name("N")
+        ->transform(DecimalBetween(0, longestRange));
     app.add_option("DIR", options.DirectoryText,
                    "Output directory, used as typed; it must exist (default: the current directory)")
         ->type_name("");
@@ -128,21 +156,30 @@ int main(int argc, char** argv) {
 
     CatchStopSignals();
     try {
+        // Both refused before any file exists: a range no maze can meet, and a manifest that
+        // cannot be written.
+        tessarin::batch::CheckSolutionRange(options);
+        std::unique_ptr<tessarin::batch::Manifest> manifest;
+        if (!manifestPath.empty())
+            manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
+
         tessarin::batch::ProgressBar progress(options.Count,
                                               options.Count > 1 && tessarin::batch::StderrIsTerminal());
         std::uint64_t written = 0;
         progress.Show(0);
-        tessarin::batch::RunBatch(options, [&](const std::string& path) {
+        tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
             progress.Clear();
-            // A list that misses a written file is a failure of the run like any other.
-            std::fputs(path.c_str(), stdout);
-            std::fputc('\n', stdout);
-            if (std::fflush(stdout) != 0)
-                throw tessarin::Exception(std::string("standard output: ") + std::strerror(errno));
+            ListFile(maze.MazePath);
+            if (!maze.AnswerPath.empty())
+                ListFile(maze.AnswerPath);
+            if (manifest)
+                manifest->Add(maze);
             if (StopSignal != 0)
                 throw Interrupted();
             progress.Show(++written);
         });
+        if (manifest)
+            manifest->Close();
     } catch (const Interrupted& interrupted) {
         Fail(interrupted.Message());
         return 128 + StopSignal;

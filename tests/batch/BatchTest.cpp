@@ -308,7 +308,7 @@ protected:
         options.DirectoryText = Dir.Str();
         std::vector<std::string> names;
         batch::RunBatch(options,
-                        [&](const std::string& path) { names.push_back(NamesIn({path}, Dir.Str())[0]); });
+                        [&](const batch::WrittenMaze& maze) { names.push_back(NamesIn({maze.MazePath}, Dir.Str())[0]); });
         return names;
     }
 
@@ -364,7 +364,7 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
         return LocalTime{2024, 3, 7, 21, 5, 3, 640};
     };
 
-    batch::RunBatch(options, [&](const std::string&) {
+    batch::RunBatch(options, [&](const batch::WrittenMaze&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ++written;
     });
@@ -384,7 +384,7 @@ TEST_F(BatchRunTest, AFailedWriteStopsTheRunAndKeepsTheFilesBeforeIt) {
     std::vector<std::string> written;
     options.DirectoryText = Dir.Str();
     try {
-        batch::RunBatch(options, [&](const std::string& path) { written.push_back(path); });
+        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); });
         ADD_FAILURE() << "no exception";
     } catch (const EFCreateError& error) {
         EXPECT_EQ(error.Message(),

@@ -1,0 +1,54 @@
+#include "Manifest.h"
+
+#include "Exceptions.h"
+
+namespace tessarin::batch {
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string ManifestRow(const WrittenMaze& maze) {
+    return CsvField(maze.MazePath) + ',' + CsvField(maze.AnswerPath) + ',' + std::to_string(maze.Side) + ',' +
+           std::to_string(maze.Seed) + ',' + std::to_string(maze.Figures.SolutionLength) + ',' +
+           std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions);
+}
+
+Manifest::Manifest(const std::string& path) : FPath(path) {
+    FFile = std::fopen(path.c_str(), "w");
+    if (FFile == nullptr)
+        throw EFCreateError(path);
+    WriteLine(ManifestHeader);
+}
+
+Manifest::~Manifest() {
+    if (FFile != nullptr)
+        std::fclose(FFile);
+}
+
+void Manifest::Add(const WrittenMaze& maze) { WriteLine(ManifestRow(maze)); }
+
+void Manifest::WriteLine(const std::string& line) {
+    if (FFile == nullptr || std::fputs(line.c_str(), FFile) == EOF || std::fputc('\n', FFile) == EOF ||
+        std::fflush(FFile) != 0)
+        throw EWriteError(FPath);
+}
+
+void Manifest::Close() {
+    if (FFile == nullptr)
+        return;
+    const int closed = std::fclose(FFile);
+    FFile = nullptr;
+    if (closed != 0)
+        throw EWriteError(FPath);
+}
+
+} // namespace tessarin::batch
