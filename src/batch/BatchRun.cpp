@@ -64,7 +64,7 @@ void CheckSolutionRange(const BatchOptions& options) {
     if (!lengths.AnyWithin(options.MinSolution, options.MaxSolution))
         throw Exception("no " + std::string(preset.Caption) + " maze has a solution of " + RangeText(options) +
                         " cells: every solution has " + std::to_string(lengths.Shortest) + " + " +
-                        std::to_string(SolutionLengths::Step) + "k cells, up to " +
+                        std::to_string(SolutionLengths::Step) + "n cells, up to " +
                         std::to_string(lengths.Longest));
 }
 

@@ -168,12 +168,13 @@ int main(int argc, char** argv) {
         std::uint64_t written = 0;
         progress.Show(0);
         tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
+            // The manifest row first: every file listed on stdout is in the manifest already.
+            if (manifest)
+                manifest->Add(maze);
             progress.Clear();
             ListFile(maze.MazePath);
             if (!maze.AnswerPath.empty())
                 ListFile(maze.AnswerPath);
-            if (manifest)
-                manifest->Add(maze);
             if (StopSignal != 0)
                 throw Interrupted();
             progress.Show(++written);

@@ -36,11 +36,13 @@ struct MazeFigures {
 // The figures of a maze whose solution is `solutionLength` cells long.
 MazeFigures MeasureMaze(const MazeGrid& grid, std::int32_t solutionLength);
 
-// The solution lengths a maze of MakeMaze's can have at a grid size (both odd, at least 5). The
-// path alternates between rooms (odd x and odd y) and the cells joining them, and on the grid of
-// rooms every detour adds an even number of rooms, so every length is Shortest + 4k. Shortest is
-// the straight way down the first column and along the bottom row; Longest is a path through every
-// room, which a maze whose posts all topple up or down in alternate columns has.
+// The solution lengths a maze of MakeMaze's can have at a grid size (both odd, at least 5). A
+// solution alternates between rooms (odd x and odd y) and the cells joining them: k rooms make
+// 2k + 1 cells with the entrance and the exit. On the grid of rooms every detour from the
+// straight way adds an even number of rooms, so every length is Shortest + 4n, and none passes
+// more rooms than there are. Shortest is the way down the first column and along the bottom row
+// (every post toppled up); Longest, where the rooms across are odd in number, a path through every
+// room (posts toppled up and down in alternate columns, as in all three presets).
 struct SolutionLengths {
     std::int32_t Shortest = 0;
     std::int32_t Longest = 0;
@@ -51,8 +53,12 @@ struct SolutionLengths {
 };
 
 constexpr SolutionLengths PossibleSolutionLengths(std::int32_t width, std::int32_t height) {
-    const std::int32_t rooms = ((width - 1) / 2) * ((height - 1) / 2);
-    return {width + height - 3, 2 * rooms + 1};
+    const std::int32_t across = (width - 1) / 2;
+    const std::int32_t down = (height - 1) / 2;
+    const std::int32_t fewestRooms = across + down - 1;
+    const std::int32_t rooms = across * down;
+    const std::int32_t mostRooms = rooms - (rooms - fewestRooms) % 2;
+    return {2 * fewestRooms + 1, 2 * mostRooms + 1};
 }
 
 } // namespace tessarin
