@@ -9,6 +9,7 @@
 #include "Random.h"
 #include "Raster.h"
 #include "TempDir.h"
+#include "BatchCommand.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,67 +38,10 @@ namespace tessarin {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-
-    std::vector<std::string> OutLines() const {
-        std::vector<std::string> lines;
-        std::istringstream stream(Out);
-        for (std::string line; std::getline(stream, line);)
-            lines.push_back(line);
-        return lines;
-    }
-};
-
-std::string ReadText(const fs::path& path) {
-    const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path.string());
-    return {bytes.begin(), bytes.end()};
-}
-
-// Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
-// `whileRunning`, when given, is called with the process and its stdout file once it has started.
-Outcome RunBatchCommand(const std::vector<std::string>& arguments,
-                        const std::function<void(pid_t, const fs::path&)>& whileRunning = {}) {
-    const test::TempDir capture;
-    const std::string outPath = (capture.Path() / "stdout").string();
-    const std::string errPath = (capture.Path() / "stderr").string();
-
-    std::vector<std::string> words{TESSARIN_BATCH_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TESSARIN_BATCH_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << TESSARIN_BATCH_PATH;
-        return outcome;
-    }
-    if (whileRunning)
-        whileRunning(pid, outPath);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-        outcome.ExitCode = WEXITSTATUS(status);
-    else
-        ADD_FAILURE() << "tessarin-batch did not exit normally (status " << status << ")";
-    outcome.Out = ReadText(outPath);
-    outcome.Err = ReadText(errPath);
-    return outcome;
-}
+using test::LineCount;
+using test::Outcome;
+using test::ReadText;
+using test::RunBatchCommand;
 
 // The name of a written file with its parts: "maze0307210503-2.jpg" is second "maze0307210503.jpg",
 // number 2 within it (1 without a suffix).
@@ -418,10 +362,6 @@ TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {
 namespace tessarin {
 namespace {
 
-std::size_t LineCount(const fs::path& path) {
-    const std::string text = ReadText(path);
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 // A stop signal while files are being written: the file under way is finished, the run stops
 // before the next one with 128 + the signal, and every file it leaves is a whole JPEG that stdout

@@ -1,0 +1,78 @@
+#include "BatchCommand.h"
+
+#include "JpegFile.h"
+#include "TempDir.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tessarin::test {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Outcome::OutLines() const {
+    std::vector<std::string> lines;
+    std::istringstream stream(Out);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string ReadText(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path.string());
+    return {bytes.begin(), bytes.end()};
+}
+
+std::size_t LineCount(const fs::path& path) {
+    const std::string text = ReadText(path);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+Outcome RunBatchCommand(const std::vector<std::string>& arguments,
+                        const std::function<void(pid_t, const fs::path&)>& whileRunning) {
+    const TempDir capture;
+    const std::string outPath = (capture.Path() / "stdout").string();
+    const std::string errPath = (capture.Path() / "stderr").string();
+
+    std::vector<std::string> words{TESSARIN_BATCH_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, TESSARIN_BATCH_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << TESSARIN_BATCH_PATH;
+        return outcome;
+    }
+    if (whileRunning)
+        whileRunning(pid, outPath);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        outcome.ExitCode = WEXITSTATUS(status);
+    else
+        ADD_FAILURE() << "tessarin-batch did not exit normally (status " << status << ")";
+    outcome.Out = ReadText(outPath);
+    outcome.Err = ReadText(errPath);
+    return outcome;
+}
+
+} // namespace tessarin::test

@@ -1,0 +1,31 @@
+// Running the real tessarin-batch from a test: its exit code and what it printed.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tessarin::test {
+
+struct Outcome {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+
+    std::vector<std::string> OutLines() const;
+};
+
+std::string ReadText(const std::filesystem::path& path);
+
+// The number of line ends in a file.
+std::size_t LineCount(const std::filesystem::path& path);
+
+// Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
+// `whileRunning`, when given, is called with the process and its stdout file once it has started.
+Outcome RunBatchCommand(const std::vector<std::string>& arguments,
+                        const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {});
+
+} // namespace tessarin::test
