@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -252,8 +253,15 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
         record.MazePath = OutputPath(options.DirectoryText, name);
         WriteOutputFile(record.MazePath, maze.Jpeg);
         if (options.Answers) {
+            // A maze and its key stand or fall together: without its key the maze goes again,
+            // so what the run leaves is always whole pairs.
             record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
-            WriteOutputFile(record.AnswerPath, maze.AnswerJpeg);
+            try {
+                WriteOutputFile(record.AnswerPath, maze.AnswerJpeg);
+            } catch (...) {
+                std::remove(record.MazePath.c_str());
+                throw;
+            }
         }
         record.Side = preset.Side;
         record.Seed = options.Seed + draw;

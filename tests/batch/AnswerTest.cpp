@@ -494,5 +494,21 @@ TEST(AnswerNamesTest, KeysOfOneSecondFollowTheirMazesNumbers) {
     EXPECT_EQ(dir.FileNames().size(), 6u);
 }
 
+TEST(AnswerNamesTest, AKeyThatCannotBeWrittenTakesItsMazeWithItAndStopsTheRun) {
+    const test::TempDir dir;
+    fs::create_directory(dir.Path() / "maze0307210503-2-answer.jpg");
+    batch::BatchOptions options;
+    options.Count = 5;
+    options.Jobs = 3;
+    options.Answers = true;
+    options.DirectoryText = dir.Str();
+    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+    std::vector<std::string> written;
+    EXPECT_THROW(batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }),
+                 EFCreateError);
+    EXPECT_EQ(written, std::vector<std::string>{In(dir, "maze0307210503.jpg")});
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"maze0307210503-answer.jpg", "maze0307210503.jpg"}));
+}
+
 } // namespace
 } // namespace tessarin
