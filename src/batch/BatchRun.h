@@ -23,6 +23,8 @@ struct BatchOptions {
     std::uint64_t Seed = 0;
     // Write an answer key beside every maze.
     bool Answers = false;
+    // Work out every maze's figures even without Answers or a range (for a manifest).
+    bool Figures = false;
     // Keep only mazes whose solution has MinSolution to MaxSolution cells; the others are drawn
     // and dropped. The run fails when MissLimit draws in a row are dropped.
     std::int64_t MinSolution = 0;
@@ -54,7 +56,7 @@ struct WrittenMaze {
     std::string AnswerPath; // empty without Answers
     std::int32_t Side = 0;
     std::uint64_t Seed = 0; // MazeRandom(Seed) with MakeMaze makes this maze again
-    MazeFigures Figures;
+    MazeFigures Figures; // all 0 unless the options asked for answers, figures or a range
 };
 
 // Called right after each maze's files have been written, in the order of the mazes.

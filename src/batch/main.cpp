@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     }
 
     options.Size = tessarin::PresetForSide(side)->Choice;
+    options.Figures = !manifestPath.empty();
     options.Seed = seedOption->count() > 0 ? seed : SeedFromClockNanoseconds();
 
     CatchStopSignals();

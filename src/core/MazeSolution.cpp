@@ -6,7 +6,8 @@ namespace tessarin {
 
 namespace {
 
-constexpr std::int32_t NotReached = -1;
+// How a cell was reached, for walking back from the exit.
+enum Step : std::uint8_t { NotReached, FromAbove, FromLeft, FromRight, FromBelow, Start };
 
 } // namespace
 
@@ -18,44 +19,47 @@ std::vector<MazeCell> SolveMaze(const MazeGrid& grid) {
     if (grid.At(entrance.X, entrance.Y) != OpenCell || grid.At(exit.X, exit.Y) != OpenCell)
         return {};
 
-    // A breadth-first search from the entrance; each reached cell keeps the index of the cell it
-    // was reached from, and the queue is the list of reached cells itself.
-    std::vector<std::int32_t> cameFrom(static_cast<std::size_t>(w) * h, NotReached);
-    std::vector<std::int32_t> queue;
-    queue.reserve(cameFrom.size());
-    const std::int32_t start = entrance.Y * w + entrance.X;
-    const std::int32_t goal = exit.Y * w + exit.X;
-    cameFrom[start] = start;
-    queue.push_back(start);
-    for (std::size_t next = 0; next < queue.size() && cameFrom[goal] == NotReached; ++next) {
-        const std::int32_t cell = queue[next];
-        const std::int32_t x = cell % w;
-        const std::int32_t y = cell / w;
-        const auto visit = [&](std::int32_t nx, std::int32_t ny) {
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+    // A depth-first search from the entrance that tries the ways towards the exit (down, then
+    // right) first. Each reached cell keeps the step it was reached by, one byte, and the stack
+    // holds coordinates, so no index is ever divided back. The path found is the shortest, as the
+    // open cells of a MakeMaze maze form a tree; on other grids it is a path, not always the shortest.
+    std::vector<Step> reachedBy(static_cast<std::size_t>(w) * h, NotReached);
+    std::vector<MazeCell> stack;
+    stack.reserve(64);
+    reachedBy[static_cast<std::size_t>(entrance.Y) * w + entrance.X] = Start;
+    stack.push_back(entrance);
+    const std::size_t goal = static_cast<std::size_t>(exit.Y) * w + exit.X;
+    while (!stack.empty() && reachedBy[goal] == NotReached) {
+        const MazeCell cell = stack.back();
+        stack.pop_back();
+        const auto visit = [&](std::int32_t x, std::int32_t y, Step step) {
+            if (x < 0 || y < 0 || x >= w || y >= h)
                 return;
-            const std::int32_t neighbour = ny * w + nx;
-            if (grid.MazeCells[neighbour] == OpenCell && cameFrom[neighbour] == NotReached) {
-                cameFrom[neighbour] = cell;
-                queue.push_back(neighbour);
+            const std::size_t index = static_cast<std::size_t>(y) * w + x;
+            if (grid.MazeCells[index] == OpenCell && reachedBy[index] == NotReached) {
+                reachedBy[index] = step;
+                stack.push_back({x, y});
             }
         };
-        visit(x, y - 1);
-        visit(x - 1, y);
-        visit(x + 1, y);
-        visit(x, y + 1);
+        visit(cell.X, cell.Y - 1, FromBelow);
+        visit(cell.X - 1, cell.Y, FromRight);
+        visit(cell.X + 1, cell.Y, FromLeft);
+        visit(cell.X, cell.Y + 1, FromAbove);
     }
-    if (cameFrom[goal] == NotReached)
+    if (reachedBy[goal] == NotReached)
         return {};
 
     std::vector<MazeCell> path;
-    for (std::int32_t cell = goal;; cell = cameFrom[cell]) {
-        path.push_back({cell % w, cell / w});
-        if (cell == start)
-            break;
+    for (MazeCell cell = exit;;) {
+        path.push_back(cell);
+        switch (reachedBy[static_cast<std::size_t>(cell.Y) * w + cell.X]) {
+        case FromAbove: --cell.Y; break;
+        case FromLeft: --cell.X; break;
+        case FromRight: ++cell.X; break;
+        case FromBelow: ++cell.Y; break;
+        default: std::reverse(path.begin(), path.end()); return path;
+        }
     }
-    std::reverse(path.begin(), path.end());
-    return path;
 }
 
 MazeFigures MeasureMaze(const MazeGrid& grid, std::int32_t solutionLength) {
@@ -65,20 +69,35 @@ MazeFigures MeasureMaze(const MazeGrid& grid, std::int32_t solutionLength) {
     const MazeCell exit = MazeExit(grid);
     MazeFigures figures;
     figures.SolutionLength = solutionLength;
+    const auto count = [&](std::int32_t x, std::int32_t y, int neighbours) {
+        const bool opening = MazeCell{x, y} == entrance || MazeCell{x, y} == exit;
+        figures.DeadEnds += neighbours == 1 && !opening;
+        figures.Junctions += neighbours >= 3;
+    };
     const auto open = [&](std::int32_t x, std::int32_t y) {
         return x >= 0 && y >= 0 && x < w && y < h && grid.At(x, y) == OpenCell;
     };
-    for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x) {
-            if (!open(x, y))
-                continue;
-            const int neighbours = open(x, y - 1) + open(x - 1, y) + open(x + 1, y) + open(x, y + 1);
-            const bool opening = MazeCell{x, y} == entrance || MazeCell{x, y} == exit;
-            if (neighbours == 1 && !opening)
-                ++figures.DeadEnds;
-            else if (neighbours >= 3)
-                ++figures.Junctions;
-        }
+    // Inside the frame every neighbour exists, so the cells are read by offset alone.
+    for (std::int32_t y = 1; y < h - 1; ++y) {
+        const std::uint8_t* row = &grid.At(0, y);
+        for (std::int32_t x = 1; x < w - 1; ++x)
+            if (row[x] == OpenCell)
+                count(x, y, (row[x - w] == OpenCell) + (row[x - 1] == OpenCell) + (row[x + 1] == OpenCell) +
+                                (row[x + w] == OpenCell));
+    }
+    // The frame, where MakeMaze leaves only the entrance and the exit open.
+    const auto frameCell = [&](std::int32_t x, std::int32_t y) {
+        if (open(x, y))
+            count(x, y, open(x, y - 1) + open(x - 1, y) + open(x + 1, y) + open(x, y + 1));
+    };
+    for (std::int32_t x = 0; x < w; ++x) {
+        frameCell(x, 0);
+        frameCell(x, h - 1);
+    }
+    for (std::int32_t y = 1; y < h - 1; ++y) {
+        frameCell(0, y);
+        frameCell(w - 1, y);
+    }
     return figures;
 }
 

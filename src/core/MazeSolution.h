@@ -19,9 +19,10 @@ struct MazeCell {
 constexpr MazeCell MazeEntrance(const MazeGrid&) { return {1, 0}; }
 constexpr MazeCell MazeExit(const MazeGrid& grid) { return {grid.MazeWidth - 2, grid.MazeHeight - 1}; }
 
-// The shortest path of open cells from the entrance to the exit, both included, each cell a step
-// up, down, left or right from the one before. In a maze of MakeMaze's it is the only path. Empty
-// when the exit cannot be reached. Precondition: W, H >= 3.
+// A path of open cells from the entrance to the exit, both included, each cell a step up, down,
+// left or right from the one before, none twice. In a maze of MakeMaze's it is the only path; on
+// a grid with loops it need not be the shortest. Empty when the exit cannot be reached.
+// Precondition: W, H >= 3.
 std::vector<MazeCell> SolveMaze(const MazeGrid& grid);
 
 struct MazeFigures {

@@ -69,23 +69,20 @@ void ExpectOpenWalk(const MazeGrid& grid, const std::vector<MazeCell>& path) {
     }
 }
 
-TEST(SolveMazeTest, TakesTheShortestWayAroundALoop) {
-    // Two ways round the block in the middle; the left one is shorter.
+TEST(SolveMazeTest, BacksOutOfADeadEndThatLeadsTowardsTheExit) {
+    // Down from (1,3) looks nearer the exit, but ends at (3,5); the way goes up round the wall.
     const TextGrid maze({
         "#.#####",
-        "#.....#",
-        "#.###.#",
         "#.#...#",
         "#.#.#.#",
         "#...#.#",
+        "#.###.#",
+        "#...#.#",
         "#####.#",
     });
-    const std::vector<MazeCell> path = SolveMaze(maze.Grid);
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.front(), (MazeCell{1, 0}));
-    EXPECT_EQ(path.back(), (MazeCell{5, 6}));
-    ExpectOpenWalk(maze.Grid, path);
-    EXPECT_EQ(path.size(), 11u);
+    const std::vector<MazeCell> expected{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 3}, {3, 3}, {3, 2}, {3, 1},
+                                         {4, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}};
+    EXPECT_EQ(SolveMaze(maze.Grid), expected);
 }
 
 TEST(SolveMazeTest, NoWayThroughGivesNoPath) {
