@@ -1,6 +1,7 @@
 #include "JpegImage.h"
 
 #include "Exceptions.h"
+#include "JpegErrorManager.h"
 #include "OutputFile.h"
 
 #include <csetjmp>
@@ -15,23 +16,7 @@ namespace tessarin {
 
 namespace {
 
-// The error manager: libjpeg's error exit must not return, so it jumps back to the frame that
-// called into the library, carrying the message code out in the struct.
-struct ErrorManager {
-    jpeg_error_mgr Pub; // first member: libjpeg hands back a pointer to it
-    std::jmp_buf Escape;
-    int MessageCode;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr info) {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    errors->MessageCode = info->err->msg_code;
-    std::longjmp(errors->Escape, 1);
-}
-
-// Warnings, trace output and messages of the library are never shown.
-void EmitMessage(j_common_ptr, int) {}
-void OutputMessage(j_common_ptr) {}
+using jpeg_errors::ErrorManager;
 
 // The destination: the output vector itself is the library's buffer. When it is full it grows, and
 // the library goes on writing into the new tail; at the end it is cut to the bytes written.
@@ -81,11 +66,7 @@ void TermDestination(j_compress_ptr info) {
 // with its code in errors.MessageCode; the caller destroys the object on every path.
 bool RunCompressor(jpeg_compress_struct& info, ErrorManager& errors, Destination& destination,
                    const Raster& picture, int quality) {
-    info.err = jpeg_std_error(&errors.Pub);
-    errors.Pub.error_exit = ErrorExit;
-    errors.Pub.emit_message = EmitMessage;
-    errors.Pub.output_message = OutputMessage;
-    errors.MessageCode = 0;
+    info.err = jpeg_errors::Install(errors);
     if (setjmp(errors.Escape))
         return false;
 
