@@ -1,11 +1,13 @@
 // The costs inside one Generate: the maze, the drawing, libjpeg's encode, and the whole command
 // with its file. Compare BM_Generate with BM_EncodeJpeg: everything but the encode should add
 // little to it.
+#include "AnswerJpeg.h"
 #include "Generate.h"
 #include "JpegImage.h"
 #include "LabelFont.h"
 #include "MazeGrid.h"
 #include "MazePicture.h"
+#include "MazeSolution.h"
 #include "Random.h"
 #include "Raster.h"
 
@@ -105,6 +107,85 @@ void BM_EncodeJpeg(benchmark::State& state) {
                             picture.Height());
 }
 BENCHMARK(BM_EncodeJpeg)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The answer key of a maze, the fast way: from the grid and the path alone, the same bytes as
+// DrawSolution and EncodeJpeg. Compare with BM_EncodeJpeg (BM_AnswerPerEncode gives the ratio).
+void BM_AnswerEncode(benchmark::State& state) {
+    const SizePreset& preset = PresetOf(state);
+    const Maze maze(preset);
+    const std::vector<MazeCell> path = SolveMaze(maze.Grid);
+    const AnswerEncoder encoder(preset, BenchFont());
+    if (!encoder.Fast())
+        state.SkipWithError("the fast way failed its self-check");
+    Raster picture;
+    SetImageSize(picture, preset.Side, preset.Side);
+    DrawMaze(picture, maze.Grid, BenchFont());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> jpeg = encoder.Encode(maze.Grid, path, picture);
+        bytes = jpeg.size();
+        benchmark::DoNotOptimize(jpeg.data());
+    }
+    state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AnswerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The same through the plain way the encoder falls back to: DrawSolution, then EncodeJpeg.
+void BM_AnswerEncodeSlow(benchmark::State& state) {
+    const SizePreset& preset = PresetOf(state);
+    const Maze maze(preset);
+    const std::vector<MazeCell> path = SolveMaze(maze.Grid);
+    const AnswerEncoder encoder(preset, BenchFont(), AnswerEncoder::SelfCheck::Fail);
+    Raster picture;
+    SetImageSize(picture, preset.Side, preset.Side);
+    DrawMaze(picture, maze.Grid, BenchFont());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data());
+}
+BENCHMARK(BM_AnswerEncodeSlow)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// EncodeJpeg of the maze and the fast answer key taken turn about, so both see the same machine:
+// answer_per_encode is the answer key's cost as a part of the maze's encode.
+void BM_AnswerPerEncode(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const SizePreset& preset = PresetOf(state);
+    const Maze maze(preset);
+    const std::vector<MazeCell> path = SolveMaze(maze.Grid);
+    const AnswerEncoder encoder(preset, BenchFont());
+    Raster picture;
+    SetImageSize(picture, preset.Side, preset.Side);
+    DrawMaze(picture, maze.Grid, BenchFont());
+    Clock::duration encoding{}, answering{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data());
+        const auto encoded = Clock::now();
+        benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data());
+        const auto answered = Clock::now();
+        encoding += encoded - start;
+        answering += answered - encoded;
+    }
+    const auto microseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["encode_us"] = microseconds(encoding);
+    state.counters["answer_us"] = microseconds(answering);
+    state.counters["answer_per_encode"] =
+        std::chrono::duration<double>(answering) / std::chrono::duration<double>(encoding);
+}
+BENCHMARK(BM_AnswerPerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// Making the encoder: the reference answer key encoded both ways and the blocks' coefficients read
+// back, once per batch.
+void BM_AnswerEncoderSetup(benchmark::State& state) {
+    const SizePreset& preset = PresetOf(state);
+    for (auto _ : state) {
+        const AnswerEncoder encoder(preset, BenchFont());
+        benchmark::DoNotOptimize(encoder.Fast());
+    }
+}
+BENCHMARK(BM_AnswerEncoderSetup)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 // A clock one second further on at every reading, so every Generate writes a new file, as at
 // the window (one click a second at most) and in a batch run.
