@@ -1,5 +1,6 @@
 #include "BatchRun.h"
 
+#include "AnswerJpeg.h"
 #include "Exceptions.h"
 #include "JpegImage.h"
 #include "LabelFont.h"
@@ -12,6 +13,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <memory>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -149,15 +152,14 @@ private:
     std::vector<FinishedMaze> FRing;
 };
 
-// The answer key of the maze in `picture`, which it marks.
-std::vector<std::uint8_t> EncodeAnswer(const MazeGrid&, const std::vector<MazeCell>& path, Raster& picture) {
-    DrawSolution(picture, path);
-    return EncodeJpeg(picture, MazeJpegQuality);
-}
+// The answer encoder, made on a thread of its own while the first mazes are drawn; its setup
+// costs about two encodings. The first worker to need it waits for it.
+using SharedAnswerEncoder = std::shared_future<std::shared_ptr<const AnswerEncoder>>;
 
 // Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
 // solution found before drawing, so a maze out of the range costs no picture.
-void Work(Pipeline& pipeline, const BatchOptions& options, const LabelFont& font) {
+void Work(Pipeline& pipeline, const BatchOptions& options, const LabelFont& font,
+          const SharedAnswerEncoder& answers) {
     const SizePreset& preset = PresetFor(options.Size);
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(preset.Width) * preset.Height);
     const MazeGrid grid{preset.Width, preset.Height, cells.data()};
@@ -182,7 +184,7 @@ void Work(Pipeline& pipeline, const BatchOptions& options, const LabelFont& font
                 maze.Time = options.Clock();
                 maze.Jpeg = EncodeJpeg(picture, MazeJpegQuality);
                 if (options.Answers)
-                    maze.AnswerJpeg = EncodeAnswer(grid, path, picture);
+                    maze.AnswerJpeg = answers.get()->Encode(grid, path, picture);
             }
         } catch (...) {
             maze.Failure = std::current_exception();
@@ -226,6 +228,11 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    SharedAnswerEncoder answers;
+    if (options.Answers)
+        answers = std::async(std::launch::async, [&] {
+                      return std::make_shared<const AnswerEncoder>(PresetFor(options.Size), font);
+                  }).share();
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. About 120 KB each.
@@ -234,7 +241,7 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
     Pipeline pipeline(draws, 4 * jobs);
     Workers workers(pipeline);
     for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(font));
+        workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(font), std::cref(answers));
 
     const SizePreset& preset = PresetFor(options.Size);
     UniqueNames names;
