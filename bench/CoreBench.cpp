@@ -76,6 +76,22 @@ void BM_MakeMaze(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeMaze)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
+// The figures of a manifest row: the solution, then the dead ends and junctions. A new maze each
+// time, as in a batch, so the search meets grids it has not seen.
+void BM_SolveAndMeasure(benchmark::State& state) {
+    const SizePreset& preset = PresetOf(state);
+    Maze maze(preset);
+    MazeRandom random(7);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeMaze(maze.Grid, random);
+        state.ResumeTiming();
+        const std::vector<MazeCell> path = SolveMaze(maze.Grid);
+        benchmark::DoNotOptimize(MeasureMaze(maze.Grid, static_cast<std::int32_t>(path.size())));
+    }
+}
+BENCHMARK(BM_SolveAndMeasure)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
 // SetImageSize's white fill included: DrawMaze needs a white picture, and Generate does both.
 void BM_DrawMaze(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
