@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
                  "Also write each maze's answer key, its path shaded grey, named like the maze with "
                  "\"-answer\" before \".jpg\"");
     std::string manifestPath;
-    app.add_option("--manifest", manifestPath,
+    const CLI::Option* manifestOption = app.add_option("--manifest", manifestPath,
                    "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
                    "seed, solution length, dead ends, junctions")
         ->type_name("FILE");
@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
     }
 
     options.Size = tessarin::PresetForSide(side)->Choice;
-    options.Figures = !manifestPath.empty();
+    // Given, even as an empty text: the file must be made, or the run fails.
+    options.Figures = manifestOption->count() > 0;
     options.Seed = seedOption->count() > 0 ? seed : SeedFromClockNanoseconds();
 
     CatchStopSignals();
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
         // cannot be written.
         tessarin::batch::CheckSolutionRange(options);
         std::unique_ptr<tessarin::batch::Manifest> manifest;
-        if (!manifestPath.empty())
+        if (options.Figures)
             manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
 
         tessarin::batch::ProgressBar progress(options.Count,

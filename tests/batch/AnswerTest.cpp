@@ -356,6 +356,7 @@ TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
         {(elsewhere.Path() / "missing" / "m.csv").string(), "を作成できません"},
         {(elsewhere.Path() / "taken").string(), "を作成できません"},
         {"/dev/full", "に書き込めません"},
+        {"", "を作成できません"}, // given but empty: not the same as no manifest
     };
     for (const auto& [path, complaint] : cases) {
         const Outcome outcome = RunBatchCommand({"--count", "3", "--answers", "--manifest", path, dir.Str()});
