@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
     app.add_option("--min-solution", options.MinSolution,
-                   "Keep only mazes whose solution has at least N cells, the entrance and exit included")
+                   "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
+                   "others are drawn in their place")
         ->type_name("N")
         ->transform(DecimalBetween(0, longestRange));
     app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
