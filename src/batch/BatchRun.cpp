@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <limits>
@@ -219,7 +220,21 @@ private:
 
 } // namespace
 
-void RunBatch(const BatchOptions& options, const WrittenFile& written) {
+namespace {
+
+// Whether `path` names one of `files` (both existing, the same file).
+bool IsOneOf(const std::string& path, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        std::error_code error;
+        if (std::filesystem::equivalent(path, file, error))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     CheckSolutionRange(options);
     const std::size_t jobs =
         static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, std::max(options.Jobs, 1u)));
@@ -228,6 +243,8 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    if (options.Ready)
+        options.Ready();
     SharedAnswerEncoder answers;
     if (options.Answers)
         answers = std::async(std::launch::async, [&] {
@@ -248,6 +265,8 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
     std::uint64_t kept = 0;
     std::uint64_t missesInARow = 0;
     for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
+        if (options.StopRequested && options.StopRequested())
+            return false;
         FinishedMaze maze = pipeline.Next(draw);
         if (maze.Failure)
             std::rethrow_exception(maze.Failure);
@@ -261,13 +280,20 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
         missesInARow = 0;
 
         WrittenMaze record;
-        const std::string name = names.Claim(MazeFileName(maze.Time));
-        record.MazePath = OutputPath(options.DirectoryText, name);
+        for (;;) {
+            const std::string name = names.Claim(MazeFileName(maze.Time));
+            record.MazePath = OutputPath(options.DirectoryText, name);
+            if (options.Answers)
+                record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
+            if (options.OwnFiles.empty() ||
+                (!IsOneOf(record.MazePath, options.OwnFiles) &&
+                 (record.AnswerPath.empty() || !IsOneOf(record.AnswerPath, options.OwnFiles))))
+                break;
+        }
         WriteOutputFile(record.MazePath, maze.Jpeg);
         if (options.Answers) {
             // A maze and its key stand or fall together: without its key the maze goes again,
             // so what the run leaves is always whole pairs.
-            record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
             try {
                 WriteOutputFile(record.AnswerPath, maze.AnswerJpeg);
             } catch (...) {
@@ -281,6 +307,7 @@ void RunBatch(const BatchOptions& options, const WrittenFile& written) {
         written(record);
         ++kept;
     }
+    return true;
 }
 
 } // namespace tessarin::batch

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tessarin::batch {
 
@@ -34,6 +35,16 @@ struct BatchOptions {
     std::string DirectoryText;
     // Read once per maze after drawing, from the worker threads: must be safe to call concurrently.
     LocalClock Clock = ReadLocalClock;
+    // Files of the run's own (a manifest) that no maze or answer key may replace: a name that
+    // would be one of them is passed over like a name already written. Compared as files, not as
+    // texts, so "./m.jpg" and "m.jpg" are the same.
+    std::vector<std::string> OwnFiles;
+    // Called once everything the run needs has been found (the range checked, the font), before
+    // the first maze is made: the place to create files that must exist before any maze.
+    std::function<void()> Ready;
+    // Asked between two mazes, on the calling thread; true ends the run there (RunBatch returns
+    // false). Mazes dropped by the range count too, so a long search can be stopped.
+    std::function<bool()> StopRequested;
 };
 
 // The names one run has written. A name met again gets "-2", "-3", ... before its ".jpg", so a
@@ -72,6 +83,7 @@ void CheckSolutionRange(const BatchOptions& options);
 // for writing at any time, whatever the count. The first failure stops the workers and passes on:
 // the files written before it stay, and no partial file is left. Mazes are drawn and dropped in a
 // fixed order, so the files depend on the seed, size, count and range, never on the jobs.
-void RunBatch(const BatchOptions& options, const WrittenFile& written);
+// Returns true when all options.Count mazes were written, false when StopRequested ended it.
+bool RunBatch(const BatchOptions& options, const WrittenFile& written);
 
 } // namespace tessarin::batch

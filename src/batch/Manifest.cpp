@@ -2,6 +2,9 @@
 
 #include "Exceptions.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace tessarin::batch {
 
 std::string CsvField(const std::string& text) {
@@ -37,9 +40,19 @@ Manifest::~Manifest() {
 void Manifest::Add(const WrittenMaze& maze) { WriteLine(ManifestRow(maze)); }
 
 void Manifest::WriteLine(const std::string& line) {
-    if (FFile == nullptr || std::fputs(line.c_str(), FFile) == EOF || std::fputc('\n', FFile) == EOF ||
-        std::fflush(FFile) != 0)
-        throw EWriteError(FPath);
+    if (FFile != nullptr && std::fputs(line.c_str(), FFile) != EOF && std::fputc('\n', FFile) != EOF &&
+        std::fflush(FFile) == 0) {
+        FWholeLines += line.size() + 1;
+        return;
+    }
+    // Part of the line may have reached the file (a full disk takes what fits): cut it back to
+    // the lines before, so the file never ends in half a row. No further line is written.
+    if (FFile != nullptr)
+        std::fclose(FFile);
+    FFile = nullptr;
+    std::error_code ignored;
+    std::filesystem::resize_file(FPath, FWholeLines, ignored);
+    throw EWriteError(FPath);
 }
 
 void Manifest::Close() {

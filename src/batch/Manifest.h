@@ -3,6 +3,7 @@
 
 #include "BatchRun.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,7 +32,8 @@ public:
     Manifest(const Manifest&) = delete;
     Manifest& operator=(const Manifest&) = delete;
 
-    // Raises EWriteError when the row cannot be written.
+    // Raises EWriteError when the row cannot be written, after cutting the file back to the rows
+    // before it; the manifest takes no rows after that.
     void Add(const WrittenMaze& maze);
 
     // Closes the file; raises EWriteError when that fails. Further calls do nothing.
@@ -42,6 +44,8 @@ private:
 
     std::string FPath;
     std::FILE* FFile = nullptr;
+    std::uintmax_t FWholeLines = 0; // bytes of the lines written in full
+
 };
 
 } // namespace tessarin::batch

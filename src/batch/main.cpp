@@ -82,6 +82,11 @@ void CatchStopSignals() {
 #ifdef SIGHUP
     std::signal(SIGHUP, OnStopSignal);
 #endif
+#ifdef SIGXFSZ
+    // Past a file size limit (ulimit -f) a write fails and the file is removed, as on a full
+    // disk, instead of the signal ending the program with half a file under its name.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 // Raised between two files once a stop signal has come.
@@ -159,29 +164,44 @@ int main(int argc, char** argv) {
 
     CatchStopSignals();
     try {
-        // Both refused before any file exists: a range no maze can meet, and a manifest that
-        // cannot be written.
+        // Refused before any file exists: a range no maze can meet. The manifest is made once
+        // the run has all it needs, so a run that cannot start leaves an old manifest as it is,
+        // and a manifest that cannot be written fails the run before any maze.
         tessarin::batch::CheckSolutionRange(options);
         std::unique_ptr<tessarin::batch::Manifest> manifest;
-        if (options.Figures)
-            manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
+        if (options.Figures) {
+            options.Ready = [&] { manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath); };
+            options.OwnFiles.push_back(manifestPath);
+        }
+        options.StopRequested = [] { return StopSignal != 0; };
 
         tessarin::batch::ProgressBar progress(options.Count,
                                               options.Count > 1 && tessarin::batch::StderrIsTerminal());
         std::uint64_t written = 0;
         progress.Show(0);
-        tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
-            // The manifest row first: every file listed on stdout is in the manifest already.
-            if (manifest)
-                manifest->Add(maze);
+        const bool finished = tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
+            // The manifest row first: every file listed on stdout is in the manifest already. A
+            // maze whose row cannot be written goes again with its key, so the files left are
+            // the manifest's.
+            if (manifest) {
+                try {
+                    manifest->Add(maze);
+                } catch (...) {
+                    std::remove(maze.MazePath.c_str());
+                    if (!maze.AnswerPath.empty())
+                        std::remove(maze.AnswerPath.c_str());
+                    throw;
+                }
+            }
             progress.Clear();
             ListFile(maze.MazePath);
             if (!maze.AnswerPath.empty())
                 ListFile(maze.AnswerPath);
-            if (StopSignal != 0)
-                throw Interrupted();
             progress.Show(++written);
         });
+        progress.Clear();
+        if (!finished)
+            throw Interrupted();
         if (manifest)
             manifest->Close();
     } catch (const Interrupted& interrupted) {

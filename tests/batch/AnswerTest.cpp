@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -509,6 +515,135 @@ TEST(AnswerNamesTest, AKeyThatCannotBeWrittenTakesItsMazeWithItAndStopsTheRun) {
                  EFCreateError);
     EXPECT_EQ(written, std::vector<std::string>{In(dir, "maze0307210503.jpg")});
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"maze0307210503-answer.jpg", "maze0307210503.jpg"}));
+}
+
+// Lowers this process's file size limit (ulimit -f) for the scope; the programs it starts inherit it.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FBefore);
+        rlimit lowered = FBefore;
+        lowered.rlim_cur = bytes;
+        FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FBefore); }
+    bool Set() const { return FSet; }
+
+private:
+    rlimit FBefore{};
+    bool FSet = false;
+};
+
+TEST(ManifestTest, ARowThatDoesNotFitIsCutAwayWhole) {
+    // In a child with room for the header and about two and a half rows: the row that does not
+    // fit fails, and the file ends with the last whole row.
+    const test::TempDir dir;
+    const std::string path = In(dir, "m.csv");
+    batch::WrittenMaze maze{In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg"), 512, 7, {145, 247, 226}};
+    const std::size_t rowSize = batch::ManifestRow(maze).size() + 1;
+    const rlim_t room = std::char_traits<char>::length(batch::ManifestHeader) + 1 + rowSize * 5 / 2;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(10);
+        try {
+            batch::Manifest manifest(path);
+            for (int row = 0; row < 10; ++row)
+                manifest.Add(maze);
+            _exit(11);
+        } catch (const EWriteError&) {
+            _exit(0);
+        } catch (...) {
+            _exit(12);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: no failure, 12: another exception";
+    const std::string text = test::ReadText(path);
+    EXPECT_EQ(text, std::string(batch::ManifestHeader) + "\n" + batch::ManifestRow(maze) + "\n" +
+                        batch::ManifestRow(maze) + "\n");
+}
+
+TEST(ManifestTest, AFileSizeLimitFailsTheRunWithNoBrokenFile) {
+    // A maze of 1024 is far past 20 KiB: its write fails, as on a full disk, and nothing half
+    // written stays. The signal the limit sends must not end the program first.
+    const test::TempDir dir;
+    Outcome outcome;
+    {
+        const ScopedFileSizeLimit limit(20 * 1024);
+        ASSERT_TRUE(limit.Set());
+        outcome = RunBatchCommand({"--size", "1024", "--count", "3", "--seed", "3", "--answers", "--manifest",
+                                   In(dir, "m.csv"), dir.Str()});
+    }
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Err.find("に書き込めません"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"m.csv"});
+    EXPECT_TRUE(ReadManifest(In(dir, "m.csv")).empty());
+}
+
+TEST(ManifestTest, ARunThatCannotStartLeavesAnOldManifestAlone) {
+    // No fonts at all: the run fails before it is ready, and the manifest of an earlier run stays.
+    const test::TempDir dir;
+    const std::string old = "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions\nold\n";
+    std::ofstream(In(dir, "m.csv")) << old;
+    std::ofstream(In(dir, "fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const char* const before = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("FONTCONFIG_FILE", In(dir, "fonts.conf").c_str(), 1);
+    const Outcome outcome = RunBatchCommand({"--answers", "--manifest", In(dir, "m.csv"), dir.Str()});
+    if (before != nullptr)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Err.find("Terminal"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(test::ReadText(In(dir, "m.csv")), old);
+}
+
+TEST(ManifestTest, ManifestsNameIsPassedOverByTheMazesAndTheirKeys) {
+    // The manifest bears the name the next maze, or the next key, would get: the maze takes the
+    // next number instead, and the manifest stays as it is.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"./maze0307210503.jpg", {"maze0307210503-2.jpg", "maze0307210503-3.jpg"}},
+        {"maze0307210503-2-answer.jpg", {"maze0307210503.jpg", "maze0307210503-3.jpg"}},
+    };
+    for (const auto& [own, mazes] : cases) {
+        const test::TempDir dir;
+        const test::ScopedCurrentDir here(dir.Path());
+        std::ofstream(own) << "the manifest\n";
+        batch::BatchOptions options;
+        options.Count = 2;
+        options.Answers = true;
+        options.OwnFiles = {own};
+        options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+        std::vector<std::string> written;
+        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); });
+        EXPECT_EQ(written, mazes) << own;
+        EXPECT_EQ(test::ReadText(own), "the manifest\n");
+    }
+}
+
+TEST(SolutionRangeTest, AStopSignalEndsASearchOfDroppedMazesAsAnInterruption) {
+    // No maze is ever kept: the signal must end the run as an interruption, not let it run on to
+    // the 1,000 misses. The manifest appears once the run is ready, with the handlers in place.
+    const test::TempDir dir;
+    const fs::path manifest = dir.Path() / "m.csv";
+    const Outcome outcome = RunBatchCommand(
+        {"--size", "1024", "--count", "5", "--jobs", "1", "--min-solution", "7813", "--manifest", manifest.string(),
+         dir.Str()},
+        [&](pid_t pid, const fs::path&) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!fs::exists(manifest) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            kill(pid, SIGINT);
+        });
+    EXPECT_EQ(outcome.ExitCode, 128 + SIGINT) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "tessarin-batch: interrupted; the files written so far stay\n");
 }
 
 } // namespace
