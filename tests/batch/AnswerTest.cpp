@@ -501,20 +501,25 @@ TEST(AnswerNamesTest, KeysOfOneSecondFollowTheirMazesNumbers) {
     EXPECT_EQ(dir.FileNames().size(), 6u);
 }
 
-TEST(AnswerNamesTest, AKeyThatCannotBeWrittenTakesItsMazeWithItAndStopsTheRun) {
-    const test::TempDir dir;
-    fs::create_directory(dir.Path() / "maze0307210503-2-answer.jpg");
-    batch::BatchOptions options;
-    options.Count = 5;
-    options.Jobs = 3;
-    options.Answers = true;
-    options.DirectoryText = dir.Str();
-    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
-    std::vector<std::string> written;
-    EXPECT_THROW(batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }),
-                 EFCreateError);
-    EXPECT_EQ(written, std::vector<std::string>{In(dir, "maze0307210503.jpg")});
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"maze0307210503-answer.jpg", "maze0307210503.jpg"}));
+TEST(AnswerNamesTest, AMazeOrKeyThatCannotBeWrittenTakesTheOtherWithItAndStopsTheRun) {
+    // The second pair's maze or key has its name taken by a directory.
+    for (const std::string taken : {"maze0307210503-2-answer.jpg", "maze0307210503-2.jpg"}) {
+        const test::TempDir dir;
+        fs::create_directory(dir.Path() / taken);
+        batch::BatchOptions options;
+        options.Count = 5;
+        options.Jobs = 3;
+        options.Answers = true;
+        options.DirectoryText = dir.Str();
+        options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+        std::vector<std::string> written;
+        EXPECT_THROW(
+            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }),
+            EFCreateError);
+        EXPECT_EQ(written, std::vector<std::string>{In(dir, "maze0307210503.jpg")});
+        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"maze0307210503-answer.jpg", "maze0307210503.jpg"}))
+            << taken;
+    }
 }
 
 // Lowers this process's file size limit (ulimit -f) for the scope; the programs it starts inherit it.
