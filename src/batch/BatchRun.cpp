@@ -222,15 +222,44 @@ private:
 
 namespace {
 
-// Whether `path` names one of `files` (both existing, the same file).
-bool IsOneOf(const std::string& path, const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        std::error_code error;
-        if (std::filesystem::equivalent(path, file, error))
-            return true;
+// The run's own files, each with the name a maze or key would need to have to be it.
+class OwnFiles {
+public:
+    explicit OwnFiles(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            FFiles.push_back({path, std::filesystem::path(path).filename().string()});
     }
-    return false;
-}
+
+    // Whether `path`, about to be written, is one of them. Only a path ending in the same name is
+    // asked of the file system (whether both are the same file), so the usual case costs no
+    // system call.
+    bool Has(const std::string& path) const {
+        for (const File& file : FFiles) {
+            if (!EndsInName(path, file.Name))
+                continue;
+            std::error_code error;
+            if (std::filesystem::equivalent(path, file.Path, error))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct File {
+        std::string Path;
+        std::string Name;
+    };
+
+    static bool EndsInName(const std::string& path, const std::string& name) {
+        if (name.empty() || path.size() < name.size() ||
+            path.compare(path.size() - name.size(), name.size(), name) != 0)
+            return false;
+        const std::size_t before = path.size() - name.size();
+        return before == 0 || path[before - 1] == '/' || path[before - 1] == DirectorySeparator;
+    }
+
+    std::vector<File> FFiles;
+};
 
 } // namespace
 
@@ -261,6 +290,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(font), std::cref(answers));
 
     const SizePreset& preset = PresetFor(options.Size);
+    const OwnFiles ownFiles(options.OwnFiles);
     UniqueNames names;
     std::uint64_t kept = 0;
     std::uint64_t missesInARow = 0;
@@ -285,9 +315,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
             record.MazePath = OutputPath(options.DirectoryText, name);
             if (options.Answers)
                 record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
-            if (options.OwnFiles.empty() ||
-                (!IsOneOf(record.MazePath, options.OwnFiles) &&
-                 (record.AnswerPath.empty() || !IsOneOf(record.AnswerPath, options.OwnFiles))))
+            if (!ownFiles.Has(record.MazePath) && (record.AnswerPath.empty() || !ownFiles.Has(record.AnswerPath)))
                 break;
         }
         WriteOutputFile(record.MazePath, maze.Jpeg);
