@@ -57,11 +57,15 @@ std::uint64_t SeedFromClockNanoseconds() {
         duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-// Prints one written file's path on its own line. A list that misses a written file is a failure
-// of the run like any other.
-void ListFile(const std::string& path) {
-    std::fputs(path.c_str(), stdout);
+// Prints the paths of one maze's files, each on its own line, at once. A list that misses a
+// written file is a failure of the run like any other.
+void ListFiles(const tessarin::batch::WrittenMaze& maze) {
+    std::fputs(maze.MazePath.c_str(), stdout);
     std::fputc('\n', stdout);
+    if (!maze.AnswerPath.empty()) {
+        std::fputs(maze.AnswerPath.c_str(), stdout);
+        std::fputc('\n', stdout);
+    }
     if (std::fflush(stdout) != 0)
         throw tessarin::Exception(std::string("standard output: ") + std::strerror(errno));
 }
@@ -194,9 +198,7 @@ int main(int argc, char** argv) {
                 }
             }
             progress.Clear();
-            ListFile(maze.MazePath);
-            if (!maze.AnswerPath.empty())
-                ListFile(maze.AnswerPath);
+            ListFiles(maze);
             progress.Show(++written);
         });
         progress.Clear();

@@ -14,9 +14,11 @@ void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> byte
     if (file == nullptr)
         throw EFCreateError(path);
 
-    // Nothing below throws until the file is closed. A short write and a failed close (the
-    // stream's buffered remainder meeting a full disk) both count: the partial file goes.
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // Nothing below throws until the file is closed. Unbuffered, the bytes go to the file in one
+    // write rather than as whole blocks and a buffered remainder. A short write and a failed
+    // close both count: the partial file goes.
+    const bool written = std::setvbuf(file, nullptr, _IONBF, 0) == 0 &&
+                         (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(path.c_str());
