@@ -482,14 +482,20 @@ TEST(AnswerNamesTest, TheKeyTakesItsMazesNameWithAnswerBeforeTheExtension) {
         EXPECT_EQ(batch::AnswerFileName(maze), answer);
 }
 
+// A run with answer keys whose mazes all fall into one second, 21:05:03 on 7 March.
+batch::BatchOptions AnswersInOneSecond(std::uint64_t count, const std::string& directory) {
+    batch::BatchOptions options;
+    options.Count = count;
+    options.Jobs = 3;
+    options.Answers = true;
+    options.DirectoryText = directory;
+    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+    return options;
+}
+
 TEST(AnswerNamesTest, KeysOfOneSecondFollowTheirMazesNumbers) {
     const test::TempDir dir;
-    batch::BatchOptions options;
-    options.Count = 3;
-    options.Jobs = 2;
-    options.Answers = true;
-    options.DirectoryText = dir.Str();
-    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+    const batch::BatchOptions options = AnswersInOneSecond(3, dir.Str());
     std::vector<std::pair<std::string, std::string>> written;
     batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.emplace_back(maze.MazePath, maze.AnswerPath); });
     const std::vector<std::pair<std::string, std::string>> expected{
@@ -506,12 +512,7 @@ TEST(AnswerNamesTest, AMazeOrKeyThatCannotBeWrittenTakesTheOtherWithItAndStopsTh
     for (const std::string taken : {"maze0307210503-2-answer.jpg", "maze0307210503-2.jpg"}) {
         const test::TempDir dir;
         fs::create_directory(dir.Path() / taken);
-        batch::BatchOptions options;
-        options.Count = 5;
-        options.Jobs = 3;
-        options.Answers = true;
-        options.DirectoryText = dir.Str();
-        options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+        const batch::BatchOptions options = AnswersInOneSecond(5, dir.Str());
         std::vector<std::string> written;
         EXPECT_THROW(
             batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }),
@@ -621,11 +622,8 @@ TEST(ManifestTest, ManifestsNameIsPassedOverByTheMazesAndTheirKeys) {
         const test::TempDir dir;
         const test::ScopedCurrentDir here(dir.Path());
         std::ofstream(own) << "the manifest\n";
-        batch::BatchOptions options;
-        options.Count = 2;
-        options.Answers = true;
+        batch::BatchOptions options = AnswersInOneSecond(2, "");
         options.OwnFiles = {own};
-        options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
         std::vector<std::string> written;
         batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); });
         EXPECT_EQ(written, mazes) << own;
