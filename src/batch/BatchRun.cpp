@@ -320,7 +320,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         }
         WriteOutputFile(record.MazePath, maze.Jpeg);
         if (options.Answers) {
-            // A maze and its key stand or fall together: without its key the maze goes again,
+            // A maze and its key stand or fall together: without its key the maze is removed,
             // so what the run leaves is always whole pairs.
             try {
                 WriteOutputFile(record.AnswerPath, maze.AnswerJpeg);

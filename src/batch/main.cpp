@@ -168,10 +168,9 @@ int main(int argc, char** argv) {
 
     CatchStopSignals();
     try {
-        // Refused before any file exists: a range no maze can meet. The manifest is made once
-        // the run has all it needs, so a run that cannot start leaves an old manifest as it is,
-        // and a manifest that cannot be written fails the run before any maze.
-        tessarin::batch::CheckSolutionRange(options);
+        // The manifest is made once the run has all it needs (a range some maze can meet, the
+        // font), so a run that cannot start leaves an old manifest as it is, and a manifest that
+        // cannot be written fails the run before any maze.
         std::unique_ptr<tessarin::batch::Manifest> manifest;
         if (options.Figures) {
             options.Ready = [&] { manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath); };
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
         progress.Show(0);
         const bool finished = tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
             // The manifest row first: every file listed on stdout is in the manifest already. A
-            // maze whose row cannot be written goes again with its key, so the files left are
+            // maze whose row cannot be written is removed with its key, so the files left are
             // the manifest's.
             if (manifest) {
                 try {
