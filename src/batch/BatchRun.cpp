@@ -165,7 +165,7 @@ void Work(Pipeline& pipeline, const BatchOptions& options, const LabelFont& font
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(preset.Width) * preset.Height);
     const MazeGrid grid{preset.Width, preset.Height, cells.data()};
     Raster picture;
-    // A plain batch skips the solver, about 1.5 % of a maze at 1024.
+    // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.Figures || RangeIsSet(options);
     std::uint64_t index = 0;
     while (pipeline.Take(index)) {
