@@ -160,10 +160,35 @@ void BM_AnswerEncodeSlow(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerEncodeSlow)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
+// Runs `base` and `measured` turn about in every iteration, so both see the same machine (on a
+// shared one libjpeg's speed drifts by up to a factor of two), and reports the mean time of each,
+// in microseconds, and measured ÷ base.
+template <class Base, class Measured>
+void TimeInTurns(benchmark::State& state, Base base, Measured measured, const std::string& baseName,
+                 const std::string& measuredName) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration baseTime{}, measuredTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        base();
+        const auto between = Clock::now();
+        measured();
+        const auto end = Clock::now();
+        baseTime += between - start;
+        measuredTime += end - between;
+    }
+    const auto microseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+    };
+    state.counters[baseName + "_us"] = microseconds(baseTime);
+    state.counters[measuredName + "_us"] = microseconds(measuredTime);
+    state.counters[measuredName + "_per_" + baseName] =
+        std::chrono::duration<double>(measuredTime) / std::chrono::duration<double>(baseTime);
+}
+
 // EncodeJpeg of the maze and the fast answer key taken turn about, so both see the same machine:
 // answer_per_encode is the answer key's cost as a part of the maze's encode.
 void BM_AnswerPerEncode(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const SizePreset& preset = PresetOf(state);
     const Maze maze(preset);
     const std::vector<MazeCell> path = SolveMaze(maze.Grid);
@@ -171,24 +196,9 @@ void BM_AnswerPerEncode(benchmark::State& state) {
     Raster picture;
     SetImageSize(picture, preset.Side, preset.Side);
     DrawMaze(picture, maze.Grid, BenchFont());
-    Clock::duration encoding{}, answering{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data());
-        const auto encoded = Clock::now();
-        benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data());
-        const auto answered = Clock::now();
-        encoding += encoded - start;
-        answering += answered - encoded;
-    }
-    const auto microseconds = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() /
-               static_cast<double>(state.iterations());
-    };
-    state.counters["encode_us"] = microseconds(encoding);
-    state.counters["answer_us"] = microseconds(answering);
-    state.counters["answer_per_encode"] =
-        std::chrono::duration<double>(answering) / std::chrono::duration<double>(encoding);
+    TimeInTurns(
+        state, [&] { benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data()); },
+        [&] { benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data()); }, "encode", "answer");
 }
 BENCHMARK(BM_AnswerPerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -243,31 +253,15 @@ BENCHMARK(BM_GenerateReplacing)->Arg(1024)->Unit(benchmark::kMicrosecond);
 // shared machine the encode's speed drifts by a factor of two): the counter generate_per_encode
 // is their ratio, the cost of everything in Generate besides libjpeg's encode.
 void BM_GeneratePerEncode(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const SizePreset& preset = PresetOf(state);
     const BenchDir dir;
     Raster picture;
     MazeRandom random(11);
     GenerateContext context{picture, BenchFont(), random, SteppingClock()};
     Generate(context, preset.Choice, dir.Str());
-    Clock::duration encoding{}, generating{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality));
-        const auto encoded = Clock::now();
-        benchmark::DoNotOptimize(Generate(context, preset.Choice, dir.Str()));
-        const auto generated = Clock::now();
-        encoding += encoded - start;
-        generating += generated - encoded;
-    }
-    const auto microseconds = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() /
-               static_cast<double>(state.iterations());
-    };
-    state.counters["encode_us"] = microseconds(encoding);
-    state.counters["generate_us"] = microseconds(generating);
-    state.counters["generate_per_encode"] =
-        std::chrono::duration<double>(generating) / std::chrono::duration<double>(encoding);
+    TimeInTurns(
+        state, [&] { benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality)); },
+        [&] { benchmark::DoNotOptimize(Generate(context, preset.Choice, dir.Str())); }, "encode", "generate");
 }
 BENCHMARK(BM_GeneratePerEncode)->Arg(1024)->Unit(benchmark::kMillisecond);
 
