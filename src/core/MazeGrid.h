@@ -12,6 +12,18 @@ namespace tessarin {
 // The three size choices, in the order of the window's radio buttons.
 enum class SizeChoice { Size512, Size768, Size1024 };
 
+// A grid of Width x Height cells and the picture that holds it: 8 (W + 1) x 8 (H + 3) pixels, the
+// cells' blocks at (8x, 8y + 12), "START" at (2, 0) and "GOAL" at (PictureWidth - 28,
+// PictureHeight - 8). W and H odd make both sides multiples of 16.
+struct MazeShape {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+
+    constexpr std::int32_t PictureWidth() const { return 8 * (Width + 1); }
+    constexpr std::int32_t PictureHeight() const { return 8 * (Height + 3); }
+    friend constexpr bool operator==(MazeShape, MazeShape) = default;
+};
+
 // One row of the size table: picture side S, grid width W = S / 8 - 1, grid height H = S / 8 - 3.
 struct SizePreset {
     SizeChoice Choice;
@@ -19,6 +31,8 @@ struct SizePreset {
     std::int32_t Side;
     std::int32_t Width;
     std::int32_t Height;
+
+    constexpr MazeShape Shape() const { return {Width, Height}; }
 };
 
 inline constexpr std::array<SizePreset, 3> SizePresets{{
