@@ -4,6 +4,9 @@
 #include "Exceptions.h"
 #include "JpegImage.h"
 #include "LabelFont.h"
+#include "MazeDescription.h"
+#include "MazeFiles.h"
+#include "MazeFormat.h"
 #include "MazePicture.h"
 #include "OutputFile.h"
 #include "Random.h"
@@ -64,10 +67,9 @@ void CheckSolutionRange(const BatchOptions& options) {
     if (options.MinSolution > options.MaxSolution)
         throw Exception("the solution range " + std::to_string(options.MinSolution) + " to " +
                         std::to_string(options.MaxSolution) + " is empty");
-    const SizePreset& preset = PresetFor(options.Size);
-    const SolutionLengths lengths = PossibleSolutionLengths(preset.Width, preset.Height);
+    const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
     if (!lengths.AnyWithin(options.MinSolution, options.MaxSolution))
-        throw Exception("no " + std::string(preset.Caption) + " maze has a solution of " + RangeText(options) +
+        throw Exception("no " + MazeShapeCaption(options.Shape) + " maze has a solution of " + RangeText(options) +
                         " cells: every solution has " + std::to_string(lengths.Shortest) + " + " +
                         std::to_string(SolutionLengths::Step) + "n cells, up to " +
                         std::to_string(lengths.Longest));
@@ -82,8 +84,8 @@ struct FinishedMaze {
     bool Kept = false;
     LocalTime Time;
     MazeFigures Figures;
-    std::vector<std::uint8_t> Jpeg;
-    std::vector<std::uint8_t> AnswerJpeg;
+    std::vector<std::uint8_t> MazeBytes;
+    std::vector<std::uint8_t> AnswerBytes;
     std::exception_ptr Failure;
 };
 
@@ -159,11 +161,11 @@ using SharedAnswerEncoder = std::shared_future<std::shared_ptr<const AnswerEncod
 
 // Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
 // solution found before drawing, so a maze out of the range costs no picture.
-void Work(Pipeline& pipeline, const BatchOptions& options, const LabelFont& font,
+void Work(Pipeline& pipeline, const BatchOptions& options, const MazeWriters& shared,
           const SharedAnswerEncoder& answers) {
-    const SizePreset& preset = PresetFor(options.Size);
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(preset.Width) * preset.Height);
-    const MazeGrid grid{preset.Width, preset.Height, cells.data()};
+    const MazeShape shape = options.Shape;
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
+    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
     Raster picture;
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.Figures || RangeIsSet(options);
@@ -180,12 +182,13 @@ void Work(Pipeline& pipeline, const BatchOptions& options, const LabelFont& font
             }
             maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
             if (maze.Kept) {
-                SetImageSize(picture, preset.Side, preset.Side);
-                DrawMaze(picture, grid, font);
+                MazeWriters writers = shared;
+                if (options.Answers && answers.valid())
+                    writers.Answers = answers.get().get();
                 maze.Time = options.Clock();
-                maze.Jpeg = EncodeJpeg(picture, MazeJpegQuality);
-                if (options.Answers)
-                    maze.AnswerJpeg = answers.get()->Encode(grid, path, picture);
+                MazeFileBytes files = MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture);
+                maze.MazeBytes = std::move(files.Maze);
+                maze.AnswerBytes = std::move(files.Answer);
             }
         } catch (...) {
             maze.Failure = std::current_exception();
@@ -265,8 +268,11 @@ private:
 
 bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     CheckSolutionRange(options);
-    const std::size_t jobs =
-        static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, std::max(options.Jobs, 1u)));
+    // Few workers for large mazes: together they stay within half of the machine's memory, and a
+    // maze that one worker alone could not hold fails here, before any file.
+    const unsigned jobsThatFit =
+        JobsThatFit(options.Shape, options.Format, options.Answers, std::max(options.Jobs, 1u), PhysicalMemory());
+    const std::size_t jobs = static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, jobsThatFit));
 
     // The labels in the window's face and size on a screen of 96 pixels per inch. Found before
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
@@ -275,10 +281,12 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     if (options.Ready)
         options.Ready();
     SharedAnswerEncoder answers;
-    if (options.Answers)
-        answers = std::async(std::launch::async, [&] {
-                      return std::make_shared<const AnswerEncoder>(PresetFor(options.Size), font);
+    if (const SizePreset* preset = PresetForShape(options.Shape); options.Answers && preset != nullptr)
+        answers = std::async(std::launch::async, [&font, preset] {
+                      return std::make_shared<const AnswerEncoder>(*preset, font);
                   }).share();
+
+    const MazeWriters writers{options.Format, &font, nullptr, nullptr};
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. About 120 KB each.
@@ -287,9 +295,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     Pipeline pipeline(draws, 4 * jobs);
     Workers workers(pipeline);
     for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(font), std::cref(answers));
+        workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(writers), std::cref(answers));
 
-    const SizePreset& preset = PresetFor(options.Size);
     const OwnFiles ownFiles(options.OwnFiles);
     UniqueNames names;
     std::uint64_t kept = 0;
@@ -311,25 +318,26 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
 
         WrittenMaze record;
         for (;;) {
-            const std::string name = names.Claim(MazeFileName(maze.Time));
+            const std::string name = names.Claim(WithExtension(MazeFileName(maze.Time), options.Format));
             record.MazePath = OutputPath(options.DirectoryText, name);
             if (options.Answers)
                 record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
             if (!ownFiles.Has(record.MazePath) && (record.AnswerPath.empty() || !ownFiles.Has(record.AnswerPath)))
                 break;
         }
-        WriteOutputFile(record.MazePath, maze.Jpeg);
+        WriteOutputFile(record.MazePath, maze.MazeBytes);
         if (options.Answers) {
             // A maze and its key stand or fall together: without its key the maze is removed,
             // so what the run leaves is always whole pairs.
             try {
-                WriteOutputFile(record.AnswerPath, maze.AnswerJpeg);
+                WriteOutputFile(record.AnswerPath, maze.AnswerBytes);
             } catch (...) {
                 std::remove(record.MazePath.c_str());
                 throw;
             }
         }
-        record.Side = preset.Side;
+        record.Side = options.Shape.PictureWidth();
+        record.Shape = options.Shape;
         record.Seed = options.Seed + draw;
         record.Figures = maze.Figures;
         written(record);

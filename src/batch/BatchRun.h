@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Generate.h"
+#include "MazeFormat.h"
 #include "MazeGrid.h"
 #include "MazeSolution.h"
 
@@ -15,7 +16,10 @@
 namespace tessarin::batch {
 
 struct BatchOptions {
-    SizeChoice Size = SizeChoice::Size512;
+    // The grid of every maze: a preset's or any other (IsMazeShape).
+    MazeShape Shape = PresetFor(SizeChoice::Size512).Shape();
+    // The files' format, for the mazes and their answer keys alike.
+    MazeFormat Format = MazeFormat::Jpeg;
     // Mazes to write: those kept, when a solution range is set.
     std::uint64_t Count = 1;
     // Workers making mazes at the same time; at most Count of them are started.
@@ -65,15 +69,16 @@ std::string AnswerFileName(const std::string& mazeFileName);
 struct WrittenMaze {
     std::string MazePath;
     std::string AnswerPath; // empty without Answers
-    std::int32_t Side = 0;
+    std::int32_t Side = 0; // the picture's width in pixels, its side when square
     std::uint64_t Seed = 0; // MazeRandom(Seed) with MakeMaze makes this maze again
     MazeFigures Figures; // all 0 unless the options asked for answers, figures or a range
+    MazeShape Shape;
 };
 
 // Called right after each maze's files have been written, in the order of the mazes.
 using WrittenFile = std::function<void(const WrittenMaze& maze)>;
 
-// Raises an Exception when no maze of the options' size can have a solution length in the range
+// Raises an Exception when no maze of the options' shape can have a solution length in the range
 // (an empty range included), so a run that could never finish is refused before it starts.
 void CheckSolutionRange(const BatchOptions& options);
 

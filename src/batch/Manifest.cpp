@@ -22,7 +22,8 @@ std::string CsvField(const std::string& text) {
 std::string ManifestRow(const WrittenMaze& maze) {
     return CsvField(maze.MazePath) + ',' + CsvField(maze.AnswerPath) + ',' + std::to_string(maze.Side) + ',' +
            std::to_string(maze.Seed) + ',' + std::to_string(maze.Figures.SolutionLength) + ',' +
-           std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions);
+           std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions) + ',' +
+           std::to_string(maze.Shape.Width) + ',' + std::to_string(maze.Shape.Height);
 }
 
 Manifest::Manifest(const std::string& path) : FPath(path) {

@@ -11,14 +11,14 @@ namespace tessarin::batch {
 
 // The header row, without its line end.
 inline constexpr const char* ManifestHeader =
-    "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions";
+    "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height";
 
 // One field as CSV has it: quoted, with its quotes doubled, when it holds a comma, a quote or a
 // line end; as it is otherwise.
 std::string CsvField(const std::string& text);
 
-// The row of one maze, without its line end: the paths as written, the side in pixels, the seed
-// and the figures.
+// The row of one maze, without its line end: the paths as written, the side in pixels, the seed,
+// the figures and the grid's width and height in cells.
 std::string ManifestRow(const WrittenMaze& maze);
 
 // Rows end in "\n". Every row reaches the file before Add returns, so a run that stops for any

@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 #include "Exceptions.h"
 #include "Manifest.h"
+#include "MazeDescription.h"
 #include "MazeGrid.h"
 #include "Progress.h"
 
@@ -41,6 +42,18 @@ CLI::Validator DecimalBetween(std::uint64_t lowest, std::uint64_t highest) {
             if (text.empty() || stop != end || error != std::errc{} || value < lowest || value > highest)
                 return "expected a whole number from " + range + ", got \"" + text + "\"";
             text = std::to_string(value);
+            return {};
+        },
+        "");
+}
+
+// "WxH": W and H odd, from FewestCells to MostCells, in plain decimal digits.
+CLI::Validator CellsValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (!tessarin::ParseMazeShape(text))
+                return "expected WxH with W and H odd, from " + std::to_string(tessarin::FewestCells) + " to " +
+                       std::to_string(tessarin::MostCells) + ", got \"" + text + "\"";
             return {};
         },
         "");
@@ -116,10 +129,19 @@ int main(int argc, char** argv) {
     CLI::App app{"Makes maze pictures and saves them as JPEG files named maze + MMDDhhmmss + .jpg.",
                  ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + TESSARIN_VERSION);
-    app.add_option("--size", side, "Picture side in pixels: 512, 768 or 1024 (default: 512)")
-        ->type_name("SIDE")
-        ->transform(DecimalBetween(0, std::numeric_limits<std::int32_t>::max()))
-        ->check(CLI::IsMember({512, 768, 1024}).description(""));
+    CLI::Option* sizeOption =
+        app.add_option("--size", side, "Picture side in pixels: 512, 768 or 1024 (default: 512)")
+            ->type_name("SIDE")
+            ->transform(DecimalBetween(0, std::numeric_limits<std::int32_t>::max()))
+            ->check(CLI::IsMember({512, 768, 1024}).description(""));
+    std::string cells;
+    CLI::Option* cellsOption =
+        app.add_option("--cells", cells,
+                       "Grid of W x H cells instead of --size, both odd, 5 to 4001; the picture is 8(W + 1) x "
+                       "8(H + 3) pixels (--size S is --cells (S/8 - 1)x(S/8 - 3))")
+            ->type_name("WxH")
+            ->check(CellsValidator())
+            ->excludes(sizeOption);
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
         ->type_name("N")
         ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
@@ -161,7 +183,7 @@ int main(int argc, char** argv) {
         return app.exit(error);
     }
 
-    options.Size = tessarin::PresetForSide(side)->Choice;
+    options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
     options.Seed = seedOption->count() > 0 ? seed : SeedFromClockNanoseconds();

@@ -14,8 +14,9 @@ namespace tessarin {
 // Makes the picture width x height, every pixel white, whatever it held before.
 void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height);
 
-// Draws "START" at (2, 0), "GOAL" at (S - 28, S - 8), then every wall cell as a black block.
-// Precondition: the picture is white and S x S with S = 8 * (MazeWidth + 1) (SetImageSize ran).
+// Draws "START" at (2, 0), "GOAL" at (width - 28, height - 8), then every wall cell as a black
+// block. Precondition: the picture is white and the grid's MazeShape's picture size,
+// 8 (MazeWidth + 1) x 8 (MazeHeight + 3) (SetImageSize ran).
 void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font);
 
 // The shade of the answer key's path: a mid grey, as far from the black walls as from the white

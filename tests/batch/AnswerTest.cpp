@@ -75,6 +75,7 @@ struct ManifestRow {
     int Size = 0;
     std::uint64_t Seed = 0;
     int SolutionLength = 0, DeadEnds = 0, Junctions = 0;
+    int Width = 0, Height = 0;
 };
 
 std::vector<ManifestRow> ReadManifest(const fs::path& path) {
@@ -85,15 +86,15 @@ std::vector<ManifestRow> ReadManifest(const fs::path& path) {
         return rows;
     }
     EXPECT_EQ(csv[0], (std::vector<std::string>{"maze_file", "answer_file", "size", "seed", "solution_length",
-                                                "dead_ends", "junctions"}));
+                                                "dead_ends", "junctions", "width", "height"}));
     for (std::size_t i = 1; i < csv.size(); ++i) {
         const std::vector<std::string>& f = csv[i];
-        if (f.size() != 7) {
+        if (f.size() != 9) {
             ADD_FAILURE() << "row " << i << " has " << f.size() << " fields";
             continue;
         }
         rows.push_back({f[0], f[1], std::stoi(f[2]), std::stoull(f[3]), std::stoi(f[4]), std::stoi(f[5]),
-                        std::stoi(f[6])});
+                        std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8])});
     }
     return rows;
 }
@@ -136,6 +137,7 @@ int OpenNeighbours(const DecodedCells& cells, int x, int y) {
 struct Figures {
     bool Tree = false;
     int SolutionLength = 0, DeadEnds = 0, Junctions = 0;
+    int Width = 0, Height = 0;
 };
 
 Figures CountFigures(const DecodedCells& cells) {
@@ -253,6 +255,8 @@ TEST_P(AnswerKeyTest, TheKeyMarksTheOnlyWayAndTheManifestCountsTrue) {
         const ManifestRow& row = rows[i];
         SCOPED_TRACE(row.MazeFile);
         EXPECT_EQ(row.Size, side);
+        EXPECT_EQ(row.Width, side / 8 - 1);
+        EXPECT_EQ(row.Height, side / 8 - 3);
         EXPECT_EQ(row.Seed, 21 + i);
         ASSERT_GT(row.MazeFile.size(), 4u);
         EXPECT_EQ(row.AnswerFile, row.MazeFile.substr(0, row.MazeFile.size() - 4) + "-answer.jpg");
@@ -545,7 +549,7 @@ TEST(ManifestTest, ARowThatDoesNotFitIsCutAwayWhole) {
     // fit fails, and the file ends with the last whole row.
     const test::TempDir dir;
     const std::string path = In(dir, "m.csv");
-    batch::WrittenMaze maze{In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg"), 512, 7, {145, 247, 226}};
+    batch::WrittenMaze maze{In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg"), 512, 7, {145, 247, 226}, {63, 61}};
     const std::size_t rowSize = batch::ManifestRow(maze).size() + 1;
     const rlim_t room = std::char_traits<char>::length(batch::ManifestHeader) + 1 + rowSize * 5 / 2;
     const pid_t child = fork();

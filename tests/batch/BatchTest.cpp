@@ -109,6 +109,11 @@ TEST(BatchCommandTest, BadArgumentsFailAndWriteNothing) {
         {"--seed", "-1"},
         {"--seed", "0x10"},
         {"--seed", "18446744073709551616"},
+        {"--cells", "4x5"},
+        {"--cells", "5x4003"},
+        {"--cells", "41"},
+        {"--cells"},
+        {"--size", "512", "--cells", "63x61"},
         {"--bogus"},
         {"one", "two"},
     };

@@ -1,0 +1,59 @@
+#include "MazeFiles.h"
+
+#include "Exceptions.h"
+#include "Generate.h"
+#include "JpegImage.h"
+#include "MazePicture.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace tessarin::batch {
+
+MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture) {
+    MazeFileBytes files;
+    const MazeShape shape = maze.Shape;
+    SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
+    DrawMaze(picture, maze.Grid, *writers.Font);
+    files.Maze = EncodeJpeg(picture, MazeJpegQuality);
+    if (answers) {
+        const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
+        if (writers.Answers != nullptr) {
+            files.Answer = writers.Answers->Encode(maze.Grid, path, picture);
+        } else {
+            DrawSolution(picture, path);
+            files.Answer = EncodeJpeg(picture, MazeJpegQuality);
+        }
+    }
+    return files;
+}
+
+std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(shape.PictureWidth()) * shape.PictureHeight();
+    const std::uint64_t cells = static_cast<std::uint64_t>(shape.Width) * shape.Height;
+    const bool raster = FormatRow(format).NeedsPicture;
+    // A line-art JPEG takes about a tenth of a byte a pixel, a PNG far less, a vector file some
+    // bytes per wall cell; the estimates allow several times that.
+    const std::uint64_t file = raster ? pixels / 2 : 8 * cells;
+    // The worker's picture and cells, and four mazes' files waiting for the writer.
+    return (raster ? 3 * pixels : 0) + 2 * cells + 4 * file * (answers ? 2 : 1) + (1u << 20);
+}
+
+std::uint64_t PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+unsigned JobsThatFit(MazeShape shape, MazeFormat format, bool answers, unsigned jobs, std::uint64_t memory) {
+    if (memory == 0)
+        return jobs;
+    const std::uint64_t perWorker = BytesPerWorker(shape, format, answers);
+    if (perWorker > memory)
+        throw EOutOfMemory();
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(memory / 2 / perWorker, 1, std::max(jobs, 1u)));
+}
+
+} // namespace tessarin::batch

@@ -1,0 +1,50 @@
+// What a worker makes of one maze: the bytes of its file and of its answer key, in the run's
+// format, and how many workers the machine's memory holds at a size.
+#pragma once
+
+#include "AnswerJpeg.h"
+#include "LabelFont.h"
+#include "MazeDescription.h"
+#include "MazeFormat.h"
+#include "Raster.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tessarin {
+class VectorLabelFace;
+}
+
+namespace tessarin::batch {
+
+struct MazeFileBytes {
+    std::vector<std::uint8_t> Maze;
+    std::vector<std::uint8_t> Answer; // empty unless asked for
+};
+
+// The writers a run shares between its workers (all are only read while mazes are made).
+struct MazeWriters {
+    MazeFormat Format = MazeFormat::Jpeg;
+    const LabelFont* Font = nullptr;
+    // The block coder for JPEG answer keys of its preset; null: the plain way.
+    const AnswerEncoder* Answers = nullptr;
+    // The labels' face for the vector formats; needed only by them.
+    const VectorLabelFace* VectorFace = nullptr;
+};
+
+// The maze's file and, when `answers`, its answer key's (maze.Path is then its solution). Raster
+// formats draw into `picture`, which is left holding the answer key or the maze.
+MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture);
+
+// Bytes one worker holds at a time for a maze of `shape` in `format`: its picture, if the format
+// needs one, and the files of the few mazes waiting for the writer. An estimate, on the high side.
+std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers);
+
+// The machine's memory in bytes; 0 when it cannot be told.
+std::uint64_t PhysicalMemory();
+
+// `jobs`, or fewer, so the workers together stay within half of `memory` (0: not known, `jobs`).
+// Raises EOutOfMemory when one worker alone would need more than `memory`.
+unsigned JobsThatFit(MazeShape shape, MazeFormat format, bool answers, unsigned jobs, std::uint64_t memory);
+
+} // namespace tessarin::batch

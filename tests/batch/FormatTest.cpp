@@ -1,0 +1,247 @@
+// The files of every format and grid size, read back by outside readers (libjpeg, libpng,
+// librsvg's rsvg-convert, poppler's pdftoppm and pdfinfo) and compared cell for cell with the
+// maze the same seed makes.
+#include "BatchCommand.h"
+#include "BatchRun.h"
+#include "Exceptions.h"
+#include "JpegFile.h"
+#include "MazeDescription.h"
+#include "MazeFiles.h"
+#include "MazeGrid.h"
+#include "MazeSolution.h"
+#include "PngFile.h"
+#include "Random.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DecodedPng;
+using test::Outcome;
+using test::RunBatchCommand;
+
+// Runs a shell command line; its standard output, and whether it exited with 0.
+bool RunTool(const std::string& commandLine, std::string* out = nullptr) {
+    struct PipeCloser {
+        int* Status;
+        void operator()(std::FILE* pipe) const { *Status = pclose(pipe); }
+    };
+    int status = -1;
+    {
+        const std::unique_ptr<std::FILE, PipeCloser> pipe(popen(commandLine.c_str(), "r"), PipeCloser{&status});
+        if (!pipe)
+            return false;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+            if (out != nullptr)
+                out->append(buffer, n);
+    }
+    return status == 0;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Any file of ours as grey pixels, decoded or rendered at 96 dpi by a reader of its kind.
+DecodedPng ReadBack(const std::string& path, const fs::path& scratch) {
+    const std::string extension = fs::path(path).extension().string();
+    if (extension == ".jpg") {
+        const test::DecodedJpeg jpeg = test::DecodeJpeg(test::ReadFileBytes(path));
+        DecodedPng grey;
+        grey.Width = jpeg.Width;
+        grey.Height = jpeg.Height;
+        for (int y = 0; y < jpeg.Height; ++y)
+            for (int x = 0; x < jpeg.Width; ++x)
+                grey.Grey.push_back(static_cast<std::uint8_t>(jpeg.Luma(x, y) + 0.5));
+        return grey;
+    }
+    if (extension == ".png")
+        return test::DecodePngFile(path);
+    const fs::path rendered = scratch / (fs::path(path).stem().string() + "-rendered.png");
+    if (extension == ".svg") {
+        EXPECT_TRUE(RunTool("rsvg-convert --dpi-x 96 --dpi-y 96 -f png -o " + Quoted(rendered.string()) + " " +
+                            Quoted(path)))
+            << path;
+    } else {
+        const fs::path stem = rendered.parent_path() / rendered.stem();
+        EXPECT_TRUE(RunTool("pdftoppm -r 96 -png -singlefile " + Quoted(path) + " " + Quoted(stem.string())))
+            << path;
+    }
+    return test::DecodePngFile(rendered.string());
+}
+
+enum class Shade { Wall, Path, Floor };
+
+// The shade of every cell, from the mean of its block's middle 4 x 4 pixels.
+std::vector<Shade> CellShades(const DecodedPng& picture, MazeShape shape) {
+    std::vector<Shade> shades;
+    for (int y = 0; y < shape.Height; ++y)
+        for (int x = 0; x < shape.Width; ++x) {
+            int sum = 0;
+            for (int py = 8 * y + 14; py < 8 * y + 18; ++py)
+                for (int px = 8 * x + 2; px < 8 * x + 6; ++px)
+                    sum += picture.At(px, py);
+            const int mean = sum / 16;
+            shades.push_back(mean < 64 ? Shade::Wall : mean > 192 ? Shade::Floor : Shade::Path);
+        }
+    return shades;
+}
+
+// The maze of `seed` at `shape`, and its shades as a maze or as an answer key.
+struct ExpectedMaze {
+    ExpectedMaze(MazeShape shape, std::uint64_t seed) : Cells(static_cast<std::size_t>(shape.Width) * shape.Height) {
+        Grid = {shape.Width, shape.Height, Cells.data()};
+        MazeRandom random(seed);
+        MakeMaze(Grid, random);
+        Path = SolveMaze(Grid);
+    }
+    std::vector<Shade> Shades(bool answer) const {
+        std::vector<Shade> shades;
+        for (const std::uint8_t cell : Cells)
+            shades.push_back(cell == WallCell ? Shade::Wall : Shade::Floor);
+        if (answer)
+            for (const MazeCell cell : Path)
+                shades[static_cast<std::size_t>(cell.Y) * Grid.MazeWidth + cell.X] = Shade::Path;
+        return shades;
+    }
+    std::vector<std::uint8_t> Cells;
+    MazeGrid Grid;
+    std::vector<MazeCell> Path;
+};
+
+std::string ShapeText(MazeShape shape) { return std::to_string(shape.Width) + "x" + std::to_string(shape.Height); }
+
+struct FormatCase {
+    const char* Format;
+    const char* Extension;
+    MazeShape Shape;
+};
+
+class FormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatTest, MazeAndKeyReadBackAsTheMazeOfTheSeed) {
+    const FormatCase& c = GetParam();
+    const test::TempDir dir;
+    const test::TempDir scratch;
+    const std::uint64_t seed = 4242;
+    // JPEG is the default format.
+    std::vector<std::string> arguments{"--cells", ShapeText(c.Shape), "--seed", std::to_string(seed), "--answers",
+                                       dir.Str()};
+    if (std::string(c.Format) != "jpeg")
+        arguments.insert(arguments.begin(), {"--format", c.Format});
+    const Outcome outcome = RunBatchCommand(arguments);
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    const std::vector<std::string> files = outcome.OutLines();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(fs::path(files[0]).extension(), c.Extension);
+    EXPECT_EQ(fs::path(files[1]).stem().string(), fs::path(files[0]).stem().string() + "-answer");
+    EXPECT_EQ(fs::path(files[1]).extension(), c.Extension);
+
+    const ExpectedMaze expected(c.Shape, seed);
+    for (const bool answer : {false, true}) {
+        const std::string& path = files[answer ? 1 : 0];
+        SCOPED_TRACE(path);
+        const DecodedPng picture = ReadBack(path, scratch.Path());
+        ASSERT_EQ(picture.Width, c.Shape.PictureWidth());
+        ASSERT_EQ(picture.Height, c.Shape.PictureHeight());
+        const std::vector<Shade> shades = CellShades(picture, c.Shape);
+        const std::vector<Shade> want = expected.Shades(answer);
+        int wrong = 0;
+        for (std::size_t i = 0; i < shades.size(); ++i)
+            wrong += shades[i] != want[i];
+        EXPECT_EQ(wrong, 0) << "cells that differ from the maze of seed " << seed;
+        // The labels: ink in the top-left corner ("START") and the bottom-right one ("GOAL").
+        int startInk = 0, goalInk = 0;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 2; x < 30; ++x)
+                startInk += picture.At(x, y) < 128;
+        for (int y = picture.Height - 8; y < picture.Height; ++y)
+            for (int x = picture.Width - 28; x < picture.Width - 4; ++x)
+                goalInk += picture.At(x, y) < 128;
+        EXPECT_GT(startInk, 20);
+        EXPECT_GT(goalInk, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatsAndSizes, FormatTest,
+    testing::Values(FormatCase{"jpeg", ".jpg", {63, 61}}, FormatCase{"jpeg", ".jpg", {41, 21}},
+                    FormatCase{"jpeg", ".jpg", {5, 5}}),
+    [](const testing::TestParamInfo<FormatCase>& param) {
+        return std::string(param.param.Format) + "_" + std::to_string(param.param.Shape.Width) + "x" +
+               std::to_string(param.param.Shape.Height);
+    });
+
+// --cells of a preset's grid is that preset: the same files, byte for byte.
+class PresetCellsTest : public testing::TestWithParam<SizePreset> {};
+
+TEST_P(PresetCellsTest, CellsOfAPresetMakeTheSameFilesAsItsSize) {
+    const SizePreset& preset = GetParam();
+    std::vector<std::vector<std::uint8_t>> files[2];
+    for (int way = 0; way < 2; ++way) {
+        const test::TempDir dir;
+        const Outcome outcome =
+            RunBatchCommand({way == 0 ? "--size" : "--cells",
+                             way == 0 ? std::to_string(preset.Side) : ShapeText(preset.Shape()), "--seed", "77",
+                             "--answers", dir.Str()});
+        ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        for (const std::string& path : outcome.OutLines())
+            files[way].push_back(test::ReadFileBytes(path));
+    }
+    ASSERT_EQ(files[0].size(), 2u);
+    EXPECT_TRUE(files[0] == files[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetCellsTest, testing::ValuesIn(SizePresets),
+                         [](const testing::TestParamInfo<SizePreset>& param) {
+                             return std::to_string(param.param.Side);
+                         });
+
+TEST(CellsTest, ShapesOutsideTheRangeOrEvenAreRefused) {
+    for (const char* text : {"4x5", "5x4", "3x5", "4003x5", "5x4003", "41", "x", "41x", "x21", "+5x5", "5x-5",
+                             "5x5x5", "0x0", " 5x5", "5X5", "99999999999x5"})
+        EXPECT_FALSE(ParseMazeShape(text)) << text;
+    EXPECT_EQ(ParseMazeShape("4001x5"), (MazeShape{4001, 5}));
+    EXPECT_EQ(ParseMazeShape("005x007"), (MazeShape{5, 7}));
+}
+
+TEST(CellsTest, SolutionRangeMessageNamesTheCells) {
+    batch::BatchOptions options;
+    options.Shape = {41, 21};
+    options.MinSolution = 1000000;
+    try {
+        batch::CheckSolutionRange(options);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_NE(error.Message().find("41x21 cells"), std::string::npos) << error.Message();
+    }
+}
+
+TEST(CellsTest, WorkersAreFewerWhenTheirPicturesWouldNotFitInMemory) {
+    const MazeShape largest{MostCells, MostCells};
+    const std::uint64_t perWorker = batch::BytesPerWorker(largest, MazeFormat::Jpeg, true);
+    EXPECT_GT(perWorker, 3ull * 32032 * 32032) << "at least the picture";
+    EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 0), 15u) << "memory not known";
+    EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 6 * perWorker), 3u);
+    EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, perWorker), 1u);
+    EXPECT_THROW(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, perWorker - 1), EOutOfMemory);
+    EXPECT_EQ(batch::JobsThatFit({63, 61}, MazeFormat::Jpeg, true, 15, 1ull << 30), 15u);
+}
+
+} // namespace
+} // namespace tessarin
