@@ -4,28 +4,49 @@
 #include "Generate.h"
 #include "JpegImage.h"
 #include "MazePicture.h"
+#include "PngImage.h"
 
 #include <algorithm>
 #include <unistd.h>
 
 namespace tessarin::batch {
 
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture) {
+namespace {
+
+// The raster formats: the picture drawn as the window draws it, then encoded; the answer key is
+// the same picture with its path marked.
+MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
+                              Raster& picture) {
     MazeFileBytes files;
     const MazeShape shape = maze.Shape;
     SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
     DrawMaze(picture, maze.Grid, *writers.Font);
-    files.Maze = EncodeJpeg(picture, MazeJpegQuality);
-    if (answers) {
-        const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
-        if (writers.Answers != nullptr) {
-            files.Answer = writers.Answers->Encode(maze.Grid, path, picture);
-        } else {
-            DrawSolution(picture, path);
-            files.Answer = EncodeJpeg(picture, MazeJpegQuality);
-        }
+    const bool jpeg = writers.Format == MazeFormat::Jpeg;
+    files.Maze = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
+    if (!answers)
+        return files;
+    const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
+    if (jpeg && writers.Answers != nullptr) {
+        files.Answer = writers.Answers->Encode(maze.Grid, path, picture);
+        return files;
     }
+    DrawSolution(picture, path);
+    files.Answer = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
     return files;
+}
+
+} // namespace
+
+MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture) {
+    switch (writers.Format) {
+    case MazeFormat::Jpeg:
+    case MazeFormat::Png:
+        return MakeRasterFiles(writers, maze, answers, picture);
+    case MazeFormat::Svg:
+    case MazeFormat::Pdf:
+        break;
+    }
+    throw Exception(std::string("no writer for ") + FormatRow(writers.Format).Name);
 }
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "Manifest.h"
 #include "MazeDescription.h"
+#include "MazeFormat.h"
 #include "MazeGrid.h"
 #include "Progress.h"
 
@@ -142,6 +143,12 @@ int main(int argc, char** argv) {
             ->type_name("WxH")
             ->check(CellsValidator())
             ->excludes(sizeOption);
+    std::string format = "jpeg";
+    app.add_option("--format", format,
+                   "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
+                   "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: jpeg)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"jpeg", "png"}).description(""));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
         ->type_name("N")
         ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
             ->transform(DecimalBetween(0, std::numeric_limits<std::uint64_t>::max()));
     app.add_flag("--answers", options.Answers,
                  "Also write each maze's answer key, its path shaded grey, named like the maze with "
-                 "\"-answer\" before \".jpg\"");
+                 "\"-answer\" before the extension (\".jpg\")");
     std::string manifestPath;
     const CLI::Option* manifestOption = app.add_option("--manifest", manifestPath,
                    "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
@@ -183,6 +190,7 @@ int main(int argc, char** argv) {
         return app.exit(error);
     }
 
+    options.Format = tessarin::FormatNamed(format)->Format;
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;

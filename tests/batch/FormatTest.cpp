@@ -181,7 +181,8 @@ TEST_P(FormatTest, MazeAndKeyReadBackAsTheMazeOfTheSeed) {
 INSTANTIATE_TEST_SUITE_P(
     FormatsAndSizes, FormatTest,
     testing::Values(FormatCase{"jpeg", ".jpg", {63, 61}}, FormatCase{"jpeg", ".jpg", {41, 21}},
-                    FormatCase{"jpeg", ".jpg", {5, 5}}),
+                    FormatCase{"jpeg", ".jpg", {5, 5}}, FormatCase{"png", ".png", {63, 61}},
+                    FormatCase{"png", ".png", {41, 21}}, FormatCase{"png", ".png", {5, 5}}),
     [](const testing::TestParamInfo<FormatCase>& param) {
         return std::string(param.param.Format) + "_" + std::to_string(param.param.Shape.Width) + "x" +
                std::to_string(param.param.Shape.Height);

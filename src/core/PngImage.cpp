@@ -1,0 +1,158 @@
+// libpng reports failures by a long jump; the calls live in one function with no C++ object that
+// needs a destructor inside the setjmp region, and an exception from the sink is caught in the
+// write callback, kept, and raised again once libpng has unwound.
+#include "PngImage.h"
+
+#include "Exceptions.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace tessarin {
+
+namespace {
+
+struct WriteContext {
+    ByteSink* Sink = nullptr;
+    std::exception_ptr Failure;
+    std::string Message;
+};
+
+extern "C" void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* context = static_cast<WriteContext*>(png_get_io_ptr(png));
+    try {
+        context->Sink->Write({data, length});
+    } catch (...) {
+        context->Failure = std::current_exception();
+        png_error(png, "write failed");
+    }
+}
+
+extern "C" void FlushBytes(png_structp) {}
+
+extern "C" void OnError(png_structp png, png_const_charp message) {
+    auto* context = static_cast<WriteContext*>(png_get_error_ptr(png));
+    if (context->Message.empty())
+        context->Message = message;
+    png_longjmp(png, 1);
+}
+
+extern "C" void OnWarning(png_structp, png_const_charp) {}
+
+// The bit depth that holds every grey level present (levels[v] set for each level v).
+int SmallestGreyDepth(const std::array<bool, 256>& levels) {
+    for (const int depth : {1, 2, 4}) {
+        const int step = 255 / ((1 << depth) - 1);
+        bool holds = true;
+        for (int v = 0; v < 256 && holds; ++v)
+            holds = !levels[static_cast<std::size_t>(v)] || v % step == 0;
+        if (holds)
+            return depth;
+    }
+    return 8;
+}
+
+// One row of the picture as the PNG stores it: grey levels packed at `depth` bits, most
+// significant first, or the RGB bytes as they are.
+void PackRow(const std::uint8_t* rgb, std::int32_t width, int depth, bool colour, std::uint8_t* out) {
+    if (colour) {
+        std::memcpy(out, rgb, static_cast<std::size_t>(width) * 3);
+        return;
+    }
+    if (depth == 8) {
+        for (std::int32_t x = 0; x < width; ++x)
+            out[x] = rgb[3 * x];
+        return;
+    }
+    const int step = 255 / ((1 << depth) - 1);
+    const int perByte = 8 / depth;
+    for (std::int32_t x = 0; x < width; x += perByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k) {
+            // Past the row's end the byte is padded with zero bits.
+            const unsigned value = x + k < width ? rgb[3 * (x + k)] / step : 0;
+            byte |= value << (8 - depth * (k + 1));
+        }
+        out[x / perByte] = static_cast<std::uint8_t>(byte);
+    }
+}
+
+// Everything libpng does, in one function. False when libpng failed; `context` says why.
+bool WritePng(const Raster& picture, int depth, bool colour, std::uint8_t* row, WriteContext& context) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &context, WriteBytes, FlushBytes);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()),
+                 depth, colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const auto perMetre = static_cast<png_uint_32>(std::lround(PngPixelsPerInch / 0.0254));
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    // Each row of blocks repeats eight times: "up" makes the repeats zeros, which deflate takes
+    // almost for nothing, and one fixed filter spares libpng trying them all.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    // A row like the one above it (most rows of a maze) is already packed.
+    const auto stride = static_cast<std::size_t>(picture.Stride());
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        if (y == 0 || std::memcmp(picture.Row(y), picture.Row(y - 1), stride) != 0)
+            PackRow(picture.Row(y), picture.Width(), depth, colour, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+void EncodePng(const Raster& picture, ByteSink& sink) {
+    // The levels present, and whether any pixel has colour. A row like the one above it adds
+    // nothing, and a maze's rows come in runs of eight.
+    std::array<bool, 256> levels{};
+    bool colour = false;
+    const auto stride = static_cast<std::size_t>(picture.Stride());
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* p = picture.Row(y);
+        if (y > 0 && std::memcmp(p, picture.Row(y - 1), stride) == 0)
+            continue;
+        for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3) {
+            levels[p[0]] = true;
+            colour = colour || p[0] != p[1] || p[0] != p[2];
+        }
+    }
+    const int depth = colour ? 8 : SmallestGreyDepth(levels);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width()) * 3 + 1);
+
+    WriteContext context;
+    context.Sink = &sink;
+    const bool written = WritePng(picture, depth, colour, row.data(), context);
+    if (context.Failure)
+        std::rethrow_exception(context.Failure);
+    if (!written) {
+        if (context.Message.find("memory") != std::string::npos)
+            throw EOutOfMemory();
+        throw Exception("PNG エラー: " + (context.Message.empty() ? std::string("libpng failed") : context.Message));
+    }
+}
+
+std::vector<std::uint8_t> EncodePng(const Raster& picture) {
+    MemorySink sink;
+    EncodePng(picture, sink);
+    return std::move(sink.Bytes);
+}
+
+} // namespace tessarin

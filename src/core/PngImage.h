@@ -1,0 +1,25 @@
+// PNG encoding with libpng: the picture pixel for pixel, lossless.
+#pragma once
+
+#include "ByteSink.h"
+#include "Raster.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tessarin {
+
+// The pixels per inch a PNG states (its pHYs chunk): the screen the picture's geometry is made for.
+inline constexpr int PngPixelsPerInch = 96;
+
+// Encodes the raster as PNG into `sink`: grey at the smallest bit depth that holds every pixel's
+// level (1 for black and white, 8 with the answer key's grey), RGB only when some pixel has colour;
+// non-interlaced, with a pHYs chunk of PngPixelsPerInch. Raises Exception "PNG エラー: ..." when
+// libpng fails (an empty raster), EOutOfMemory when memory runs out, and passes on what the sink
+// raises.
+void EncodePng(const Raster& picture, ByteSink& sink);
+
+// EncodePng into memory.
+std::vector<std::uint8_t> EncodePng(const Raster& picture);
+
+} // namespace tessarin
