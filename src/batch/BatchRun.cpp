@@ -186,7 +186,7 @@ void Work(Pipeline& pipeline, const BatchOptions& options, const MazeWriters& sh
                 if (options.Answers && answers.valid())
                     writers.Answers = answers.get().get();
                 maze.Time = options.Clock();
-                MazeFileBytes files = MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture);
+                MazeFileBytes files = MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture, maze.Time);
                 maze.MazeBytes = std::move(files.Maze);
                 maze.AnswerBytes = std::move(files.Answer);
             }
@@ -286,7 +286,9 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
                       return std::make_shared<const AnswerEncoder>(*preset, font);
                   }).share();
 
-    const MazeWriters writers{options.Format, &font, nullptr, nullptr};
+    const std::unique_ptr<const VectorLabelFace> vectorFace =
+        FormatRow(options.Format).NeedsPicture ? nullptr : std::make_unique<const VectorLabelFace>(font);
+    const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. About 120 KB each.

@@ -7,6 +7,7 @@
 #include "PngImage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 namespace tessarin::batch {
@@ -35,18 +36,36 @@ MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription&
     return files;
 }
 
+// The vector formats read the grid: no picture is drawn.
+std::vector<std::uint8_t> VectorFile(const MazeWriters& writers, const MazeDescription& maze,
+                                     const std::string& created) {
+    MemorySink sink;
+    if (writers.Format == MazeFormat::Svg)
+        WriteSvg(maze, *writers.VectorFace, sink);
+    else
+        WritePdf(maze, *writers.VectorFace, sink, created);
+    return std::move(sink.Bytes);
+}
+
 } // namespace
 
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture) {
-    switch (writers.Format) {
-    case MazeFormat::Jpeg:
-    case MazeFormat::Png:
+std::string IsoDateTime(const LocalTime& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.Year, time.Month, time.Day, time.Hour,
+                  time.Minute, time.Second);
+    return text;
+}
+
+MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture,
+                            const LocalTime& time) {
+    if (FormatRow(writers.Format).NeedsPicture)
         return MakeRasterFiles(writers, maze, answers, picture);
-    case MazeFormat::Svg:
-    case MazeFormat::Pdf:
-        break;
-    }
-    throw Exception(std::string("no writer for ") + FormatRow(writers.Format).Name);
+    const std::string created = IsoDateTime(time);
+    MazeFileBytes files;
+    files.Maze = VectorFile(writers, {maze.Shape, maze.Grid, {}}, created);
+    if (answers)
+        files.Answer = VectorFile(writers, maze, created);
+    return files;
 }
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {

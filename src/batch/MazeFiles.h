@@ -6,14 +6,12 @@
 #include "LabelFont.h"
 #include "MazeDescription.h"
 #include "MazeFormat.h"
+#include "Generate.h"
 #include "Raster.h"
+#include "VectorMaze.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace tessarin {
-class VectorLabelFace;
-}
 
 namespace tessarin::batch {
 
@@ -33,8 +31,13 @@ struct MazeWriters {
 };
 
 // The maze's file and, when `answers`, its answer key's (maze.Path is then its solution). Raster
-// formats draw into `picture`, which is left holding the answer key or the maze.
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture);
+// formats draw into `picture`, which is left holding the answer key or the maze. `time` is the
+// clock reading the file's name comes from, the PDF's creation date.
+MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture,
+                            const LocalTime& time);
+
+// "2026-12-23T15:30:57": the clock reading as ISO 8601 local time.
+std::string IsoDateTime(const LocalTime& time);
 
 // Bytes one worker holds at a time for a maze of `shape` in `format`: its picture, if the format
 // needs one, and the files of the few mazes waiting for the writer. An estimate, on the high side.

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                    "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
                    "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: jpeg)")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"jpeg", "png"}).description(""));
+        ->check(CLI::IsMember({"jpeg", "png", "svg", "pdf"}).description(""));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
         ->type_name("N")
         ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));

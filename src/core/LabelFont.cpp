@@ -117,7 +117,9 @@ GlyphMask RenderGlyph(FT_Face face, FT_UInt index) {
 
 struct LabelFont::Impl {
     std::string FontFile;
+    int FaceIndex = 0;
     int PixelHeight = 0;
+    int Baseline = 0;
     std::array<GlyphMask, LastCached - FirstCached + 1> Glyphs;
     GlyphMask Missing;
 
@@ -153,6 +155,7 @@ LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex
         throw Exception(FontFileMessage(fontFile));
 
     FImpl->FontFile = fontFile;
+    FImpl->FaceIndex = faceIndex;
     FImpl->PixelHeight = pixelHeight;
     for (unsigned code = FirstCached; code <= LastCached; ++code)
         FImpl->Glyphs[code - FirstCached] = RenderGlyph(face.get(), FT_Get_Char_Index(face.get(), code));
@@ -167,6 +170,7 @@ LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex
             capitalTop = std::max(capitalTop.value_or(glyph.Top), glyph.Top);
     }
     const int baseline = capitalTop.value_or(RoundPixels(face->size->metrics.ascender));
+    FImpl->Baseline = baseline;
     for (GlyphMask& glyph : FImpl->Glyphs)
         glyph.Top = baseline - glyph.Top;
     FImpl->Missing.Top = baseline - FImpl->Missing.Top;
@@ -182,6 +186,14 @@ int LabelFont::PixelHeight() const {
 
 const std::string& LabelFont::FontFile() const {
     return FImpl->FontFile;
+}
+
+int LabelFont::FaceIndex() const {
+    return FImpl->FaceIndex;
+}
+
+int LabelFont::Baseline() const {
+    return FImpl->Baseline;
 }
 
 int LabelFont::TextWidth(std::string_view text) const {

@@ -32,6 +32,10 @@ public:
 
     int PixelHeight() const;
     const std::string& FontFile() const;
+    int FaceIndex() const;
+    // Rows from the text cell's top down to the baseline: where a vector writer puts the baseline
+    // so its capitals stand where TextOut draws them.
+    int Baseline() const;
 
     // The width of the text cell of `text`: the sum of its glyphs' advances.
     int TextWidth(std::string_view text) const;

@@ -124,6 +124,34 @@ struct ExpectedMaze {
     std::vector<MazeCell> Path;
 };
 
+// What the vector files promise besides their pixels: an SVG of the picture's size in CSS
+// pixels, a one-page PDF of 0.75 points a pixel, both small (walls in runs, not per cell).
+void ExpectVectorGeometry(const std::string& path, MazeShape shape) {
+    const std::string extension = fs::path(path).extension().string();
+    const std::string w = std::to_string(shape.PictureWidth()), h = std::to_string(shape.PictureHeight());
+    if (extension == ".svg") {
+        const std::string text = test::ReadText(path);
+        EXPECT_NE(text.find("width=\"" + w + "px\" height=\"" + h + "px\" viewBox=\"0 0 " + w + " " + h + "\""),
+                  std::string::npos);
+    } else if (extension == ".pdf") {
+        std::string info;
+        ASSERT_TRUE(RunTool("pdfinfo " + Quoted(path), &info));
+        const auto points = [](int pixels) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", pixels * 0.75);
+            return std::string(text);
+        };
+        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Page size:       " + points(shape.PictureWidth()) + " x " +
+                            points(shape.PictureHeight()) + " pts"),
+                  std::string::npos)
+            << info;
+    } else {
+        return;
+    }
+    EXPECT_LT(fs::file_size(path), 64u * 1024) << "a 1024 maze's file stays under 64 KB";
+}
+
 std::string ShapeText(MazeShape shape) { return std::to_string(shape.Width) + "x" + std::to_string(shape.Height); }
 
 struct FormatCase {
@@ -156,6 +184,7 @@ TEST_P(FormatTest, MazeAndKeyReadBackAsTheMazeOfTheSeed) {
     for (const bool answer : {false, true}) {
         const std::string& path = files[answer ? 1 : 0];
         SCOPED_TRACE(path);
+        ExpectVectorGeometry(path, c.Shape);
         const DecodedPng picture = ReadBack(path, scratch.Path());
         ASSERT_EQ(picture.Width, c.Shape.PictureWidth());
         ASSERT_EQ(picture.Height, c.Shape.PictureHeight());
@@ -182,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
     FormatsAndSizes, FormatTest,
     testing::Values(FormatCase{"jpeg", ".jpg", {63, 61}}, FormatCase{"jpeg", ".jpg", {41, 21}},
                     FormatCase{"jpeg", ".jpg", {5, 5}}, FormatCase{"png", ".png", {63, 61}},
-                    FormatCase{"png", ".png", {41, 21}}, FormatCase{"png", ".png", {5, 5}}),
+                    FormatCase{"png", ".png", {41, 21}}, FormatCase{"png", ".png", {5, 5}},
+                    FormatCase{"svg", ".svg", {127, 125}}, FormatCase{"svg", ".svg", {41, 21}},
+                    FormatCase{"svg", ".svg", {5, 5}}, FormatCase{"pdf", ".pdf", {127, 125}},
+                    FormatCase{"pdf", ".pdf", {41, 21}}, FormatCase{"pdf", ".pdf", {5, 5}}),
     [](const testing::TestParamInfo<FormatCase>& param) {
         return std::string(param.param.Format) + "_" + std::to_string(param.param.Shape.Width) + "x" +
                std::to_string(param.param.Shape.Height);
@@ -212,6 +244,31 @@ INSTANTIATE_TEST_SUITE_P(Presets, PresetCellsTest, testing::ValuesIn(SizePresets
                          [](const testing::TestParamInfo<SizePreset>& param) {
                              return std::to_string(param.param.Side);
                          });
+
+// The vector files name their creation date from the maze's clock reading, so they repeat like
+// the JPEG files: the same bytes for the same seed and time, whatever the jobs.
+TEST(VectorFormatTest, SameSeedAndTimeGiveTheSameBytesWhateverTheJobs) {
+    for (const MazeFormat format : {MazeFormat::Svg, MazeFormat::Pdf}) {
+        std::vector<std::vector<std::uint8_t>> runs[2];
+        for (int run = 0; run < 2; ++run) {
+            const test::TempDir dir;
+            batch::BatchOptions options;
+            options.Format = format;
+            options.Count = 4;
+            options.Jobs = run == 0 ? 1 : 3;
+            options.Seed = 9;
+            options.Answers = true;
+            options.DirectoryText = dir.Str();
+            options.Clock = [] { return LocalTime{2026, 12, 23, 15, 30, 57, 0}; };
+            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+                runs[run].push_back(test::ReadFileBytes(maze.MazePath));
+                runs[run].push_back(test::ReadFileBytes(maze.AnswerPath));
+            });
+        }
+        ASSERT_EQ(runs[0].size(), 8u);
+        EXPECT_TRUE(runs[0] == runs[1]) << FormatRow(format).Name;
+    }
+}
 
 TEST(CellsTest, ShapesOutsideTheRangeOrEvenAreRefused) {
     for (const char* text : {"4x5", "5x4", "3x5", "4003x5", "5x4003", "41", "x", "41x", "x21", "+5x5", "5x-5",

@@ -1,0 +1,218 @@
+#include "VectorMaze.h"
+
+#include "Exceptions.h"
+#include "MazePicture.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <string_view>
+
+namespace tessarin {
+
+extern "C" cairo_status_t WriteCairoBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<CairoSinkClosure*>(closure);
+    if (sink->Failure)
+        return CAIRO_STATUS_WRITE_ERROR;
+    try {
+        sink->Sink->Write({data, length});
+        return CAIRO_STATUS_SUCCESS;
+    } catch (...) {
+        sink->Failure = std::current_exception();
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+}
+
+void CheckCairo(cairo_status_t status, const CairoSinkClosure& closure) {
+    if (closure.Failure)
+        std::rethrow_exception(closure.Failure);
+    if (status == CAIRO_STATUS_SUCCESS)
+        return;
+    if (status == CAIRO_STATUS_NO_MEMORY)
+        throw EOutOfMemory();
+    throw Exception(std::string("cairo エラー: ") + cairo_status_to_string(status));
+}
+
+VectorLabelFace::VectorLabelFace(const LabelFont& font) : FFont(font) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr)
+        throw EOutOfMemory();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(font.FontFile().c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, font.FaceIndex());
+    FFace = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    if (const cairo_status_t status = cairo_font_face_status(FFace); status != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(FFace);
+        throw Exception("フォント ファイル " + font.FontFile() + " を読み込めません");
+    }
+}
+
+VectorLabelFace::~VectorLabelFace() { cairo_font_face_destroy(FFace); }
+
+namespace {
+
+// Adds the straight runs of wall cells to the path: every horizontal and every vertical run of
+// two or more, and each wall cell that has no wall beside it, above or below. A run is a line
+// along the middle of its blocks, from the first block's outer edge to the last's.
+void AddWallRuns(cairo_t* cr, const MazeGrid& grid) {
+    const auto wall = [&](std::int32_t x, std::int32_t y) {
+        return x >= 0 && y >= 0 && x < grid.MazeWidth && y < grid.MazeHeight && grid.At(x, y) == WallCell;
+    };
+    for (std::int32_t y = 0; y < grid.MazeHeight; ++y)
+        for (std::int32_t x = 0; x < grid.MazeWidth; ++x) {
+            if (!wall(x, y) || wall(x - 1, y))
+                continue;
+            std::int32_t end = x + 1;
+            while (wall(end, y))
+                ++end;
+            if (end - x >= 2 || (!wall(x, y - 1) && !wall(x, y + 1))) {
+                cairo_move_to(cr, 8.0 * x, 8.0 * y + 16);
+                cairo_line_to(cr, 8.0 * end, 8.0 * y + 16);
+            }
+        }
+    for (std::int32_t x = 0; x < grid.MazeWidth; ++x)
+        for (std::int32_t y = 0; y < grid.MazeHeight; ++y) {
+            if (!wall(x, y) || wall(x, y - 1))
+                continue;
+            std::int32_t end = y + 1;
+            while (wall(x, end))
+                ++end;
+            if (end - y >= 2) {
+                cairo_move_to(cr, 8.0 * x + 4, 8.0 * y + 12);
+                cairo_line_to(cr, 8.0 * x + 4, 8.0 * end + 12);
+            }
+        }
+}
+
+// The path as one line through its cells' middles, turning only where it turns; square caps and
+// mitred corners make it cover exactly its cells' blocks.
+void AddPathLine(cairo_t* cr, std::span<const MazeCell> path) {
+    const auto centre = [](MazeCell cell) { return std::pair{8.0 * cell.X + 4, 8.0 * cell.Y + 16}; };
+    const auto [x0, y0] = centre(path.front());
+    cairo_move_to(cr, x0, y0);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const bool last = i + 1 == path.size();
+        if (!last) {
+            const MazeCell a = path[i - 1], b = path[i], c = path[i + 1];
+            if ((b.X - a.X) == (c.X - b.X) && (b.Y - a.Y) == (c.Y - b.Y))
+                continue; // straight on
+        }
+        const auto [x, y] = centre(path[i]);
+        cairo_line_to(cr, x, y);
+    }
+    if (path.size() == 1)
+        cairo_line_to(cr, x0, y0);
+}
+
+void DrawLabel(cairo_t* cr, const MazeLabel& label, const VectorLabelFace& face) {
+    const LabelFont& font = face.Font();
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    const double baseline = label.Y + font.Baseline();
+    if (cairo_scaled_font_text_to_glyphs(scaled, label.X, baseline, label.Text.data(),
+                                         static_cast<int>(label.Text.size()), &glyphs, &count, nullptr, nullptr,
+                                         nullptr) != CAIRO_STATUS_SUCCESS)
+        return; // the surface's status tells
+    // Each glyph at the pixel pen position the raster's label has.
+    for (int i = 0; i < count && i < static_cast<int>(label.Text.size()); ++i)
+        glyphs[i].x = label.X + font.TextWidth(label.Text.substr(0, static_cast<std::size_t>(i)));
+    cairo_show_glyphs(cr, glyphs, count);
+    cairo_glyph_free(glyphs);
+}
+
+} // namespace
+
+void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, maze.Shape.PictureWidth(), maze.Shape.PictureHeight());
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+
+    cairo_set_line_width(cr, 8);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    if (maze.IsAnswerKey()) {
+        cairo_set_source_rgb(cr, AnswerShade.Red / 255.0, AnswerShade.Green / 255.0, AnswerShade.Blue / 255.0);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        AddPathLine(cr, maze.Path);
+        cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    AddWallRuns(cr, maze.Grid);
+    cairo_stroke(cr);
+
+    cairo_set_font_face(cr, face.Face());
+    cairo_set_font_size(cr, face.Font().PixelHeight());
+    for (const MazeLabel& label : MazeLabels(maze.Shape))
+        DrawLabel(cr, label, face);
+    cairo_restore(cr);
+}
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+// Draws the maze on a new page of `surface` at `scale` units a picture pixel and finishes it.
+void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescription& maze,
+                   const VectorLabelFace& face, const CairoSinkClosure& closure) {
+    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(rawSurface);
+    CheckCairo(cairo_surface_status(surface.get()), closure);
+    {
+        const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), scale, scale);
+        DrawVectorMaze(cr.get(), maze, face);
+        cairo_show_page(cr.get());
+        CheckCairo(cairo_status(cr.get()), closure);
+    }
+    cairo_surface_finish(surface.get());
+    CheckCairo(cairo_surface_status(surface.get()), closure);
+}
+
+} // namespace
+
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink) {
+    MemorySink document;
+    CairoSinkClosure closure{&document, nullptr};
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
+        WriteCairoBytes, &closure, maze.Shape.PictureWidth(), maze.Shape.PictureHeight());
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    DrawAndFinish(surface, 1, maze, face, closure);
+
+    // cairo names the drawing's group after a count of the surfaces the process has made
+    // ("surface17"); it is given one fixed name, so the same maze gives the same bytes.
+    std::vector<std::uint8_t>& bytes = document.Bytes;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    constexpr std::string_view prefix = "<g id=\"surface";
+    if (const std::size_t start = text.find(prefix); start != std::string_view::npos) {
+        std::size_t end = start + prefix.size();
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        constexpr std::string_view fixed = "<g id=\"maze";
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start), fixed.begin(), fixed.end());
+    }
+    sink.Write(bytes);
+}
+
+void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, const std::string& created) {
+    CairoSinkClosure closure{&sink, nullptr};
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(WriteCairoBytes, &closure, maze.Shape.PictureWidth() * PointsPerPixel,
+                                            maze.Shape.PictureHeight() * PointsPerPixel);
+    if (!created.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
+    DrawAndFinish(surface, PointsPerPixel, maze, face, closure);
+}
+
+} // namespace tessarin

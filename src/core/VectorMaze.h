@@ -1,0 +1,69 @@
+// The vector writers: a finished maze drawn with cairo in the picture's own geometry (one unit
+// is one picture pixel), as SVG or PDF, and the pieces the puzzle book draws its pages with.
+#pragma once
+
+#include "ByteSink.h"
+#include "LabelFont.h"
+#include "MazeDescription.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+
+// The labels' face for cairo: the file and face of a LabelFont, loaded by cairo's FreeType font
+// backend, so PDF files embed a subset of it. Label glyphs are placed at the pixel pen positions
+// the LabelFont uses, with their baseline at its Baseline(), so they stand where the raster has
+// them. Only read while drawing: one face may serve several threads at once.
+class VectorLabelFace {
+public:
+    // Raises Exception when cairo cannot load the font.
+    explicit VectorLabelFace(const LabelFont& font);
+    ~VectorLabelFace();
+    VectorLabelFace(const VectorLabelFace&) = delete;
+    VectorLabelFace& operator=(const VectorLabelFace&) = delete;
+
+    cairo_font_face_t* Face() const { return FFace; }
+    const LabelFont& Font() const { return FFont; }
+
+private:
+    const LabelFont& FFont;
+    cairo_font_face_t* FFace = nullptr;
+};
+
+// Draws the maze onto `cr` in picture units, from (0, 0) to the picture's width and height: the
+// white floor, the answer key's path in AnswerShade (when it has one), the walls in black and
+// the labels. Walls go out as one stroked path of straight runs 8 units wide, so neighbouring
+// blocks never show a seam, whatever the scale.
+void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face);
+
+// The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
+// viewBox), rendered at 96 dpi as the picture's pixels.
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink);
+
+// The maze as a one-page PDF of PictureWidth x PictureHeight x 0.75 points, 96 picture pixels an
+// inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
+// maze at the same time gives the same bytes; empty: the time of writing.
+void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& created = {});
+
+// PDF points per picture pixel: 72 points an inch against 96 pixels.
+inline constexpr double PointsPerPixel = 0.75;
+
+// cairo's write callback into a ByteSink. The first exception the sink raises is kept and the
+// callback reports a write error, so cairo stops writing.
+struct CairoSinkClosure {
+    ByteSink* Sink = nullptr;
+    std::exception_ptr Failure;
+};
+extern "C" cairo_status_t WriteCairoBytes(void* closure, const unsigned char* data, unsigned int length);
+
+// After cairo's work on a surface: raises what the sink raised, EOutOfMemory when cairo ran out
+// of memory, or Exception "cairo エラー: ..." for any other failure. Does nothing on success.
+void CheckCairo(cairo_status_t status, const CairoSinkClosure& closure);
+
+} // namespace tessarin
