@@ -1,6 +1,7 @@
 #include "BatchRun.h"
 
 #include "AnswerJpeg.h"
+#include "BookFile.h"
 #include "Exceptions.h"
 #include "JpegImage.h"
 #include "LabelFont.h"
@@ -86,6 +87,8 @@ struct FinishedMaze {
     MazeFigures Figures;
     std::vector<std::uint8_t> MazeBytes;
     std::vector<std::uint8_t> AnswerBytes;
+    std::vector<std::uint8_t> Cells; // the grid, for the book's page
+
     std::exception_ptr Failure;
 };
 
@@ -186,9 +189,14 @@ void Work(Pipeline& pipeline, const BatchOptions& options, const MazeWriters& sh
                 if (options.Answers && answers.valid())
                     writers.Answers = answers.get().get();
                 maze.Time = options.Clock();
-                MazeFileBytes files = MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture, maze.Time);
-                maze.MazeBytes = std::move(files.Maze);
-                maze.AnswerBytes = std::move(files.Answer);
+                if (options.SingleFiles) {
+                    MazeFileBytes files =
+                        MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture, maze.Time);
+                    maze.MazeBytes = std::move(files.Maze);
+                    maze.AnswerBytes = std::move(files.Answer);
+                }
+                if (!options.BookPath.empty())
+                    maze.Cells = cells;
             }
         } catch (...) {
             maze.Failure = std::current_exception();
@@ -266,6 +274,59 @@ private:
 
 } // namespace
 
+namespace {
+
+// A maze's own files under names of their own: the maze, then its key.
+void WriteMazeFiles(const BatchOptions& options, const OwnFiles& ownFiles, UniqueNames& names,
+                    const FinishedMaze& maze, WrittenMaze& record) {
+    for (;;) {
+        const std::string name = names.Claim(WithExtension(MazeFileName(maze.Time), options.Format));
+        record.MazePath = OutputPath(options.DirectoryText, name);
+        if (options.Answers)
+            record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
+        if (!ownFiles.Has(record.MazePath) && (record.AnswerPath.empty() || !ownFiles.Has(record.AnswerPath)))
+            break;
+    }
+    WriteOutputFile(record.MazePath, maze.MazeBytes);
+    if (options.Answers) {
+        // A maze and its key stand or fall together: without its key the maze is removed,
+        // so what the run leaves is always whole pairs.
+        try {
+            WriteOutputFile(record.AnswerPath, maze.AnswerBytes);
+        } catch (...) {
+            std::remove(record.MazePath.c_str());
+            throw;
+        }
+    }
+}
+
+// The answer pages, after all the puzzles and in their order, each maze made again from its
+// seed; then the book is finished and put in place. False when a stop signal came first: the
+// book is then left unfinished, and its temporary file is removed.
+bool FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file, const std::vector<std::uint64_t>& seeds) {
+    if (options.Answers) {
+        book.StartAnswers();
+        const MazeShape shape = options.Shape;
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
+        const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+        for (std::size_t i = 0; i < seeds.size(); ++i) {
+            if (options.StopRequested && options.StopRequested())
+                return false;
+            MazeRandom random(seeds[i]);
+            MakeMaze(grid, random);
+            const std::vector<MazeCell> path = SolveMaze(grid);
+            book.Add({shape, grid, path}, i + 1, seeds[i]);
+        }
+    }
+    if (options.StopRequested && options.StopRequested())
+        return false;
+    book.Finish();
+    file.Replace();
+    return true;
+}
+
+} // namespace
+
 bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     CheckSolutionRange(options);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a
@@ -278,16 +339,28 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    const std::unique_ptr<const VectorLabelFace> vectorFace =
+        FormatRow(options.Format).NeedsPicture && options.BookPath.empty()
+            ? nullptr
+            : std::make_unique<const VectorLabelFace>(font);
+    // The book's temporary file is made, and its first bytes written, before any maze.
+    std::unique_ptr<BookFile> bookFile;
+    std::unique_ptr<MazeBook> book;
+    if (!options.BookPath.empty()) {
+        bookFile = std::make_unique<BookFile>(options.BookPath);
+        BookLayout layout = options.Book;
+        layout.Created = IsoDateTime(options.Clock());
+        book = std::make_unique<MazeBook>(layout, *vectorFace, *bookFile);
+    }
     if (options.Ready)
         options.Ready();
     SharedAnswerEncoder answers;
-    if (const SizePreset* preset = PresetForShape(options.Shape); options.Answers && preset != nullptr)
+    if (const SizePreset* preset = PresetForShape(options.Shape);
+        options.Answers && options.SingleFiles && options.Format == MazeFormat::Jpeg && preset != nullptr)
         answers = std::async(std::launch::async, [&font, preset] {
                       return std::make_shared<const AnswerEncoder>(*preset, font);
                   }).share();
 
-    const std::unique_ptr<const VectorLabelFace> vectorFace =
-        FormatRow(options.Format).NeedsPicture ? nullptr : std::make_unique<const VectorLabelFace>(font);
     const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
@@ -301,6 +374,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
 
     const OwnFiles ownFiles(options.OwnFiles);
     UniqueNames names;
+    std::vector<std::uint64_t> bookSeeds; // the answer pages' mazes, made again from their seeds
     std::uint64_t kept = 0;
     std::uint64_t missesInARow = 0;
     for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
@@ -319,32 +393,27 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         missesInARow = 0;
 
         WrittenMaze record;
-        for (;;) {
-            const std::string name = names.Claim(WithExtension(MazeFileName(maze.Time), options.Format));
-            record.MazePath = OutputPath(options.DirectoryText, name);
+        const std::uint64_t seed = options.Seed + draw;
+        if (book) {
+            // The page first: a maze the book cannot take gets no files either.
+            book->Add({options.Shape, {options.Shape.Width, options.Shape.Height, maze.Cells.data()}, {}}, kept + 1,
+                      seed);
+            record.Page = PuzzlePage(kept, options.Book.PerPage);
             if (options.Answers)
-                record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
-            if (!ownFiles.Has(record.MazePath) && (record.AnswerPath.empty() || !ownFiles.Has(record.AnswerPath)))
-                break;
+                record.AnswerPage = AnswerPage(kept, options.Count, options.Book.PerPage);
+            bookSeeds.push_back(seed);
         }
-        WriteOutputFile(record.MazePath, maze.MazeBytes);
-        if (options.Answers) {
-            // A maze and its key stand or fall together: without its key the maze is removed,
-            // so what the run leaves is always whole pairs.
-            try {
-                WriteOutputFile(record.AnswerPath, maze.AnswerBytes);
-            } catch (...) {
-                std::remove(record.MazePath.c_str());
-                throw;
-            }
-        }
+        if (options.SingleFiles)
+            WriteMazeFiles(options, ownFiles, names, maze, record);
         record.Side = options.Shape.PictureWidth();
         record.Shape = options.Shape;
-        record.Seed = options.Seed + draw;
+        record.Seed = seed;
         record.Figures = maze.Figures;
         written(record);
         ++kept;
     }
+    if (book)
+        return FinishBook(options, *book, *bookFile, bookSeeds);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Generate.h"
+#include "MazeBook.h"
 #include "MazeFormat.h"
 #include "MazeGrid.h"
 #include "MazeSolution.h"
@@ -37,13 +38,21 @@ struct BatchOptions {
     std::uint64_t MissLimit = 1000;
     // Used exactly like the window's output-directory text: empty for the current directory.
     std::string DirectoryText;
+    // Write each maze's own files (and its key's) into DirectoryText; off for a book alone.
+    bool SingleFiles = true;
+    // The puzzle book: when a path is set, every maze kept also goes on a page of this PDF, in
+    // order, and with Answers its answer key on the answer pages after all the puzzles. The book
+    // is put in place, replacing a file of that name, only once it is complete.
+    std::string BookPath;
+    BookLayout Book;
     // Read once per maze after drawing, from the worker threads: must be safe to call concurrently.
     LocalClock Clock = ReadLocalClock;
     // Files of the run's own (a manifest) that no maze or answer key may replace: a name that
     // would be one of them is passed over like a name already written. Compared as files, not as
     // texts, so "./m.jpg" and "m.jpg" are the same.
     std::vector<std::string> OwnFiles;
-    // Called once everything the run needs has been found (the range checked, the font), before
+    // Called once everything the run needs has been found (the range checked, the font, the book's
+    // temporary file made), before
     // the first maze is made: the place to create files that must exist before any maze.
     std::function<void()> Ready;
     // Asked between two mazes, on the calling thread; true ends the run there (RunBatch returns
@@ -73,6 +82,8 @@ struct WrittenMaze {
     std::uint64_t Seed = 0; // MazeRandom(Seed) with MakeMaze makes this maze again
     MazeFigures Figures; // all 0 unless the options asked for answers, figures or a range
     MazeShape Shape;
+    std::int64_t Page = 0;       // its page in the book; 0 without a book
+    std::int64_t AnswerPage = 0; // its answer's page; 0 without a book or without Answers
 };
 
 // Called right after each maze's files have been written, in the order of the mazes.

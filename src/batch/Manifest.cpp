@@ -23,7 +23,9 @@ std::string ManifestRow(const WrittenMaze& maze) {
     return CsvField(maze.MazePath) + ',' + CsvField(maze.AnswerPath) + ',' + std::to_string(maze.Side) + ',' +
            std::to_string(maze.Seed) + ',' + std::to_string(maze.Figures.SolutionLength) + ',' +
            std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions) + ',' +
-           std::to_string(maze.Shape.Width) + ',' + std::to_string(maze.Shape.Height);
+           std::to_string(maze.Shape.Width) + ',' + std::to_string(maze.Shape.Height) + ',' +
+           (maze.Page > 0 ? std::to_string(maze.Page) : std::string()) + ',' +
+           (maze.AnswerPage > 0 ? std::to_string(maze.AnswerPage) : std::string());
 }
 
 Manifest::Manifest(const std::string& path) : FPath(path) {

@@ -11,14 +11,15 @@ namespace tessarin::batch {
 
 // The header row, without its line end.
 inline constexpr const char* ManifestHeader =
-    "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height";
+    "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height,page,answer_page";
 
 // One field as CSV has it: quoted, with its quotes doubled, when it holds a comma, a quote or a
 // line end; as it is otherwise.
 std::string CsvField(const std::string& text);
 
 // The row of one maze, without its line end: the paths as written, the side in pixels, the seed,
-// the figures and the grid's width and height in cells.
+// the figures, the grid's width and height in cells and the maze's and its answer's pages in
+// the book (empty without one).
 std::string ManifestRow(const WrittenMaze& maze);
 
 // Rows end in "\n". Every row reaches the file before Add returns, so a run that stops for any

@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 #include "Exceptions.h"
 #include "Manifest.h"
+#include "MazeBook.h"
 #include "MazeDescription.h"
 #include "MazeFormat.h"
 #include "MazeGrid.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -74,6 +76,8 @@ std::uint64_t SeedFromClockNanoseconds() {
 // Prints the paths of one maze's files, each on its own line, at once. A list that misses a
 // written file is a failure of the run like any other.
 void ListFiles(const tessarin::batch::WrittenMaze& maze) {
+    if (maze.MazePath.empty())
+        return; // on a page of the book only
     std::fputs(maze.MazePath.c_str(), stdout);
     std::fputc('\n', stdout);
     if (!maze.AnswerPath.empty()) {
@@ -112,6 +116,15 @@ class Interrupted : public tessarin::Exception {
 public:
     Interrupted() : Exception("interrupted; the files written so far stay") {}
 };
+
+// Whether two paths name one file, or would once made: compared as absolute paths with their
+// links resolved as far as they exist.
+bool SameFile(const std::string& one, const std::string& other) {
+    std::error_code error;
+    const std::filesystem::path a = std::filesystem::weakly_canonical(one, error);
+    const std::filesystem::path b = std::filesystem::weakly_canonical(other, error);
+    return !error && a == b;
+}
 
 int Fail(const std::string& message) {
     std::fflush(stdout);
@@ -169,7 +182,7 @@ int main(int argc, char** argv) {
     std::string manifestPath;
     const CLI::Option* manifestOption = app.add_option("--manifest", manifestPath,
                    "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
-                   "seed, solution length, dead ends, junctions")
+                   "seed, solution length, dead ends, junctions, width, height, page, answer page")
         ->type_name("FILE");
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
     app.add_option("--min-solution", options.MinSolution,
@@ -180,7 +193,25 @@ int main(int argc, char** argv) {
     app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
         ->type_name("N")
         ->transform(DecimalBetween(0, longestRange));
-    app.add_option("DIR", options.DirectoryText,
+    CLI::Option* bookOption =
+        app.add_option("--book", options.BookPath,
+                       "Also lay out every maze on the pages of one PDF, the puzzle book (with --answers, the answer "
+                       "pages follow all the puzzles); without DIR no other file is written")
+            ->type_name("FILE.pdf");
+    std::string paper = "a4";
+    app.add_option("--paper", paper, "The book's paper, portrait, 15 mm margins: a4, letter or a5 (default: a4)")
+        ->type_name("PAPER")
+        ->check(CLI::IsMember({"a4", "letter", "a5"}).description(""))
+        ->needs(bookOption);
+    app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
+        ->type_name("TEXT")
+        ->needs(bookOption);
+    app.add_option("--per-page", options.Book.PerPage, "Mazes on one page of the book: 1, 2, 4 or 6 (default: 1)")
+        ->type_name("N")
+        ->transform(DecimalBetween(1, 6))
+        ->check(CLI::IsMember({1, 2, 4, 6}).description(""))
+        ->needs(bookOption);
+    const CLI::Option* directoryOption = app.add_option("DIR", options.DirectoryText,
                    "Output directory, used as typed; it must exist (default: the current directory)")
         ->type_name("");
 
@@ -191,6 +222,9 @@ int main(int argc, char** argv) {
     }
 
     options.Format = tessarin::FormatNamed(format)->Format;
+    options.Book.PaperSize = tessarin::PaperNamed(paper)->Size;
+    // A book alone writes only the book; with a directory, the single files too.
+    options.SingleFiles = bookOption->count() == 0 || directoryOption->count() > 0;
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
@@ -203,8 +237,16 @@ int main(int argc, char** argv) {
         // cannot be written fails the run before any maze.
         std::unique_ptr<tessarin::batch::Manifest> manifest;
         if (options.Figures) {
+            if (bookOption->count() > 0 && SameFile(manifestPath, options.BookPath))
+                throw tessarin::Exception("the manifest and the book cannot be the same file: " + manifestPath);
             options.Ready = [&] { manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath); };
             options.OwnFiles.push_back(manifestPath);
+        }
+        if (bookOption->count() > 0) {
+            // Given, even as an empty text: the book must be made, or the run fails.
+            if (options.BookPath.empty())
+                throw tessarin::EFCreateError(options.BookPath);
+            options.OwnFiles.push_back(options.BookPath);
         }
         options.StopRequested = [] { return StopSignal != 0; };
 
@@ -233,6 +275,12 @@ int main(int argc, char** argv) {
         progress.Clear();
         if (!finished)
             throw Interrupted();
+        if (bookOption->count() > 0) {
+            std::fputs(options.BookPath.c_str(), stdout);
+            std::fputc('\n', stdout);
+            if (std::fflush(stdout) != 0)
+                throw tessarin::Exception(std::string("standard output: ") + std::strerror(errno));
+        }
         if (manifest)
             manifest->Close();
     } catch (const Interrupted& interrupted) {

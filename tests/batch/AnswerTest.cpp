@@ -76,6 +76,7 @@ struct ManifestRow {
     std::uint64_t Seed = 0;
     int SolutionLength = 0, DeadEnds = 0, Junctions = 0;
     int Width = 0, Height = 0;
+    std::string Page, AnswerPage;
 };
 
 std::vector<ManifestRow> ReadManifest(const fs::path& path) {
@@ -86,15 +87,16 @@ std::vector<ManifestRow> ReadManifest(const fs::path& path) {
         return rows;
     }
     EXPECT_EQ(csv[0], (std::vector<std::string>{"maze_file", "answer_file", "size", "seed", "solution_length",
-                                                "dead_ends", "junctions", "width", "height"}));
+                                                "dead_ends", "junctions", "width", "height",
+                                                "page", "answer_page"}));
     for (std::size_t i = 1; i < csv.size(); ++i) {
         const std::vector<std::string>& f = csv[i];
-        if (f.size() != 9) {
+        if (f.size() != 11) {
             ADD_FAILURE() << "row " << i << " has " << f.size() << " fields";
             continue;
         }
         rows.push_back({f[0], f[1], std::stoi(f[2]), std::stoull(f[3]), std::stoi(f[4]), std::stoi(f[5]),
-                        std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8])});
+                        std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8]), f[9], f[10]});
     }
     return rows;
 }

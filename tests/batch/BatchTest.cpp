@@ -138,7 +138,8 @@ TEST(BatchCommandTest, HelpAndVersion) {
 
     const Outcome help = RunBatchCommand({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
-    for (const char* word : {"Usage:", "--size", "--count", "--jobs", "--seed", "DIR", "--version"})
+    for (const char* word : {"Usage:", "--size", "--count", "--jobs", "--seed", "DIR", "--version", "--format",
+                             "--cells", "--book", "--paper", "--title", "--per-page"})
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
 
     const Outcome version = RunBatchCommand({"--version"});

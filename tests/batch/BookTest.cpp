@@ -1,0 +1,288 @@
+// The puzzle book, read back through poppler: its pages (pdfinfo), its words (pdftotext) and its
+// mazes rendered at 96 dpi (pdftoppm), compared cell for cell with the mazes of their seeds.
+#include "BatchCommand.h"
+#include "BatchRun.h"
+#include "MazeGrid.h"
+#include "MazeSolution.h"
+#include "PngFile.h"
+#include "Random.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DecodedPng;
+using test::Outcome;
+using test::RunBatchCommand;
+
+bool RunTool(const std::string& commandLine, std::string* out = nullptr) {
+    struct PipeCloser {
+        int* Status;
+        void operator()(std::FILE* pipe) const { *Status = pclose(pipe); }
+    };
+    int status = -1;
+    {
+        const std::unique_ptr<std::FILE, PipeCloser> pipe(popen(commandLine.c_str(), "r"), PipeCloser{&status});
+        if (!pipe)
+            return false;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+            if (out != nullptr)
+                out->append(buffer, n);
+    }
+    return status == 0;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string PdfInfo(const std::string& path) {
+    std::string info;
+    EXPECT_TRUE(RunTool("pdfinfo " + Quoted(path), &info)) << path;
+    return info;
+}
+
+// The text of one page, as pdftotext reads it.
+std::string PageText(const std::string& path, int page) {
+    std::string text;
+    EXPECT_TRUE(RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quoted(path) +
+                            " -",
+                        &text));
+    return text;
+}
+
+DecodedPng RenderPage(const std::string& path, int page, const fs::path& scratch) {
+    const fs::path stem = scratch / ("page" + std::to_string(page));
+    EXPECT_TRUE(RunTool("pdftoppm -r 96 -png -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                        " " + Quoted(path) + " " + Quoted(stem.string())));
+    return test::DecodePngFile(stem.string() + ".png");
+}
+
+// The one maze on a rendered page, cell for cell against the maze of `seed` ('#' wall, '.' floor,
+// '+' path): found by its frame, the longest dark runs down the page at its left and right.
+void ExpectPageShowsMaze(const DecodedPng& page, MazeShape shape, std::uint64_t seed, bool answer) {
+    const auto darkRun = [&](int x, int& top, int& bottom) {
+        int best = 0;
+        for (int y = 0, run = 0; y < page.Height; ++y) {
+            run = page.At(x, y) < 64 ? run + 1 : 0;
+            if (run > best) {
+                best = run;
+                bottom = y;
+                top = y - run + 1;
+            }
+        }
+        return best;
+    };
+    int left = -1, right = -1, top = 0, bottom = 0;
+    for (int x = 0; x < page.Width && left < 0; ++x)
+        if (darkRun(x, top, bottom) > page.Height / 4)
+            left = x;
+    for (int x = page.Width - 1; x >= 0 && right < 0; --x)
+        if (darkRun(x, top, bottom) > page.Height / 4)
+            right = x;
+    ASSERT_GE(left, 0) << "no maze frame on the page";
+    darkRun(left, top, bottom);
+    const double cellWidth = (right - left + 1.0) / shape.Width;
+    const double cellHeight = (bottom - top + 1.0) / shape.Height;
+    EXPECT_NEAR(cellWidth, cellHeight, 0.1) << "the maze keeps its proportions";
+
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
+    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    MazeRandom random(seed);
+    MakeMaze(grid, random);
+    std::vector<char> want(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        want[i] = cells[i] == WallCell ? '#' : '.';
+    if (answer)
+        for (const MazeCell cell : SolveMaze(grid))
+            want[static_cast<std::size_t>(cell.Y) * shape.Width + cell.X] = '+';
+    int wrong = 0;
+    for (int y = 0; y < shape.Height; ++y)
+        for (int x = 0; x < shape.Width; ++x) {
+            const int grey = page.At(static_cast<int>(left + (x + 0.5) * cellWidth),
+                                     static_cast<int>(top + (y + 0.5) * cellHeight));
+            const char seen = grey < 64 ? '#' : grey > 192 ? '.' : '+';
+            wrong += seen != want[static_cast<std::size_t>(y) * shape.Width + x];
+        }
+    EXPECT_EQ(wrong, 0) << "cells that differ from the maze of seed " << seed;
+}
+
+struct BookCase {
+    const char* Paper;
+    int PerPage;
+    int Count;
+    bool Answers;
+    const char* PageSize; // as pdfinfo gives it
+    int Pages;
+};
+
+class BookTest : public testing::TestWithParam<BookCase> {};
+
+TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
+    const BookCase& c = GetParam();
+    const test::TempDir dir, scratch;
+    const std::string book = (dir.Path() / "book.pdf").string();
+    const std::string manifest = (dir.Path() / "m.csv").string();
+    const std::string title = "迷路の本 Mazes for Class 3";
+    std::vector<std::string> arguments{"--book", book, "--paper", c.Paper, "--per-page", std::to_string(c.PerPage),
+                                       "--title", title, "--count", std::to_string(c.Count), "--seed", "500",
+                                       "--manifest", manifest};
+    if (c.Answers)
+        arguments.push_back("--answers");
+    const Outcome outcome = RunBatchCommand(arguments);
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(outcome.OutLines(), std::vector<std::string>{book}) << "a book alone writes only the book";
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"book.pdf", "m.csv"}));
+
+    const std::string info = PdfInfo(book);
+    EXPECT_NE(info.find("Pages:           " + std::to_string(c.Pages) + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       " + std::string(c.PageSize)), std::string::npos) << info;
+
+    const int puzzlePages = (c.Count + c.PerPage - 1) / c.PerPage;
+    for (int page = 1; page <= c.Pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::string text = PageText(book, page);
+        EXPECT_EQ(text.rfind(title + "\n", 0), 0u) << "the title heads the page:\n" << text;
+        const bool answers = page > puzzlePages;
+        const int first = ((answers ? page - puzzlePages : page) - 1) * c.PerPage;
+        // The footer: the page and each maze's seed, by its number when the page has several.
+        const std::string footer =
+            std::string(answers ? "answers · " : "") + "page " + std::to_string(page) +
+            (c.PerPage == 1 ? " · seed " : " · seeds " + std::to_string(first + 1) + ": ") + std::to_string(500 + first);
+        EXPECT_NE(text.find(footer), std::string::npos) << footer << " in\n" << text;
+        for (int i = first; i < std::min(first + c.PerPage, c.Count); ++i)
+            EXPECT_NE(text.find(std::to_string(i + 1) + "\n"), std::string::npos) << "the number " << i + 1;
+    }
+
+    // The manifest gives each maze's pages.
+    std::ifstream rows(manifest);
+    std::string line;
+    std::getline(rows, line);
+    for (int i = 0; i < c.Count && std::getline(rows, line); ++i) {
+        const std::string pages = std::to_string(i / c.PerPage + 1) + "," +
+                                  (c.Answers ? std::to_string(puzzlePages + i / c.PerPage + 1) : "");
+        EXPECT_EQ(line.substr(line.size() - pages.size()), pages) << line;
+    }
+
+    if (c.PerPage == 1) {
+        ExpectPageShowsMaze(RenderPage(book, 1, scratch.Path()), SizePresets[0].Shape(), 500, false);
+        if (c.Answers)
+            ExpectPageShowsMaze(RenderPage(book, puzzlePages + 2, scratch.Path()), SizePresets[0].Shape(), 501, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PapersAndPlaces, BookTest,
+    testing::Values(BookCase{"a4", 1, 3, true, "595.276 x 841.89 pts (A4)", 6},
+                    BookCase{"letter", 4, 5, true, "612 x 792 pts (letter)", 4},
+                    BookCase{"a5", 6, 7, false, "419.528 x 595.276 pts\n", 2},
+                    BookCase{"a4", 2, 3, false, "595.276 x 841.89 pts (A4)", 2}),
+    [](const testing::TestParamInfo<BookCase>& param) {
+        return std::string(param.param.Paper) + "_" + std::to_string(param.param.PerPage) + "_a_page";
+    });
+
+TEST(BookTest, WithADirectoryTheSingleFilesAreWrittenToo) {
+    const test::TempDir dir, out;
+    const std::string book = (dir.Path() / "book.pdf").string();
+    const Outcome outcome =
+        RunBatchCommand({"--book", book, "--format", "png", "--count", "2", "--answers", "--seed", "3", out.Str()});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    const std::vector<std::string> lines = outcome.OutLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines.back(), book) << "the book last, once it is complete";
+    EXPECT_EQ(out.FileNames().size(), 4u);
+    EXPECT_NE(PdfInfo(book).find("Pages:           4\n"), std::string::npos);
+}
+
+TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
+    const test::TempDir dir;
+    fs::create_directory(dir.Path() / "taken.pdf");
+    const std::string missing = (dir.Path() / "missing" / "b.pdf").string();
+    const std::string taken = (dir.Path() / "taken.pdf").string();
+    const std::string manifest = (dir.Path() / "m.csv").string();
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string Message; // empty: an argument error, any message
+    };
+    const std::vector<Case> cases{
+        {{"--book", missing}, "tessarin-batch: ファイル " + missing + " を作成できません\n"},
+        {{"--book", taken}, "tessarin-batch: ファイル " + taken + " を作成できません\n"},
+        {{"--book", ""}, "tessarin-batch: ファイル  を作成できません\n"},
+        {{"--book", manifest, "--manifest", manifest},
+         "tessarin-batch: the manifest and the book cannot be the same file: " + manifest + "\n"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "\xff\xfe"},
+         "tessarin-batch: the title is not UTF-8 text\n"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "b5"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "3"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "0"}, ""},
+        {{"--title", "Mazes"}, ""},
+        {{"--paper", "a4"}, ""},
+        {{"--per-page", "2"}, ""},
+    };
+    for (const Case& c : cases) {
+        // With a manifest, which is made only once the book's file is.
+        std::vector<std::string> arguments = c.Arguments;
+        arguments.insert(arguments.end(), {"--count", "2"});
+        if (std::find(c.Arguments.begin(), c.Arguments.end(), "--manifest") == c.Arguments.end())
+            arguments.insert(arguments.end(), {"--manifest", manifest});
+        const Outcome outcome = RunBatchCommand(arguments);
+        SCOPED_TRACE(c.Arguments.front() + " " + (c.Arguments.size() > 1 ? c.Arguments[1] : ""));
+        if (c.Message.empty()) {
+            EXPECT_NE(outcome.ExitCode, 0);
+            EXPECT_NE(outcome.ExitCode, 1);
+        } else {
+            EXPECT_EQ(outcome.ExitCode, 1);
+            EXPECT_EQ(outcome.Err, c.Message);
+        }
+        EXPECT_EQ(outcome.Out, "");
+        EXPECT_EQ(dir.FileNames(), std::vector<std::string>{}) << "nothing written, not even a temporary";
+    }
+}
+
+// A run stopped part way leaves no book, not even a torn one, and the book of an earlier run
+// stands as it was.
+TEST(BookTest, AStoppedRunLeavesTheEarlierBookAsItWas) {
+    const test::TempDir dir;
+    const fs::path book = dir.Path() / "book.pdf";
+    std::ofstream(book) << "an earlier book";
+    const Outcome outcome = RunBatchCommand(
+        {"--book", book.string(), "--size", "1024", "--count", "100000", "--answers", "--jobs", "2"},
+        [](pid_t pid, const fs::path&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            kill(pid, SIGTERM);
+        });
+    EXPECT_EQ(outcome.ExitCode, 128 + SIGTERM) << outcome.Err;
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_EQ(test::ReadText(book), "an earlier book");
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"book.pdf"}) << "no temporary left behind";
+}
+
+TEST(BookTest, PagesOfAPuzzleAndItsAnswer) {
+    EXPECT_EQ(PuzzlePage(0, 1), 1);
+    EXPECT_EQ(PuzzlePage(5, 6), 1);
+    EXPECT_EQ(PuzzlePage(6, 6), 2);
+    EXPECT_EQ(AnswerPage(0, 7, 6), 3);
+    EXPECT_EQ(AnswerPage(6, 7, 6), 4);
+    EXPECT_EQ(AnswerPage(29, 30, 1), 60);
+}
+
+} // namespace
+} // namespace tessarin
