@@ -113,6 +113,41 @@ private Q_SLOTS:
         QCOMPARE(TApplication::TitleFromProgramPath(path), title);
     }
 
+    // The window takes no arguments: only what Qt needs to reach the display is passed on.
+    void DisplayArguments_data() {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("kept");
+        const QString program = QStringLiteral("tessarin");
+        QTest::newRow("none") << QStringList{program} << QStringList{program};
+        QTest::newRow("layout and looks are dropped")
+            << QStringList{program, "-reverse", "-geometry", "10x10+5+5", "-style", "fusion", "--stylesheet=x.qss",
+                           "-qwindowtitle", "other", "file.jpg"}
+            << QStringList{program};
+        QTest::newRow("the display is kept") << QStringList{program, "-reverse", "-display", ":7", "-platform", "xcb"}
+                                             << QStringList{program, "-display", ":7", "-platform", "xcb"};
+        QTest::newRow("with two dashes") << QStringList{program, "--display", ":7"}
+                                         << QStringList{program, "--display", ":7"};
+        QTest::newRow("a name without its value") << QStringList{program, "-display"} << QStringList{program};
+    }
+    void DisplayArguments() {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, kept);
+        std::vector<QByteArray> storage;
+        for (const QString& word : given)
+            storage.push_back(word.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& word : storage)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const std::vector<char*> passed =
+            TApplication::DisplayArguments(static_cast<int>(given.size()), argv.data());
+        QCOMPARE(passed.back(), nullptr);
+        QStringList words;
+        for (std::size_t i = 0; i + 1 < passed.size(); ++i)
+            words << QString::fromUtf8(passed[i]);
+        QCOMPARE(words, kept);
+    }
+
     void TitleIsThisProgramsName() { QCOMPARE(static_cast<TApplication*>(qApp)->Title(), ProgramTitle); }
 
     void FailureText_data() {

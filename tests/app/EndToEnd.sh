@@ -2,16 +2,19 @@
 # The real program under Xvfb, as a user meets it: started in an empty directory, driven with
 # xdotool, closed through its close box, and judged by the files it leaves and its exit code.
 #
-# Usage: EndToEnd.sh CASE PROGRAM CLOSE-WINDOW-TOOL
+# Usage: EndToEnd.sh CASE PROGRAM CLOSE-WINDOW-TOOL [WINDOW-MANAGER]
 # A case is a function case_NAME below (dashes in CASE become underscores); it runs in the empty
-# directory with $window set to the main window, and the window is closed after it.
+# directory with $window set to the main window, and the window is closed after it. A function
+# before_NAME, where there is one, runs first and may set the program's arguments and file size
+# limit. With WINDOW-MANAGER (openbox) the display has that window manager; without, none.
 set -euo pipefail
 
 case_name=$1
 program=$(realpath "$2")
 close_window=$(realpath "$3")
+window_manager=${4:-}
 
-for tool in Xvfb xdotool jpeginfo; do
+for tool in Xvfb xdotool jpeginfo $window_manager; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (script/bootstrap installs it)"
     exit 77
@@ -21,8 +24,10 @@ done
 work=$(mktemp -d)
 app_pid=
 xvfb_pid=
+wm_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -62,6 +67,13 @@ wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/x
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+if [ -n "$window_manager" ]; then
+  "$window_manager" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  # A window manager announces itself on the root window once it runs.
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for 100 wm_running || fail "$window_manager did not start: $(cat "$work/wm.log")"
+fi
 
 find_window() {
   window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
@@ -109,9 +121,65 @@ case_browse_create() {
   [ "$(find . -type f | wc -l)" -eq 1 ] || fail "other files left: $(find . -type f)"
 }
 
+# The window takes no arguments: none of these may change what a user sees or where things are.
+before_arguments_ignored() {
+  program_args=(-reverse -geometry 200x100+600+500 -style windows -qwindowtitle Other -stylesheet missing.qss)
+}
+
+case_arguments_ignored() {
+  case_generate
+}
+
+# Past a file size limit the save fails with the failure box, the program goes on, and no file,
+# whole or part, is left; the next Generate fails the same way.
+before_file_size_limit() {
+  file_size_limit=8 # KiB: a 512 maze needs about 30
+}
+
+case_file_size_limit() {
+  local main=$window
+  for attempt in 1 2; do
+    click 389 116 # Button1, "Generate"
+    wait_for 100 find_window "tessarin" || fail "no failure box after attempt $attempt"
+    xdotool windowfocus --sync "$window"
+    xdotool key Return
+    wait_for 100 eval '! find_window tessarin' || fail "the failure box did not close"
+    window=$main
+  done
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+  [ -z "$(ls -A)" ] || fail "files left: $(ls -A)"
+}
+
+# After the create question is answered No, the keyboard is back in the dialog: Esc reaches it
+# and closes it, and the main window's entry keeps its text (empty).
+case_question_returns_focus() {
+  click 331 35 # SpeedButton1, the browse button
+  wait_for 100 find_window "ディレクトリの選択" || fail "the directory dialog did not appear"
+  local dialog=$window
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+n
+  xdotool type --delay 20 "$PWD/missing"
+  xdotool key Return # "OK"
+  wait_for 100 find_window "確認" || fail "the create question did not appear"
+  xdotool windowfocus --sync "$window"
+  xdotool key Escape # "いいえ(&N)"
+  wait_for 100 eval '! find_window 確認' || fail "the question did not close"
+  sleep 0.3
+  xdotool key Escape # to whatever has the keyboard: the dialog, which closes
+  window=$dialog
+  wait_for 50 eval '! find_window ディレクトリの選択' || fail "Esc did not reach the dialog after the question"
+  find_window "Tessarin - Ver1\\.0" || fail "the main window is gone"
+  [ ! -e missing ] || fail "the directory was created"
+}
+
 mkdir "$work/run"
 cd "$work/run"
-"$program" >"$work/program.log" 2>&1 &
+program_args=()
+file_size_limit=unlimited
+if declare -F "before_${case_name//-/_}" >/dev/null; then
+  "before_${case_name//-/_}"
+fi
+(ulimit -f "$file_size_limit" && exec "$program" "${program_args[@]}") >"$work/program.log" 2>&1 &
 app_pid=$!
 
 wait_for 200 find_window "Tessarin - Ver1\\.0" || fail "the window did not appear"

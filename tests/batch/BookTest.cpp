@@ -218,18 +218,21 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
     const std::string missing = (dir.Path() / "missing" / "b.pdf").string();
     const std::string taken = (dir.Path() / "taken.pdf").string();
     const std::string manifest = (dir.Path() / "m.csv").string();
+    const std::string link = (dir.Path() / "link.pdf").string();
+    fs::create_symlink(dir.Path() / "nowhere.pdf", link);
     struct Case {
         std::vector<std::string> Arguments;
-        std::string Message; // empty: an argument error, any message
+        std::string Message; // how the error begins (a reason may follow); empty: an argument error
     };
     const std::vector<Case> cases{
-        {{"--book", missing}, "tessarin-batch: ファイル " + missing + " を作成できません\n"},
-        {{"--book", taken}, "tessarin-batch: ファイル " + taken + " を作成できません\n"},
-        {{"--book", ""}, "tessarin-batch: ファイル  を作成できません\n"},
+        {{"--book", missing}, "tessarin-batch: ファイル " + missing + " を作成できません"},
+        {{"--book", taken}, "tessarin-batch: ファイル " + taken + " を作成できません"},
+        {{"--book", ""}, "tessarin-batch: ファイル  を作成できません"},
+        {{"--book", link}, "tessarin-batch: ファイル " + link + " を作成できません"}, // a link is not replaced
         {{"--book", manifest, "--manifest", manifest},
-         "tessarin-batch: the manifest and the book cannot be the same file: " + manifest + "\n"},
+         "tessarin-batch: the manifest and the book cannot be the same file: " + manifest},
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "\xff\xfe"},
-         "tessarin-batch: the title is not UTF-8 text\n"},
+         "tessarin-batch: the title is not UTF-8 text"},
         {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "b5"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "3"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "0"}, ""},
@@ -250,7 +253,7 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
             EXPECT_NE(outcome.ExitCode, 1);
         } else {
             EXPECT_EQ(outcome.ExitCode, 1);
-            EXPECT_EQ(outcome.Err, c.Message);
+            EXPECT_EQ(outcome.Err.rfind(c.Message, 0), 0u) << outcome.Err;
         }
         EXPECT_EQ(outcome.Out, "");
         EXPECT_EQ(dir.FileNames(), std::vector<std::string>{}) << "nothing written, not even a temporary";
