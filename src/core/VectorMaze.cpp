@@ -54,36 +54,132 @@ VectorLabelFace::~VectorLabelFace() { cairo_font_face_destroy(FFace); }
 
 namespace {
 
-// Adds the straight runs of wall cells to the path: every horizontal and every vertical run of
-// two or more, and each wall cell that has no wall beside it, above or below. A run is a line
-// along the middle of its blocks, from the first block's outer edge to the last's.
-void AddWallRuns(cairo_t* cr, const MazeGrid& grid) {
+// A straight run of wall cells: along row Line from column First to Last (across), or down
+// column Line from row First to Last.
+struct WallRun {
+    bool Down = false;
+    std::int32_t Line = 0;
+    std::int32_t First = 0;
+    std::int32_t Last = 0;
+    // The run each end (0: First, 1: Last) turns a corner into, and which of its ends; -1: none.
+    std::int64_t Next[2] = {-1, -1};
+    int NextEnd[2] = {0, 0};
+};
+
+// The runs: every horizontal and every vertical run of two or more, and each wall cell that has
+// no wall beside it, above or below.
+std::vector<WallRun> WallRuns(const MazeGrid& grid) {
     const auto wall = [&](std::int32_t x, std::int32_t y) {
         return x >= 0 && y >= 0 && x < grid.MazeWidth && y < grid.MazeHeight && grid.At(x, y) == WallCell;
     };
+    std::vector<WallRun> runs;
     for (std::int32_t y = 0; y < grid.MazeHeight; ++y)
         for (std::int32_t x = 0; x < grid.MazeWidth; ++x) {
             if (!wall(x, y) || wall(x - 1, y))
                 continue;
-            std::int32_t end = x + 1;
-            while (wall(end, y))
-                ++end;
-            if (end - x >= 2 || (!wall(x, y - 1) && !wall(x, y + 1))) {
-                cairo_move_to(cr, 8.0 * x, 8.0 * y + 16);
-                cairo_line_to(cr, 8.0 * end, 8.0 * y + 16);
-            }
+            std::int32_t last = x;
+            while (wall(last + 1, y))
+                ++last;
+            if (last > x || (!wall(x, y - 1) && !wall(x, y + 1)))
+                runs.push_back({false, y, x, last});
         }
     for (std::int32_t x = 0; x < grid.MazeWidth; ++x)
         for (std::int32_t y = 0; y < grid.MazeHeight; ++y) {
             if (!wall(x, y) || wall(x, y - 1))
                 continue;
-            std::int32_t end = y + 1;
-            while (wall(x, end))
-                ++end;
-            if (end - y >= 2) {
-                cairo_move_to(cr, 8.0 * x + 4, 8.0 * y + 12);
-                cairo_line_to(cr, 8.0 * x + 4, 8.0 * end + 12);
+            std::int32_t last = y;
+            while (wall(x, last + 1))
+                ++last;
+            if (last > y)
+                runs.push_back({true, x, y, last});
+        }
+    return runs;
+}
+
+// Joins a horizontal and a vertical run that end in the same cell: a corner, drawn as one turn
+// of a line instead of two lines.
+void JoinCorners(std::vector<WallRun>& runs, const MazeGrid& grid) {
+    // The horizontal run ending in each cell, and at which end.
+    std::vector<std::int64_t> endingAcross(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, -1);
+    const auto cellOf = [&](const WallRun& run, int end) {
+        const std::int32_t along = end == 0 ? run.First : run.Last;
+        return run.Down ? static_cast<std::size_t>(along) * grid.MazeWidth + run.Line
+                        : static_cast<std::size_t>(run.Line) * grid.MazeWidth + along;
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (!runs[i].Down && runs[i].Last > runs[i].First)
+            for (int end = 0; end < 2; ++end)
+                endingAcross[cellOf(runs[i], end)] = static_cast<std::int64_t>(2 * i + end);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!runs[i].Down)
+            continue;
+        for (int end = 0; end < 2; ++end) {
+            const std::int64_t across = endingAcross[cellOf(runs[i], end)];
+            if (across < 0)
+                continue;
+            WallRun& other = runs[static_cast<std::size_t>(across / 2)];
+            const int otherEnd = static_cast<int>(across % 2);
+            runs[i].Next[end] = across / 2;
+            runs[i].NextEnd[end] = otherEnd;
+            other.Next[otherEnd] = static_cast<std::int64_t>(i);
+            other.NextEnd[otherEnd] = end;
+        }
+    }
+}
+
+// The middle of an end's cell, and the middle of its outer edge, in picture units.
+std::pair<double, double> CellMiddle(const WallRun& run, int end) {
+    const double along = 8.0 * (end == 0 ? run.First : run.Last) + 4;
+    return run.Down ? std::pair{8.0 * run.Line + 4, along + 12} : std::pair{along, 8.0 * run.Line + 16};
+}
+std::pair<double, double> OuterEdge(const WallRun& run, int end) {
+    const double along = end == 0 ? 8.0 * run.First : 8.0 * (run.Last + 1);
+    return run.Down ? std::pair{8.0 * run.Line + 4, along + 12} : std::pair{along, 8.0 * run.Line + 16};
+}
+
+// Adds the walls to the path as lines along the middle of their blocks, 8 wide when stroked:
+// each line runs from a run's free end through the corners it turns to the free end of the last
+// run, where a butt cap ends it at the block's outer edge; mitred corners fill the corner's block.
+void AddWallLines(cairo_t* cr, const MazeGrid& grid) {
+    std::vector<WallRun> runs = WallRuns(grid);
+    JoinCorners(runs, grid);
+    std::vector<bool> drawn(runs.size(), false);
+    // Follows the line from run `first`, entered at end `entered`, until it ends or closes.
+    const auto follow = [&](std::size_t first, int entered) {
+        std::size_t run = first;
+        int in = entered;
+        for (;;) {
+            drawn[run] = true;
+            const int out = 1 - in;
+            const std::int64_t next = runs[run].Next[out];
+            if (next < 0) {
+                const auto [x, y] = OuterEdge(runs[run], out);
+                cairo_line_to(cr, x, y);
+                return;
             }
+            if (static_cast<std::size_t>(next) == first) {
+                cairo_close_path(cr); // back at the first corner: a closed ring of walls
+                return;
+            }
+            const auto [x, y] = CellMiddle(runs[run], out);
+            cairo_line_to(cr, x, y);
+            in = runs[run].NextEnd[out];
+            run = static_cast<std::size_t>(next);
+        }
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        for (int end = 0; end < 2; ++end)
+            if (!drawn[i] && runs[i].Next[end] < 0) {
+                const auto [x, y] = OuterEdge(runs[i], end);
+                cairo_move_to(cr, x, y);
+                follow(i, end);
+            }
+    // What is left are rings, each turning at every end.
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (!drawn[i]) {
+            const auto [x, y] = CellMiddle(runs[i], 0);
+            cairo_move_to(cr, x, y);
+            follow(i, 0);
         }
 }
 
@@ -143,7 +239,7 @@ void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelF
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    AddWallRuns(cr, maze.Grid);
+    AddWallLines(cr, maze.Grid);
     cairo_stroke(cr);
 
     cairo_set_font_face(cr, face.Face());

@@ -37,8 +37,8 @@ private:
 
 // Draws the maze onto `cr` in picture units, from (0, 0) to the picture's width and height: the
 // white floor, the answer key's path in AnswerShade (when it has one), the walls in black and
-// the labels. Walls go out as one stroked path of straight runs 8 units wide, so neighbouring
-// blocks never show a seam, whatever the scale.
+// the labels. Walls go out as one stroked path of lines 8 units wide, straight runs joined at
+// their corners, so neighbouring blocks never show a seam, whatever the scale.
 void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
