@@ -5,11 +5,17 @@
 #include "Generate.h"
 #include "JpegImage.h"
 #include "LabelFont.h"
+#include "ByteSink.h"
+#include "MazeBook.h"
+#include "MazeDescription.h"
+#include "MazeFormat.h"
 #include "MazeGrid.h"
 #include "MazePicture.h"
 #include "MazeSolution.h"
+#include "PngImage.h"
 #include "Random.h"
 #include "Raster.h"
+#include "VectorMaze.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -264,6 +270,78 @@ void BM_GeneratePerEncode(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(Generate(context, preset.Choice, dir.Str())); }, "encode", "generate");
 }
 BENCHMARK(BM_GeneratePerEncode)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// One maze of 1024 in each format, in memory, against the JPEG the window saves of it (the
+// picture drawn and encoded), taken turn about: FORMAT_per_jpeg is the format's cost as a part
+// of the JPEG's. PNG draws the picture too; SVG and PDF read the grid.
+void BM_FormatPerJpeg(benchmark::State& state) {
+    const auto format = static_cast<MazeFormat>(state.range(0));
+    const SizePreset& preset = PresetFor(SizeChoice::Size1024);
+    const Maze maze(preset);
+    const MazeDescription description{preset.Shape(), maze.Grid, {}};
+    const VectorLabelFace face(BenchFont());
+    Raster picture;
+    const auto draw = [&] {
+        SetImageSize(picture, preset.Side, preset.Side);
+        DrawMaze(picture, maze.Grid, BenchFont());
+    };
+    std::size_t bytes = 0;
+    const auto write = [&] {
+        MemorySink sink;
+        switch (format) {
+        case MazeFormat::Jpeg: draw(); sink.Bytes = EncodeJpeg(picture, MazeJpegQuality); break;
+        case MazeFormat::Png: draw(); EncodePng(picture, sink); break;
+        case MazeFormat::Svg: WriteSvg(description, face, sink); break;
+        case MazeFormat::Pdf: WritePdf(description, face, sink, "2026-12-23T15:30:57"); break;
+        }
+        bytes = sink.Bytes.size();
+        benchmark::DoNotOptimize(sink.Bytes.data());
+    };
+    TimeInTurns(
+        state, [&] { draw(); benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data()); }, write, "jpeg",
+        FormatRow(format).Name);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FormatPerJpeg)
+    ->Arg(static_cast<int>(MazeFormat::Png))
+    ->Arg(static_cast<int>(MazeFormat::Svg))
+    ->Arg(static_cast<int>(MazeFormat::Pdf))
+    ->Unit(benchmark::kMillisecond);
+
+// A sink that only counts: the book's bytes without a disk.
+class CountingSink final : public ByteSink {
+public:
+    void Write(std::span<const std::uint8_t> bytes) override { Bytes += bytes.size(); }
+    std::size_t Bytes = 0;
+};
+
+// A book of N mazes of 1024 with their answers, A4, one a page, into a counting sink (the mazes
+// made beforehand): the cost of its 2N pages; the time ÷ N is a maze's two pages.
+void BM_BookPages(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const SizePreset& preset = PresetFor(SizeChoice::Size1024);
+    std::vector<Maze> mazes;
+    std::vector<std::vector<MazeCell>> paths;
+    for (std::size_t i = 0; i < count; ++i) {
+        mazes.emplace_back(preset, 100 + i);
+        paths.push_back(SolveMaze(mazes.back().Grid));
+    }
+    const VectorLabelFace face(BenchFont());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        MazeBook book({Paper::A4, "Mazes", 1, "2026-12-23T15:30:57"}, face, sink);
+        for (std::size_t i = 0; i < count; ++i)
+            book.Add({preset.Shape(), mazes[i].Grid, {}}, i + 1, 100 + i);
+        book.StartAnswers();
+        for (std::size_t i = 0; i < count; ++i)
+            book.Add({preset.Shape(), mazes[i].Grid, paths[i]}, i + 1, 100 + i);
+        book.Finish();
+        bytes = sink.Bytes;
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BookPages)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tessarin
