@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +29,23 @@ QWidget* BoxOwner(const TApplication& application) {
 }
 
 } // namespace
+
+std::vector<char*> TApplication::DisplayArguments(int argc, char** argv) {
+    std::vector<char*> kept;
+    if (argc > 0)
+        kept.push_back(argv[0]);
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view name = argv[i];
+        if (name.starts_with("--"))
+            name.remove_prefix(1);
+        if (name == "-display" || name == "-platform") {
+            kept.push_back(argv[i]);
+            kept.push_back(argv[++i]);
+        }
+    }
+    kept.push_back(nullptr); // argv[argc], as the C runtime gives it
+    return kept;
+}
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), FTitle(TitleFromProgramPath(applicationFilePath())) {

@@ -38,6 +38,11 @@ public:
     // The message with "." appended when its last character sorts after "." as unsigned bytes.
     static QString FailureText(const QString& message);
 
+    // The arguments the program passes on to Qt: the program's own name, and only what Qt needs
+    // to reach the display ("-display NAME", "-platform NAME", also with two dashes). The window
+    // takes no arguments, so "-reverse", "-geometry", "-style" and the like change nothing.
+    static std::vector<char*> DisplayArguments(int argc, char** argv);
+
     QString Title() const { return FTitle; }
 
     // Makes a window of class Form, owned by the application until it ends, and stores it in

@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,7 +141,6 @@ TSelectDirDlg::TSelectDirDlg(const QString& directory, SelectDirOpts options, QW
     DriveLabel->setBuddy(DriveList);
 
     DirList->setItemDelegate(new TDirListDelegate(DirList));
-    DirList->installEventFilter(this);
     // The file list is there to look at: grey, and nothing in it can be chosen.
     FileList->setSelectionMode(QAbstractItemView::NoSelection);
     QPalette grey = FileList->palette();
@@ -213,19 +211,6 @@ void TSelectDirDlg::LayOut() {
 void TSelectDirDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreOnScreen(this);
-}
-
-bool TSelectDirDlg::eventFilter(QObject* watched, QEvent* event) {
-    // Enter on a directory opens it instead of pressing the default button.
-    if (watched == DirList && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            DirList->currentItem() != nullptr) {
-            DirListOpen(DirList->currentItem());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TSelectDirDlg::DirListOpen(QListWidgetItem* item) {
@@ -340,7 +325,13 @@ bool TSelectDirDlg::AskCreate() {
     QPushButton* no = question.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
     question.setDefaultButton(yes);
     question.setEscapeButton(no);
+    QWidget* const focused = focusWidget();
     question.exec();
+    // Without a window manager nobody gives the focus back when the box closes, and keys would
+    // reach no window: the dialog takes it back itself, to where it was.
+    activateWindow();
+    if (focused != nullptr)
+        focused->setFocus(Qt::OtherFocusReason);
     return question.clickedButton() == yes;
 }
 

@@ -25,11 +25,12 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SelectDirOpts)
 // helpContext 0: no help button.
 bool SelectDirectory(QString& directory, SelectDirOpts options, int helpContext, QWidget* parent = nullptr);
 
-// The dialog behind SelectDirectory. Opening a directory in its list or choosing a drive makes that
-// directory the process's current directory; nothing restores the old one. A directory that cannot
+// The dialog behind SelectDirectory. Opening a directory in its list (a double-click) or choosing a
+// drive makes that directory the process's current directory; nothing restores the old one. A directory that cannot
 // be opened is a tessarin::EInOutError shown in the application's failure box, and the dialog stays
-// where it was. "OK" accepts the entry's text as it stands, after asking when it names no existing
-// directory (sdPrompt); the dialog itself creates nothing.
+// where it was. "OK", also pressed by Enter wherever the focus is, accepts the entry's text as it
+// stands, after asking when it names no existing directory (sdPrompt); the dialog itself creates
+// nothing.
 class TSelectDirDlg : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +45,6 @@ public:
     QString ShownDirectory() const { return FDirectory; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,10 +1,12 @@
 // The entry point: the application, the main window Form1, the event loop; 0 on every path.
 #include "Application.h"
 #include "Mainform1.h"
+#include "StartUp.h"
 
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -19,8 +21,15 @@ void ReportFatalStartUp(QtMsgType type, const QMessageLogContext&, const QString
 } // namespace
 
 int main(int argc, char** argv) {
+    tessarin::OpenMissingStandardStreams();
+    // A save past a file size limit, or onto a closed pipe, fails with the failure box instead of
+    // ending the program.
+    tessarin::IgnoreFileSizeSignal();
+    tessarin::IgnoreBrokenPipeSignal();
     const QtMessageHandler previous = qInstallMessageHandler(ReportFatalStartUp);
-    TApplication application(argc, argv);
+    std::vector<char*> arguments = TApplication::DisplayArguments(argc, argv);
+    int argumentCount = static_cast<int>(arguments.size()) - 1;
+    TApplication application(argumentCount, arguments.data());
     qInstallMessageHandler(previous);
     return application.Execute([&application] { application.CreateForm(Form1); });
 }

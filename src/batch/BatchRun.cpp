@@ -13,10 +13,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <future>
-#include <memory>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -222,44 +222,81 @@ private:
 
 namespace {
 
-// The run's own files, each with the name a maze or key would need to have to be it.
-class OwnFiles {
-public:
-    explicit OwnFiles(const std::vector<std::string>& paths) {
-        for (const std::string& path : paths)
-            FFiles.push_back({path, std::filesystem::path(path).filename().string()});
+// Gives `file` the first free name of `base`'s sequence; returns that name.
+std::string ClaimFirstFree(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
+                           PendingFile& file) {
+    for (;;) {
+        const std::string name = names.Claim(base);
+        if (file.Claim(name, directory.PathOf(name)))
+            return name;
     }
+}
 
-    // Whether `path`, about to be written, is one of them. Only a path ending in the same name is
-    // asked of the file system (whether both are the same file), so the usual case costs no
-    // system call.
-    bool Has(const std::string& path) const {
-        for (const File& file : FFiles) {
-            if (!EndsInName(path, file.Name))
-                continue;
-            std::error_code error;
-            if (std::filesystem::equivalent(path, file.Path, error))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    struct File {
-        std::string Path;
-        std::string Name;
-    };
-
-    static bool EndsInName(const std::string& path, const std::string& name) {
-        if (name.empty() || path.size() < name.size() ||
-            path.compare(path.size() - name.size(), name.size(), name) != 0)
-            return false;
-        const std::size_t before = path.size() - name.size();
-        return before == 0 || path[before - 1] == '/' || path[before - 1] == DirectorySeparator;
-    }
-
-    std::vector<File> FFiles;
+// A maze's files, put in place: the maze, and its key when it has one.
+struct PlacedMaze {
+    std::optional<PendingFile> Maze;
+    std::optional<PendingFile> Answer;
 };
+
+// Writes the maze and its key as temporaries and claims names for them: the first free maze name
+// of the sequence whose key name is free as well, so the pair keeps matching names.
+PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
+                     const std::vector<std::uint8_t>& jpeg, const std::vector<std::uint8_t>* answerJpeg) {
+    PlacedMaze placed;
+    if (answerJpeg != nullptr) {
+        const std::string answerBase = AnswerFileName(base);
+        placed.Answer.emplace(directory, answerBase, directory.PathOf(answerBase));
+        placed.Answer->Write(*answerJpeg);
+    }
+    for (;;) {
+        placed.Maze.emplace(directory, base, directory.PathOf(base));
+        placed.Maze->Write(jpeg);
+        const std::string name = ClaimFirstFree(directory, names, base, *placed.Maze);
+        if (!placed.Answer)
+            return placed;
+        const std::string answerName = AnswerFileName(name);
+        bool claimed = false;
+        try {
+            claimed = placed.Answer->Claim(answerName, directory.PathOf(answerName));
+        } catch (...) {
+            directory.RemovePlaced(name, *placed.Maze);
+            throw;
+        }
+        if (claimed)
+            return placed;
+        // The key's name is someone else's: the maze gives its name back and moves on with it.
+        directory.RemovePlaced(name, *placed.Maze);
+    }
+}
+
+// Removes a maze's placed files again after `failure` (its manifest row could not be written).
+// A removal that fails is reported with the failure, never dropped.
+[[noreturn]] void TakeBack(const OutputDirectory& directory, const PlacedMaze& placed, std::exception_ptr failure) {
+    std::string notRemoved;
+    std::string reason;
+    for (const std::optional<PendingFile>* file : {&placed.Maze, &placed.Answer}) {
+        if (!*file)
+            continue;
+        try {
+            directory.RemovePlaced((*file)->Name(), **file);
+        } catch (const Exception& error) {
+            notRemoved += "; " + error.Message();
+            reason = error.Reason();
+        }
+    }
+    if (notRemoved.empty())
+        std::rethrow_exception(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& error) {
+        throw Exception(error.Message() + (error.Reason().empty() ? "" : ": " + error.Reason()) + notRemoved,
+                        reason);
+    } catch (const std::bad_alloc&) {
+        throw Exception(EOutOfMemory().Message() + notRemoved, reason);
+    } catch (const std::exception& error) {
+        throw Exception(error.what() + notRemoved, reason);
+    }
+}
 
 } // namespace
 
@@ -268,6 +305,10 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     const std::size_t jobs =
         static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, std::max(options.Jobs, 1u)));
 
+    // Held open for the whole run: moving or replacing the directory meanwhile sends no file
+    // elsewhere. Temporaries of runs that died here are tidied away first.
+    const OutputDirectory directory = OutputDirectory::Open(options.DirectoryText);
+    directory.RemoveStaleTemporaries();
     // The labels in the window's face and size on a screen of 96 pixels per inch. Found before
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
@@ -290,7 +331,6 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(font), std::cref(answers));
 
     const SizePreset& preset = PresetFor(options.Size);
-    const OwnFiles ownFiles(options.OwnFiles);
     UniqueNames names;
     std::uint64_t kept = 0;
     std::uint64_t missesInARow = 0;
@@ -309,29 +349,24 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         }
         missesInARow = 0;
 
+        if (kept == 0 && options.BeforeFirstMaze)
+            options.BeforeFirstMaze();
+        const PlacedMaze placed = PlaceMaze(directory, names, MazeFileName(maze.Time), maze.Jpeg,
+                                            options.Answers ? &maze.AnswerJpeg : nullptr);
         WrittenMaze record;
-        for (;;) {
-            const std::string name = names.Claim(MazeFileName(maze.Time));
-            record.MazePath = OutputPath(options.DirectoryText, name);
-            if (options.Answers)
-                record.AnswerPath = OutputPath(options.DirectoryText, AnswerFileName(name));
-            if (!ownFiles.Has(record.MazePath) && (record.AnswerPath.empty() || !ownFiles.Has(record.AnswerPath)))
-                break;
-        }
-        WriteOutputFile(record.MazePath, maze.Jpeg);
-        if (options.Answers) {
-            // A maze and its key stand or fall together: without its key the maze is removed,
-            // so what the run leaves is always whole pairs.
-            try {
-                WriteOutputFile(record.AnswerPath, maze.AnswerJpeg);
-            } catch (...) {
-                std::remove(record.MazePath.c_str());
-                throw;
-            }
-        }
+        record.MazePath = placed.Maze->DisplayPath();
+        if (placed.Answer)
+            record.AnswerPath = placed.Answer->DisplayPath();
         record.Side = preset.Side;
         record.Seed = options.Seed + draw;
         record.Figures = maze.Figures;
+        if (options.Record) {
+            try {
+                options.Record(record);
+            } catch (...) {
+                TakeBack(directory, placed, std::current_exception());
+            }
+        }
         written(record);
         ++kept;
     }

@@ -14,6 +14,8 @@
 
 namespace tessarin::batch {
 
+struct WrittenMaze;
+
 struct BatchOptions {
     SizeChoice Size = SizeChoice::Size512;
     // Mazes to write: those kept, when a solution range is set.
@@ -35,20 +37,23 @@ struct BatchOptions {
     std::string DirectoryText;
     // Read once per maze after drawing, from the worker threads: must be safe to call concurrently.
     LocalClock Clock = ReadLocalClock;
-    // Files of the run's own (a manifest) that no maze or answer key may replace: a name that
-    // would be one of them is passed over like a name already written. Compared as files, not as
-    // texts, so "./m.jpg" and "m.jpg" are the same.
-    std::vector<std::string> OwnFiles;
     // Called once everything the run needs has been found (the range checked, the font), before
     // the first maze is made: the place to create files that must exist before any maze.
     std::function<void()> Ready;
+    // Called once, right before the first maze's files are put in place: the place to publish
+    // files whose names the mazes must not take.
+    std::function<void()> BeforeFirstMaze;
+    // Called right after each maze's files are in place, before it is reported as written (the
+    // manifest's row). When it raises, the maze's files are removed again and the run fails.
+    std::function<void(const WrittenMaze&)> Record;
     // Asked between two mazes, on the calling thread; true ends the run there (RunBatch returns
     // false). Mazes dropped by the range count too, so a long search can be stopped.
     std::function<bool()> StopRequested;
 };
 
-// The names one run has written. A name met again gets "-2", "-3", ... before its ".jpg", so a
-// run never replaces a file of its own. One entry per distinct name asked for, not per file.
+// The names one run offers its files. A name met again gets "-2", "-3", ... before its ".jpg";
+// a name found taken on the disk moves on the same way, so every name is offered once. One entry
+// per distinct name asked for, not per file.
 // Precondition: the names are clock names ("maze" + digits + ".jpg"), which never end in "-N.jpg".
 class UniqueNames {
 public:
@@ -79,7 +84,9 @@ void CheckSolutionRange(const BatchOptions& options);
 
 // Makes options.Count mazes with options.Jobs workers, each with its own picture and random
 // stream (the label font, which drawing only reads, is shared), and writes them one by one, in
-// order, from the calling thread: the maze, then its answer key. Only a few finished mazes wait
+// order, from the calling thread, into the output directory held open for the run: the maze and
+// its answer key are written as temporaries, then claimed under the first free names of the
+// maze's sequence whose key name is free too. No existing file is ever replaced or written into. Only a few finished mazes wait
 // for writing at any time, whatever the count. The first failure stops the workers and passes on:
 // the files written before it stay, and no partial file is left. Mazes are drawn and dropped in a
 // fixed order, so the files depend on the seed, size, count and range, never on the jobs.

@@ -2,8 +2,6 @@
 
 #include "Exceptions.h"
 
-#include <filesystem>
-#include <system_error>
 
 namespace tessarin::batch {
 
@@ -25,43 +23,53 @@ std::string ManifestRow(const WrittenMaze& maze) {
            std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions);
 }
 
-Manifest::Manifest(const std::string& path) : FPath(path) {
-    FFile = std::fopen(path.c_str(), "w");
-    if (FFile == nullptr)
-        throw EFCreateError(path);
+namespace {
+
+OutputDirectory ParentOf(const std::string& path, std::string& name) {
+    return OutputDirectory::OpenParentOf(path, name);
+}
+
+} // namespace
+
+Manifest::Manifest(const std::string& path)
+    : FPath(path), FDirectory(ParentOf(path, FName)), FFile(FDirectory, FName, path) {
+    // Checked now, so a name the manifest could never take fails the run before any maze; and
+    // again when it is put in place.
+    FFile.CheckReplaceable(PendingFile::Links::Refuse);
     WriteLine(ManifestHeader);
 }
 
-Manifest::~Manifest() {
-    if (FFile != nullptr)
-        std::fclose(FFile);
+void Manifest::Publish() {
+    if (!FFile.Placed())
+        FFile.ReplaceKeepOpen(PendingFile::Links::Refuse);
 }
 
-void Manifest::Add(const WrittenMaze& maze) { WriteLine(ManifestRow(maze)); }
+void Manifest::Add(const WrittenMaze& maze) {
+    Publish();
+    WriteLine(ManifestRow(maze));
+}
 
 void Manifest::WriteLine(const std::string& line) {
-    if (FFile != nullptr && std::fputs(line.c_str(), FFile) != EOF && std::fputc('\n', FFile) != EOF &&
-        std::fflush(FFile) == 0) {
+    if (FBroken)
+        throw EWriteError(FPath);
+    try {
+        FFile.Write(line + '\n');
         FWholeLines += line.size() + 1;
-        return;
+    } catch (const EWriteError&) {
+        // Part of the line may have reached the file (a full disk takes what fits): cut it back
+        // to the lines before, so the file never ends in half a row. No further line is written.
+        FBroken = true;
+        try {
+            FFile.Truncate(FWholeLines);
+        } catch (const EWriteError&) {
+        }
+        throw;
     }
-    // Part of the line may have reached the file (a full disk takes what fits): cut it back to
-    // the lines before, so the file never ends in half a row. No further line is written.
-    if (FFile != nullptr)
-        std::fclose(FFile);
-    FFile = nullptr;
-    std::error_code ignored;
-    std::filesystem::resize_file(FPath, FWholeLines, ignored);
-    throw EWriteError(FPath);
 }
 
 void Manifest::Close() {
-    if (FFile == nullptr)
-        return;
-    const int closed = std::fclose(FFile);
-    FFile = nullptr;
-    if (closed != 0)
-        throw EWriteError(FPath);
+    if (!FBroken)
+        FFile.Close();
 }
 
 } // namespace tessarin::batch

@@ -2,19 +2,21 @@
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
 #include "Exceptions.h"
+#include "HelpFormatter.h"
 #include "Manifest.h"
 #include "MazeGrid.h"
 #include "Progress.h"
+#include "StartUp.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -52,22 +54,20 @@ unsigned DefaultJobs() {
 
 // The run seed when none is given: the clock in nanoseconds.
 std::uint64_t SeedFromClockNanoseconds() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+    // Seconds and nanoseconds apart, so the count wraps round instead of overflowing in 2262.
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// Prints the paths of one maze's files, each on its own line, at once. A list that misses a
-// written file is a failure of the run like any other.
-void ListFiles(const tessarin::batch::WrittenMaze& maze) {
-    std::fputs(maze.MazePath.c_str(), stdout);
-    std::fputc('\n', stdout);
-    if (!maze.AnswerPath.empty()) {
-        std::fputs(maze.AnswerPath.c_str(), stdout);
-        std::fputc('\n', stdout);
-    }
-    if (std::fflush(stdout) != 0)
-        throw tessarin::Exception(std::string("standard output: ") + std::strerror(errno));
+// Prints the paths of one maze's files at once, each followed by `end` (a line end, or NUL for
+// --null). A list that misses a written file is a failure of the run like any other.
+void ListFiles(const tessarin::batch::WrittenMaze& maze, char end) {
+    std::string list = maze.MazePath + end;
+    if (!maze.AnswerPath.empty())
+        list += maze.AnswerPath + end;
+    if (std::fwrite(list.data(), 1, list.size(), stdout) != list.size() || std::fflush(stdout) != 0)
+        throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
 }
 
 // The signal that asked the run to stop, or 0. A file being written when it comes is finished,
@@ -86,11 +86,8 @@ void CatchStopSignals() {
 #ifdef SIGHUP
     std::signal(SIGHUP, OnStopSignal);
 #endif
-#ifdef SIGXFSZ
-    // Past a file size limit (ulimit -f) a write fails and the file is removed, as on a full
-    // disk, instead of the signal ending the program with half a file under its name.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    // Past a file size limit (ulimit -f) a write fails, as on a full disk.
+    tessarin::IgnoreFileSizeSignal();
 }
 
 // Raised between two files once a stop signal has come.
@@ -99,15 +96,30 @@ public:
     Interrupted() : Exception("interrupted; the files written so far stay") {}
 };
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, const std::string& reason = {}) {
     std::fflush(stdout);
-    std::cerr << ProgramName << ": " << message << '\n';
+    std::cerr << ProgramName << ": " << message << (reason.empty() ? "" : ": " + reason) << '\n';
     return 1;
+}
+
+// Argument errors as other tools give them: the problem, a hint, exit code 2. --help and
+// --version print their text and end with 0.
+int ArgumentError(const CLI::App& app, const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0)
+        return app.exit(error);
+    std::fflush(stdout);
+    std::cerr << ProgramName << ": " << error.what() << "\nTry '" << ProgramName
+              << " --help' for more information.\n";
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    tessarin::OpenMissingStandardStreams();
+    // The system's reasons for failures in the user's language; numbers stay as they are.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
     BatchOptions options;
     options.Jobs = DefaultJobs();
     int side = 512;
@@ -115,6 +127,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Makes maze pictures and saves them as JPEG files named maze + MMDDhhmmss + .jpg.",
                  ProgramName};
+    app.formatter(std::make_shared<tessarin::batch::HelpFormatter>());
     app.set_version_flag("--version", std::string(ProgramName) + " " + TESSARIN_VERSION);
     app.add_option("--size", side, "Picture side in pixels: 512, 768 or 1024 (default: 512)")
         ->type_name("SIDE")
@@ -151,6 +164,10 @@ int main(int argc, char** argv) {
     app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
         ->type_name("N")
         ->transform(DecimalBetween(0, longestRange));
+    bool nullEnded = false;
+    app.add_flag("-0,--null", nullEnded,
+                 "End each listed path with a NUL byte instead of a line end, as find -print0 does, for "
+                 "directory names that hold line ends");
     app.add_option("DIR", options.DirectoryText,
                    "Output directory, used as typed; it must exist (default: the current directory)")
         ->type_name("");
@@ -158,7 +175,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        return ArgumentError(app, error);
     }
 
     options.Size = tessarin::PresetForSide(side)->Choice;
@@ -168,13 +185,16 @@ int main(int argc, char** argv) {
 
     CatchStopSignals();
     try {
-        // The manifest is made once the run has all it needs (a range some maze can meet, the
-        // font), so a run that cannot start leaves an old manifest as it is, and a manifest that
-        // cannot be written fails the run before any maze.
+        // The manifest is made beside its name once the run has all it needs (a range some maze
+        // can meet, the directory, the font), so a manifest that cannot be written fails the run
+        // before any maze; it takes its name just before the first maze does, so a run that
+        // writes no maze leaves an old manifest as it is. Each row is in it before its maze is
+        // listed; a maze whose row cannot be written is removed again with its key.
         std::unique_ptr<tessarin::batch::Manifest> manifest;
         if (options.Figures) {
             options.Ready = [&] { manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath); };
-            options.OwnFiles.push_back(manifestPath);
+            options.BeforeFirstMaze = [&] { manifest->Publish(); };
+            options.Record = [&](const tessarin::batch::WrittenMaze& maze) { manifest->Add(maze); };
         }
         options.StopRequested = [] { return StopSignal != 0; };
 
@@ -183,21 +203,8 @@ int main(int argc, char** argv) {
         std::uint64_t written = 0;
         progress.Show(0);
         const bool finished = tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
-            // The manifest row first: every file listed on stdout is in the manifest already. A
-            // maze whose row cannot be written is removed with its key, so the files left are
-            // the manifest's.
-            if (manifest) {
-                try {
-                    manifest->Add(maze);
-                } catch (...) {
-                    std::remove(maze.MazePath.c_str());
-                    if (!maze.AnswerPath.empty())
-                        std::remove(maze.AnswerPath.c_str());
-                    throw;
-                }
-            }
             progress.Clear();
-            ListFiles(maze);
+            ListFiles(maze, nullEnded ? '\0' : '\n');
             progress.Show(++written);
         });
         progress.Clear();
@@ -211,7 +218,7 @@ int main(int argc, char** argv) {
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {
-        return Fail(error.Message());
+        return Fail(error.Message(), error.Reason());
     } catch (const std::bad_alloc&) {
         return Fail(tessarin::EOutOfMemory().Message());
     } catch (const std::exception& error) {

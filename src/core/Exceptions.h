@@ -9,13 +9,21 @@ namespace tessarin {
 
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : FMessage(std::move(message)) {}
+    explicit Exception(std::string message, std::string reason = {})
+        : FMessage(std::move(message)), FReason(std::move(reason)) {}
     const std::string& Message() const noexcept { return FMessage; }
+    // The system's reason, where there is one ("No such file or directory"), in the user's
+    // language; empty otherwise. The window shows the message alone, the command both.
+    const std::string& Reason() const noexcept { return FReason; }
     const char* what() const noexcept override { return FMessage.c_str(); }
 
 private:
     std::string FMessage;
+    std::string FReason;
 };
+
+// The system's text for an errno value, in the language of the C locale in force.
+std::string SystemReason(int error);
 
 // The silent abort: front ends drop it without a word.
 class EAbort : public Exception {
@@ -26,13 +34,15 @@ public:
 // The output file could not be created: "ファイル %s を作成できません" with the path as given.
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const std::string& path) : Exception("ファイル " + path + " を作成できません") {}
+    explicit EFCreateError(const std::string& path, std::string reason = {})
+        : Exception("ファイル " + path + " を作成できません", std::move(reason)) {}
 };
 
 // Writing or closing the output file failed: "ファイル %s に書き込めません" with the path as given.
 class EWriteError : public Exception {
 public:
-    explicit EWriteError(const std::string& path) : Exception("ファイル " + path + " に書き込めません") {}
+    explicit EWriteError(const std::string& path, std::string reason = {})
+        : Exception("ファイル " + path + " に書き込めません", std::move(reason)) {}
 };
 
 // libjpeg reported an error: "JPEG エラー #%d" with libjpeg's message code.

@@ -1,6 +1,5 @@
 #include "Generate.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -11,18 +10,18 @@
 namespace tessarin {
 
 LocalTime ReadLocalClock() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
+    // Seconds and nanoseconds apart: a count of nanoseconds in 64 bits would run out in 2262.
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    const std::time_t seconds = now.tv_sec;
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &seconds);
 #else
     localtime_r(&seconds, &local);
 #endif
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(millis < 0 ? millis + 1000 : millis)};
+            local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 1000000)};
 }
 
 std::string MazeFileName(const LocalTime& time) {
@@ -30,12 +29,6 @@ std::string MazeFileName(const LocalTime& time) {
     std::snprintf(name, sizeof name, "maze%02d%02d%02d%02d%02d.jpg", time.Month, time.Day, time.Hour, time.Minute,
                   time.Second);
     return name;
-}
-
-std::string OutputPath(const std::string& directoryText, const std::string& fileName) {
-    if (directoryText.empty())
-        return fileName;
-    return directoryText + DirectorySeparator + fileName;
 }
 
 void SaveJpeg(const Raster& picture, const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LabelFont.h"
+#include "OutputFile.h"
 #include "MazeGrid.h"
 #include "Random.h"
 #include "Raster.h"
@@ -23,18 +24,8 @@ using LocalClock = std::function<LocalTime()>;
 // The machine's local date and time (its time zone and daylight-saving rules), to the millisecond.
 LocalTime ReadLocalClock();
 
-// The directory separator of the platform: "\" on Windows, "/" elsewhere.
-#ifdef _WIN32
-inline constexpr char DirectorySeparator = '\\';
-#else
-inline constexpr char DirectorySeparator = '/';
-#endif
-
 // "maze" + MMDDhhmmss + ".jpg", two digits each (maze0307210503.jpg).
 std::string MazeFileName(const LocalTime& time);
-
-// The directory text exactly as given, the separator and the name; the name alone for an empty text.
-std::string OutputPath(const std::string& directoryText, const std::string& fileName);
 
 // The JPEG quality of every saved maze.
 inline constexpr int MazeJpegQuality = 50;

@@ -1,29 +1,370 @@
+// POSIX: the directory is held as a descriptor and every name is resolved against it (openat,
+// renameat, unlinkat). Nothing here opens a final name.
 #include "OutputFile.h"
 
 #include "Exceptions.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessarin {
 
-void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    // The file system would see only the text before a NUL byte, another file than the one named.
-    if (path.find('\0') != std::string::npos)
-        throw EFCreateError(path);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        throw EFCreateError(path);
+std::string OutputPath(const std::string& directoryText, std::string_view fileName) {
+    if (directoryText.empty())
+        return std::string(fileName);
+    std::string path = directoryText;
+    path += DirectorySeparator;
+    path += fileName;
+    return path;
+}
 
-    // Nothing below throws until the file is closed. Unbuffered, the bytes go to the file in one
-    // write rather than as whole blocks and a buffered remainder. A short write and a failed
-    // close both count: the partial file goes.
-    const bool written = std::setvbuf(file, nullptr, _IONBF, 0) == 0 &&
-                         (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(path.c_str());
-        throw EWriteError(path);
+struct OutputDirectory::Impl {
+    int Descriptor = -1;
+    std::string Text;
+    ~Impl() {
+        if (Descriptor >= 0)
+            ::close(Descriptor);
     }
+};
+
+namespace {
+
+// The ending that marks this program's temporaries: ".<name>.<8 hex digits>.tessarin-tmp".
+constexpr std::string_view TemporaryEnding = ".tessarin-tmp";
+// Room kept for the dot, the digits and the ending within a file system's 255 bytes of name.
+constexpr std::size_t LongestNameInTemporary = 200;
+
+bool HasNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
+// Opens a directory for resolving names in it only; no permission to list it is needed.
+int OpenDirectoryDescriptor(const std::string& text) {
+    const char* const path = text.empty() ? "." : text.c_str();
+#ifdef O_PATH
+    constexpr int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    int descriptor;
+    do
+        descriptor = ::open(path, flags);
+    while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// The start of `name` that fits into a temporary's name, cut at a whole UTF-8 character.
+std::string_view NameForTemporary(std::string_view name) {
+    if (name.size() <= LongestNameInTemporary)
+        return name;
+    std::size_t size = LongestNameInTemporary;
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
+        --size;
+    return name.substr(0, size);
+}
+
+std::string TemporaryNameFor(std::string_view name) {
+    // One generator a thread, seeded from the system: names made at once by several threads or
+    // processes differ, and O_EXCL settles the rare clash.
+    thread_local std::mt19937 random{std::random_device{}()};
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    std::string temporary = ".";
+    temporary += NameForTemporary(name);
+    temporary += '.';
+    temporary += digits;
+    temporary += TemporaryEnding;
+    return temporary;
+}
+
+bool IsTemporaryName(std::string_view name) {
+    return name.size() > TemporaryEnding.size() + 10 && name.front() == '.' &&
+           name.substr(name.size() - TemporaryEnding.size()) == TemporaryEnding;
+}
+
+// Renames `from` to `to` in one directory only if nothing stands at `to`. Returns 0, or the errno
+// value; EEXIST when the name is taken.
+int RenameWithoutReplacing(int directory, const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // File systems without the flag say so; they still have links.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+#endif
+    if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0)
+        return errno;
+    // The file is whole under its name now. Should the temporary's name fail to go, it is one
+    // more link to the same file, under a name that says it is a temporary, which the next run
+    // of the directory removes.
+    ::unlinkat(directory, from.c_str(), 0);
+    return 0;
+}
+
+} // namespace
+
+OutputDirectory::OutputDirectory(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}
+OutputDirectory::OutputDirectory(OutputDirectory&&) noexcept = default;
+OutputDirectory& OutputDirectory::operator=(OutputDirectory&&) noexcept = default;
+OutputDirectory::~OutputDirectory() = default;
+
+OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
+    auto impl = std::make_unique<Impl>();
+    impl->Text = directoryText;
+    const std::string shown = directoryText.empty() ? "." : directoryText;
+    if (HasNul(directoryText))
+        throw EInOutError("ディレクトリ " + shown + " を開けません", SystemReason(EINVAL));
+    impl->Descriptor = OpenDirectoryDescriptor(directoryText);
+    if (impl->Descriptor < 0)
+        throw EInOutError("ディレクトリ " + shown + " を開けません", SystemReason(errno));
+    return OutputDirectory(std::move(impl));
+}
+
+OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
+    std::string::size_type slash = path.rfind('/');
+#ifdef _WIN32
+    const std::string::size_type backslash = path.rfind('\\');
+    if (backslash != std::string::npos && (slash == std::string::npos || backslash > slash))
+        slash = backslash;
+#endif
+    auto impl = std::make_unique<Impl>();
+    if (slash == std::string::npos) {
+        name = path;
+    } else {
+        name = path.substr(slash + 1);
+        impl->Text = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    }
+    // The file system would see only the text before a NUL byte: another file than the one named.
+    if (HasNul(path) || name.empty())
+        throw EFCreateError(path, SystemReason(EINVAL));
+    impl->Descriptor = OpenDirectoryDescriptor(impl->Text);
+    if (impl->Descriptor < 0)
+        throw EFCreateError(path, SystemReason(errno));
+    return OutputDirectory(std::move(impl));
+}
+
+const std::string& OutputDirectory::Text() const {
+    return FImpl->Text;
+}
+
+std::string OutputDirectory::PathOf(std::string_view name) const {
+    return OutputPath(FImpl->Text, name);
+}
+
+void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& file) const {
+    struct stat status {};
+    if (::fstatat(FImpl->Descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return; // gone already
+        throw EInOutError("ファイル " + PathOf(name) + " を削除できません", SystemReason(errno));
+    }
+    // Someone else's file stands there now: it is not ours to remove.
+    if (static_cast<std::uint64_t>(status.st_dev) != file.Device() ||
+        static_cast<std::uint64_t>(status.st_ino) != file.Inode())
+        return;
+    if (::unlinkat(FImpl->Descriptor, name.c_str(), 0) != 0 && errno != ENOENT)
+        throw EInOutError("ファイル " + PathOf(name) + " を削除できません", SystemReason(errno));
+}
+
+void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) const {
+    const int listing = ::openat(FImpl->Descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR* const entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (!IsTemporaryName(name))
+            continue;
+        struct stat status {};
+        if (::fstatat(FImpl->Descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+            now - status.st_mtime < minimumAgeSeconds)
+            continue;
+        ::unlinkat(FImpl->Descriptor, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath)
+    : FDirectory(&directory), FName(std::move(name)), FDisplayPath(std::move(displayPath)) {
+    if (FName.empty() || HasNul(FName) || FName.find('/') != std::string::npos)
+        throw EFCreateError(FDisplayPath, SystemReason(EINVAL));
+    const int dir = directory.Handle().Descriptor;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FTemporaryName = TemporaryNameFor(FName);
+        FDescriptor =
+            ::openat(dir, FTemporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (FDescriptor >= 0 || (errno != EEXIST && errno != EINTR))
+            break;
+    }
+    if (FDescriptor < 0)
+        throw EFCreateError(FDisplayPath, SystemReason(errno));
+    struct stat status {};
+    if (::fstat(FDescriptor, &status) != 0) {
+        const int error = errno;
+        ::close(FDescriptor);
+        ::unlinkat(dir, FTemporaryName.c_str(), 0);
+        FDescriptor = -1;
+        throw EFCreateError(FDisplayPath, SystemReason(error));
+    }
+    FDevice = static_cast<std::uint64_t>(status.st_dev);
+    FInode = static_cast<std::uint64_t>(status.st_ino);
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : FDirectory(other.FDirectory), FName(std::move(other.FName)),
+      FDisplayPath(std::move(other.FDisplayPath)), FTemporaryName(std::move(other.FTemporaryName)),
+      FDescriptor(other.FDescriptor), FFailed(other.FFailed), FPlaced(other.FPlaced), FDevice(other.FDevice),
+      FInode(other.FInode) {
+    other.FDescriptor = -1;
+    other.FPlaced = true; // nothing left for it to remove
+}
+
+PendingFile::~PendingFile() {
+    if (FDescriptor >= 0)
+        ::close(FDescriptor);
+    if (!FPlaced)
+        ::unlinkat(FDirectory->Handle().Descriptor, FTemporaryName.c_str(), 0);
+}
+
+void PendingFile::Write(std::span<const std::uint8_t> bytes) {
+    if (FFailed || FDescriptor < 0)
+        throw EWriteError(FDisplayPath, SystemReason(EBADF));
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(FDescriptor, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            FFailed = true;
+            throw EWriteError(FDisplayPath, SystemReason(errno));
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void PendingFile::Write(std::string_view text) {
+    Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void PendingFile::CloseChecked() {
+    if (FDescriptor < 0)
+        return;
+    // The descriptor is gone after close whatever it returns; an error means data that did not
+    // reach the file (a network file system reports a full disk here).
+    const int closed = ::close(FDescriptor);
+    FDescriptor = -1;
+    if (closed != 0 && errno != EINTR) {
+        FFailed = true;
+        throw EWriteError(FDisplayPath, SystemReason(errno));
+    }
+}
+
+namespace {
+
+// What stands at `name` must be one that creating the file would have replaced: a regular file
+// this user may write, or a link, which is replaced itself (its target is not written). A
+// directory refuses, and so does a device, a FIFO or a socket, or a link to one (/dev/stdout):
+// those are not files to put a picture in place of.
+void CheckReplaceableName(int directory, const std::string& name, const std::string& displayPath,
+                          PendingFile::Links links) {
+    struct stat status {};
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw EFCreateError(displayPath, SystemReason(errno));
+    }
+    if (S_ISDIR(status.st_mode))
+        throw EFCreateError(displayPath, SystemReason(EISDIR));
+    if (S_ISLNK(status.st_mode)) {
+        if (links == PendingFile::Links::Refuse)
+            throw EFCreateError(displayPath, "a symbolic link");
+        struct stat target {};
+        if (::fstatat(directory, name.c_str(), &target, 0) != 0 || S_ISREG(target.st_mode) ||
+            S_ISDIR(target.st_mode))
+            return; // dangling, or a link to a file or directory: the link goes
+        throw EFCreateError(displayPath, "not a regular file");
+    }
+    if (!S_ISREG(status.st_mode))
+        throw EFCreateError(displayPath, "not a regular file");
+    if (::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0)
+        throw EFCreateError(displayPath, SystemReason(errno));
+}
+
+} // namespace
+
+void PendingFile::CheckReplaceable(Links links) const {
+    CheckReplaceableName(FDirectory->Handle().Descriptor, FName, FDisplayPath, links);
+}
+
+void PendingFile::Replace(Links links) {
+    if (FFailed || FPlaced)
+        throw std::logic_error("PendingFile::Replace on a failed or placed file");
+    const int dir = FDirectory->Handle().Descriptor;
+    CheckReplaceable(links);
+    CloseChecked();
+    if (::renameat(dir, FTemporaryName.c_str(), dir, FName.c_str()) != 0)
+        throw EFCreateError(FDisplayPath, SystemReason(errno));
+    FPlaced = true;
+}
+
+void PendingFile::ReplaceKeepOpen(Links links) {
+    if (FFailed || FPlaced)
+        throw std::logic_error("PendingFile::ReplaceKeepOpen on a failed or placed file");
+    const int dir = FDirectory->Handle().Descriptor;
+    CheckReplaceable(links);
+    if (::renameat(dir, FTemporaryName.c_str(), dir, FName.c_str()) != 0)
+        throw EFCreateError(FDisplayPath, SystemReason(errno));
+    FPlaced = true;
+}
+
+bool PendingFile::Claim(const std::string& name, std::string displayPath) {
+    if (FFailed || FPlaced)
+        throw std::logic_error("PendingFile::Claim on a failed or placed file");
+    CloseChecked();
+    if (name.empty() || HasNul(name) || name.find('/') != std::string::npos)
+        throw EFCreateError(displayPath, SystemReason(EINVAL));
+    const int error = RenameWithoutReplacing(FDirectory->Handle().Descriptor, FTemporaryName, name);
+    if (error == EEXIST)
+        return false;
+    if (error != 0)
+        throw EFCreateError(displayPath, SystemReason(error));
+    FName = name;
+    FDisplayPath = std::move(displayPath);
+    FPlaced = true;
+    return true;
+}
+
+void PendingFile::Truncate(std::uint64_t size) {
+    if (FDescriptor >= 0 && (::ftruncate(FDescriptor, static_cast<off_t>(size)) != 0 ||
+                             ::lseek(FDescriptor, static_cast<off_t>(size), SEEK_SET) < 0))
+        throw EWriteError(FDisplayPath, SystemReason(errno));
+}
+
+void PendingFile::Close() {
+    CloseChecked();
+}
+
+void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::string name;
+    const OutputDirectory directory = OutputDirectory::OpenParentOf(path, name);
+    PendingFile file(directory, name, path);
+    file.Write(bytes);
+    file.Replace();
 }
 
 } // namespace tessarin

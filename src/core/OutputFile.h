@@ -1,15 +1,139 @@
-// Writing a finished file: created or replaced, every write and the close checked.
+// Writing files without ever clobbering one by accident. Every file the programs write goes out
+// the same way: its bytes go to a new temporary file beside its name, created exclusively and
+// without following links, and only a finished, checked file is put in place, by a rename (the
+// window's rule: a file of the same name is replaced) or by a link that fails when the name is
+// taken (the headless command's rule: nothing that exists is ever replaced). A final name is
+// never opened for writing, so nothing is written through a symbolic link, a FIFO or a hard link,
+// and a failure or a kill leaves no torn file under a final name.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tessarin {
 
-// Creates `path` (an existing file is truncated and replaced; a missing directory is never
-// created) and writes `bytes`. Raises EFCreateError when the file cannot be created, and
-// EWriteError after removing the partial file when a write or the close fails.
+// The directory separator of the platform: "\" on Windows, "/" elsewhere.
+#ifdef _WIN32
+inline constexpr char DirectorySeparator = '\\';
+#else
+inline constexpr char DirectorySeparator = '/';
+#endif
+
+// The directory text exactly as given, the separator and the name; the name alone for an empty text.
+std::string OutputPath(const std::string& directoryText, std::string_view fileName);
+
+// A directory held open: names are resolved against it, so moving or replacing the directory
+// while it is held cannot send files elsewhere.
+class OutputDirectory {
+public:
+    // The directory text used as typed, "" for the current directory. Raises EInOutError
+    // "ディレクトリ %s を開けません" (with the system's reason) when it cannot be opened.
+    static OutputDirectory Open(const std::string& directoryText);
+    // The directory that holds `path` (the text before its last separator, "" for a bare name),
+    // and the name after it. Raises EFCreateError(path) when the directory cannot be opened.
+    static OutputDirectory OpenParentOf(const std::string& path, std::string& name);
+
+    OutputDirectory(OutputDirectory&&) noexcept;
+    OutputDirectory& operator=(OutputDirectory&&) noexcept;
+    ~OutputDirectory();
+
+    // The text it was opened with.
+    const std::string& Text() const;
+    // The path of `name` in it as the user sees it: the text, the separator and the name.
+    std::string PathOf(std::string_view name) const;
+
+    // Removes `name` if it is still the file that `file` placed there; raises EInOutError with the
+    // reason when the removal fails. Used to take back a file whose partner could not be written.
+    void RemovePlaced(const std::string& name, const class PendingFile& file) const;
+
+    // Removes this program's temporaries left in the directory by runs that died, those unchanged
+    // for `minimumAgeSeconds` and owned by this user. Failures are ignored: it is tidying only.
+    void RemoveStaleTemporaries(std::int64_t minimumAgeSeconds = 3600) const;
+
+    struct Impl;
+    const Impl& Handle() const { return *FImpl; }
+
+private:
+    explicit OutputDirectory(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> FImpl;
+};
+
+// A file on its way: a temporary in its directory, written, then put in place under a name. The
+// destructor removes the temporary when the file was never placed (a failure, an exception).
+class PendingFile {
+public:
+    // What a replace does with a symbolic link standing at the name. A maze's name is the
+    // program's own, so a link found there was planted and is replaced itself. A name the user
+    // gave (a manifest, a book) may be a link on purpose, to a place a rename must not remove it
+    // from (/dev/stdout): it is refused instead.
+    enum class Links { Replace, Refuse };
+
+    // Creates a new temporary in `directory` for a file to be called `name` (its name says so).
+    // `displayPath` names the file in messages. Raises EFCreateError(displayPath) when it cannot
+    // be created (a missing or protected directory, an invalid name).
+    PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath);
+    PendingFile(PendingFile&&) noexcept;
+    PendingFile& operator=(PendingFile&&) = delete;
+    ~PendingFile();
+
+    // Appends `bytes`. Raises EWriteError(displayPath) when the write fails (a full disk, a file
+    // size limit); the file then takes no more writes.
+    void Write(std::span<const std::uint8_t> bytes);
+    void Write(std::string_view text);
+
+    // The window's rule: closes the file and renames it over what stands at its name: a regular
+    // file, or a link, which is replaced itself, never its target. Raises EFCreateError(displayPath)
+    // when the name is a directory or a file this user may not write, as creating it would have
+    // been refused, or a device, FIFO or socket (or a link to one), and EWriteError when closing
+    // fails; the old file is then exactly as it was.
+    void Replace(Links links = Links::Replace);
+
+    // The headless command's rule: closes the file and gives it `name` only if nothing stands
+    // there. Returns false when the name is taken (by anything: a file, a link, a directory); the
+    // file stays a temporary and may be offered another name. Raises EWriteError when closing
+    // fails, EFCreateError(displayPath) for any other refusal. After true, Name() is `name` and
+    // DisplayPath() is `displayPath`.
+    bool Claim(const std::string& name, std::string displayPath);
+
+    // Raises what Replace would raise for what stands at the name now, without replacing it.
+    void CheckReplaceable(Links links = Links::Replace) const;
+
+    // Replace, but the file stays open: further writes append to the file now under its name
+    // (the manifest, which grows while the run goes on). Close ends it.
+    void ReplaceKeepOpen(Links links = Links::Replace);
+    // Cuts the file back to `size` bytes (after a write that failed half way).
+    void Truncate(std::uint64_t size);
+    // Closes a file kept open; raises EWriteError when that fails.
+    void Close();
+
+    const std::string& Name() const { return FName; }
+    const std::string& DisplayPath() const { return FDisplayPath; }
+    bool Placed() const { return FPlaced; }
+    // Identity of the file (device and inode), so a name can be checked to still be this file.
+    std::uint64_t Device() const { return FDevice; }
+    std::uint64_t Inode() const { return FInode; }
+
+private:
+    void CloseChecked();
+
+    const OutputDirectory* FDirectory;
+    std::string FName;
+    std::string FDisplayPath;
+    std::string FTemporaryName;
+    int FDescriptor = -1;
+    bool FFailed = false;
+    bool FPlaced = false;
+    std::uint64_t FDevice = 0;
+    std::uint64_t FInode = 0;
+};
+
+// The window's save: `bytes` written as the file `path` (the directory text, the separator and
+// the name, or a bare name), replacing a file of that name as described for Replace. Raises
+// EFCreateError(path) when the file cannot be created or may not be replaced, EWriteError(path)
+// when writing fails; either way the file system is as it was.
 void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace tessarin

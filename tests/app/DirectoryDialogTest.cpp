@@ -252,6 +252,8 @@ private Q_SLOTS:
     void OpensAtTheRootWhenTheCurrentDirectoryIsGone();
     void OpeningADirectoryShowsItAndMovesTheCurrentDirectory_data();
     void OpeningADirectoryShowsItAndMovesTheCurrentDirectory();
+    void EnterPressesOKWhereverTheFocusIs_data();
+    void EnterPressesOKWhereverTheFocusIs();
     void ChoosingADriveShowsItsTopDirectory();
     void CancellingKeepsTheMovedCurrentDirectory_data();
     void CancellingKeepsTheMovedCurrentDirectory();
@@ -404,18 +406,12 @@ void DirectoryDialogTest::OpensAtTheRootWhenTheCurrentDirectoryIsGone() {
 }
 
 void DirectoryDialogTest::OpeningADirectoryShowsItAndMovesTheCurrentDirectory_data() {
-    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("target"); // relative to the test's directory
-    QTest::newRow("double-click a subdirectory") << "double-click"
-                                                 << "inner";
-    QTest::newRow("Enter on a subdirectory") << "enter"
-                                             << "inner";
-    QTest::newRow("double-click the directory above") << "double-click"
-                                                      << "..";
+    QTest::newRow("double-click a subdirectory") << "inner";
+    QTest::newRow("double-click the directory above") << "..";
 }
 
 void DirectoryDialogTest::OpeningADirectoryShowsItAndMovesTheCurrentDirectory() {
-    QFETCH(QString, how);
     QFETCH(QString, target);
     TempDir temp;
     const fs::path start = fs::canonical(temp.Path());
@@ -428,15 +424,7 @@ void DirectoryDialogTest::OpeningADirectoryShowsItAndMovesTheCurrentDirectory() 
 
     ModalScript script{[&](QWidget* dialog) {
         TypeIntoEntry(dialog, QStringLiteral("typed and lost"));
-        if (how == QLatin1String("enter")) {
-            Accelerator(dialog, Qt::Key_D);
-            QTest::keyClick(Part<QListWidget>(dialog, "DirList"), Qt::Key_Down);
-            QTest::keyClick(Part<QListWidget>(dialog, "DirList"), Qt::Key_Return);
-            Settle(dialog);
-        } else {
-            DoubleClickDirectory(dialog,
-                                 target == QLatin1String("..") ? Q(start.parent_path().filename()) : target);
-        }
+        DoubleClickDirectory(dialog, target == QLatin1String("..") ? Q(start.parent_path().filename()) : target);
         QVERIFY(dialog->isVisible());
         QCOMPARE(EntryText(dialog), Q(opened));
         QVERIFY(EntryAllSelected(dialog));
@@ -456,6 +444,39 @@ void DirectoryDialogTest::OpeningADirectoryShowsItAndMovesTheCurrentDirectory() 
     VERIFY_SCRIPT(script);
     QCOMPARE(window.Form.Edit1->text(), Q(opened));
     QCOMPARE(SubdirectoryCount(start), directoriesBefore);
+}
+
+void DirectoryDialogTest::EnterPressesOKWhereverTheFocusIs_data() {
+    QTest::addColumn<QString>("part"); // the part that has the focus
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("the directory list, Return") << "DirList" << Qt::Key_Return;
+    QTest::newRow("the directory list, Enter") << "DirList" << Qt::Key_Enter;
+    QTest::newRow("the entry") << "DirEdit" << Qt::Key_Return;
+    QTest::newRow("the file list") << "FileList" << Qt::Key_Return;
+    QTest::newRow("the drive list") << "DriveList" << Qt::Key_Return;
+}
+
+// Enter chooses what the entry holds; on a directory of the list it opens nothing.
+void DirectoryDialogTest::EnterPressesOKWhereverTheFocusIs() {
+    QFETCH(QString, part);
+    QFETCH(Qt::Key, key);
+    TempDir temp;
+    const fs::path start = fs::canonical(temp.Path());
+    fs::create_directories(start / "inner");
+    ScopedCurrentDir inTemp(start);
+    QString directory;
+    ModalScript script{[&](QWidget* dialog) {
+        auto* focused = dialog->findChild<QWidget*>(part);
+        QVERIFY(focused != nullptr);
+        focused->setFocus();
+        if (part == QLatin1String("DirList"))
+            QTest::keyClick(focused, Qt::Key_Down); // onto "inner"
+        QTest::keyClick(focused, key);
+    }};
+    QVERIFY(SelectDirectory(directory, AllOptions, 0));
+    VERIFY_SCRIPT(script);
+    QCOMPARE(directory, Q(start));
+    QCOMPARE(fs::current_path(), start);
 }
 
 void DirectoryDialogTest::ChoosingADriveShowsItsTopDirectory() {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -356,13 +357,18 @@ TEST(ManifestTest, RowsAreThereAsSoonAsTheirFilesAreListedAndAStoppedRunLeavesAT
 }
 
 TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
+    // Nothing of the machine's own (/dev/full, /dev/stdout) is used: a fault here would replace it.
     const test::TempDir dir, elsewhere;
     fs::create_directory(elsewhere.Path() / "taken");
+    ASSERT_EQ(mkfifo((elsewhere.Path() / "fifo").c_str(), 0600), 0);
+    std::ofstream(elsewhere.Path() / "target") << "kept";
+    fs::create_symlink(elsewhere.Path() / "target", elsewhere.Path() / "link");
     const std::vector<std::pair<std::string, std::string>> cases{
-        {(elsewhere.Path() / "missing" / "m.csv").string(), "を作成できません"},
-        {(elsewhere.Path() / "taken").string(), "を作成できません"},
-        {"/dev/full", "に書き込めません"},
-        {"", "を作成できません"}, // given but empty: not the same as no manifest
+        {(elsewhere.Path() / "missing" / "m.csv").string(), "を作成できません: No such file or directory"},
+        {(elsewhere.Path() / "taken").string(), "を作成できません: Is a directory"},
+        {(elsewhere.Path() / "fifo").string(), "を作成できません: not a regular file"},
+        {(elsewhere.Path() / "link").string(), "を作成できません: a symbolic link"},
+        {"", "を作成できません: Invalid argument"}, // given but empty: not the same as no manifest
     };
     for (const auto& [path, complaint] : cases) {
         const Outcome outcome = RunBatchCommand({"--count", "3", "--answers", "--manifest", path, dir.Str()});
@@ -371,6 +377,10 @@ TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
         EXPECT_EQ(outcome.Out, "");
         EXPECT_TRUE(dir.FileNames().empty()) << path;
     }
+    EXPECT_EQ(test::ReadText(elsewhere.Path() / "target"), "kept");
+    EXPECT_TRUE(fs::is_symlink(elsewhere.Path() / "link"));
+    EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()), (std::vector<std::string>{"fifo", "link", "taken", "target"}))
+        << "no temporary left";
 }
 
 TEST(ManifestTest, OddPathsSurviveTheRoundTrip) {
@@ -458,8 +468,7 @@ TEST(SolutionRangeTest, ThousandMissesInARowStopTheRunButScatteredMissesDoNot) {
     EXPECT_EQ(hopeless.ExitCode, 1);
     EXPECT_EQ(hopeless.Err, "tessarin-batch: none of 1000 mazes drawn in a row had a solution of at least 1861 "
                             "cells; 0 of 2 mazes were written\n");
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"m.csv"});
-    EXPECT_TRUE(ReadManifest(In(dir, "m.csv")).empty());
+    EXPECT_TRUE(dir.FileNames().empty()) << "a run that writes no maze makes no manifest";
 
     // One maze in fifty or so has 193 cells or more: well over a thousand misses in all, but never
     // a thousand in a row.
@@ -507,19 +516,24 @@ TEST(AnswerNamesTest, KeysOfOneSecondFollowTheirMazesNumbers) {
     EXPECT_EQ(dir.FileNames().size(), 6u);
 }
 
-TEST(AnswerNamesTest, AMazeOrKeyThatCannotBeWrittenTakesTheOtherWithItAndStopsTheRun) {
-    // The second pair's maze or key has its name taken by a directory.
+TEST(AnswerNamesTest, APairWhoseNameIsTakenMovesOnWholeToTheNextNumber) {
+    // The second pair's maze or key name is taken by a directory: that pair moves on to "-3",
+    // maze and key together, and no maze is left without its key.
     for (const std::string taken : {"maze0307210503-2-answer.jpg", "maze0307210503-2.jpg"}) {
         const test::TempDir dir;
         fs::create_directory(dir.Path() / taken);
-        const batch::BatchOptions options = AnswersInOneSecond(5, dir.Str());
-        std::vector<std::string> written;
-        EXPECT_THROW(
-            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }),
-            EFCreateError);
-        EXPECT_EQ(written, std::vector<std::string>{In(dir, "maze0307210503.jpg")});
-        EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"maze0307210503-answer.jpg", "maze0307210503.jpg"}))
-            << taken;
+        const batch::BatchOptions options = AnswersInOneSecond(3, dir.Str());
+        std::vector<std::pair<std::string, std::string>> written;
+        batch::RunBatch(options,
+                        [&](const batch::WrittenMaze& maze) { written.emplace_back(maze.MazePath, maze.AnswerPath); });
+        const std::vector<std::pair<std::string, std::string>> expected{
+            {In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg")},
+            {In(dir, "maze0307210503-3.jpg"), In(dir, "maze0307210503-3-answer.jpg")},
+            {In(dir, "maze0307210503-4.jpg"), In(dir, "maze0307210503-4-answer.jpg")},
+        };
+        EXPECT_EQ(written, expected) << taken;
+        EXPECT_EQ(dir.FileNames().size(), 6u) << taken;
+        EXPECT_TRUE(fs::is_directory(dir.Path() / taken));
     }
 }
 
@@ -611,29 +625,10 @@ TEST(ManifestTest, ARunThatCannotStartLeavesAnOldManifestAlone) {
     EXPECT_EQ(test::ReadText(In(dir, "m.csv")), old);
 }
 
-TEST(ManifestTest, ManifestsNameIsPassedOverByTheMazesAndTheirKeys) {
-    // The manifest bears the name the next maze, or the next key, would get: the maze takes the
-    // next number instead, and the manifest stays as it is.
-    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
-        {"./maze0307210503.jpg", {"maze0307210503-2.jpg", "maze0307210503-3.jpg"}},
-        {"maze0307210503-2-answer.jpg", {"maze0307210503.jpg", "maze0307210503-3.jpg"}},
-    };
-    for (const auto& [own, mazes] : cases) {
-        const test::TempDir dir;
-        const test::ScopedCurrentDir here(dir.Path());
-        std::ofstream(own) << "the manifest\n";
-        batch::BatchOptions options = AnswersInOneSecond(2, "");
-        options.OwnFiles = {own};
-        std::vector<std::string> written;
-        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); });
-        EXPECT_EQ(written, mazes) << own;
-        EXPECT_EQ(test::ReadText(own), "the manifest\n");
-    }
-}
-
 TEST(SolutionRangeTest, AStopSignalEndsASearchOfDroppedMazesAsAnInterruption) {
     // No maze is ever kept: the signal must end the run as an interruption, not let it run on to
-    // the 1,000 misses. The manifest appears once the run is ready, with the handlers in place.
+    // the 1,000 misses. The manifest's temporary appears once the run is ready, with the handlers
+    // in place; the manifest itself never does, as no maze is written.
     const test::TempDir dir;
     const fs::path manifest = dir.Path() / "m.csv";
     const Outcome outcome = RunBatchCommand(
@@ -641,12 +636,20 @@ TEST(SolutionRangeTest, AStopSignalEndsASearchOfDroppedMazesAsAnInterruption) {
          dir.Str()},
         [&](pid_t pid, const fs::path&) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!fs::exists(manifest) && std::chrono::steady_clock::now() < deadline)
+            const auto ready = [&] {
+                for (const auto& entry : fs::directory_iterator(dir.Path()))
+                    if (entry.path().filename().string().starts_with(".m.csv."))
+                        return true;
+                return false;
+            };
+            while (!ready() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             kill(pid, SIGINT);
         });
     EXPECT_EQ(outcome.ExitCode, 128 + SIGINT) << outcome.Err;
     EXPECT_EQ(outcome.Err, "tessarin-batch: interrupted; the files written so far stay\n");
+    EXPECT_FALSE(fs::exists(manifest));
+    EXPECT_TRUE(fs::is_empty(dir.Path())) << "no temporary left";
 }
 
 } // namespace

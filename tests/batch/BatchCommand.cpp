@@ -36,7 +36,7 @@ std::size_t LineCount(const fs::path& path) {
 }
 
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
-                        const std::function<void(pid_t, const fs::path&)>& whileRunning) {
+                        const std::function<void(pid_t, const fs::path&)>& whileRunning, bool mayBeKilled) {
     const TempDir capture;
     const std::string outPath = (capture.Path() / "stdout").string();
     const std::string errPath = (capture.Path() / "stderr").string();
@@ -68,7 +68,7 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
     waitpid(pid, &status, 0);
     if (WIFEXITED(status))
         outcome.ExitCode = WEXITSTATUS(status);
-    else
+    else if (!mayBeKilled)
         ADD_FAILURE() << "tessarin-batch did not exit normally (status " << status << ")";
     outcome.Out = ReadText(outPath);
     outcome.Err = ReadText(errPath);

@@ -25,7 +25,9 @@ std::size_t LineCount(const std::filesystem::path& path);
 
 // Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
 // `whileRunning`, when given, is called with the process and its stdout file once it has started.
+// A program ended by a signal fails the test, unless `mayBeKilled` (ExitCode is then -1).
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
-                        const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {});
+                        const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {},
+                        bool mayBeKilled = false);
 
 } // namespace tessarin::test

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -120,9 +121,10 @@ TEST(BatchCommandTest, BadArgumentsFailAndWriteNothing) {
             shown += word + " ";
         SCOPED_TRACE(shown);
         const Outcome outcome = RunBatchCommand(arguments);
-        EXPECT_NE(outcome.ExitCode, 0);
+        EXPECT_EQ(outcome.ExitCode, 2);
         EXPECT_EQ(outcome.Out, "");
-        EXPECT_NE(outcome.Err, "");
+        EXPECT_TRUE(outcome.Err.starts_with("tessarin-batch: ")) << outcome.Err;
+        EXPECT_TRUE(outcome.Err.ends_with("\nTry 'tessarin-batch --help' for more information.\n")) << outcome.Err;
         EXPECT_TRUE(fs::is_empty(dir.Path()));
     }
 }
@@ -133,8 +135,10 @@ TEST(BatchCommandTest, HelpAndVersion) {
 
     const Outcome help = RunBatchCommand({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
-    for (const char* word : {"Usage:", "--size", "--count", "--jobs", "--seed", "DIR", "--version"})
+    for (const char* word : {"Usage:", "--size", "--count", "--jobs", "--seed", "DIR", "--version", "--null"})
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+    for (const std::string& line : help.OutLines())
+        EXPECT_LE(line.size(), 80u) << line;
 
     const Outcome version = RunBatchCommand({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
@@ -227,6 +231,20 @@ TEST(BatchCommandTest, SeedsWrapRoundAtTheLargestSeed) {
     EXPECT_EQ(test::ReadFileBytes(a.OutLines()[1]), test::ReadFileBytes(b.OutLines()[0]));
 }
 
+// The clock is read as seconds and nanoseconds apart: a count of nanoseconds in 64 bits runs out
+// on 11 April 2262 and named that day's files after 1677.
+TEST(BatchCommandTest, ClocksPast2262NameTheirFilesRight) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "faketime is not installed (script/bootstrap installs it)";
+    const test::TempDir dir;
+    // faketime comes in by LD_PRELOAD, ahead of AddressSanitizer's runtime in a sanitizer build.
+    const std::string command = "cd '" + dir.Str() +
+                                "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" TZ=UTC faketime -f "
+                                "'@2262-04-11 23:47:16' '" + TESSARIN_BATCH_PATH + "' --seed 1 . >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"maze0411234716.jpg"});
+}
+
 TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
     const test::TempDir dir;
     const std::string missing = dir.Str() + DirectorySeparator + "missing";
@@ -235,13 +253,7 @@ TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
 
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, "");
-    const std::string prefix = "tessarin-batch: ファイル " + missing + DirectorySeparator + "maze";
-    const std::string suffix = ".jpg を作成できません\n";
-    EXPECT_EQ(outcome.Err.substr(0, prefix.size()), prefix) << outcome.Err;
-    ASSERT_GE(outcome.Err.size(), suffix.size());
-    EXPECT_EQ(outcome.Err.substr(outcome.Err.size() - suffix.size()), suffix) << outcome.Err;
-    EXPECT_EQ(std::count(outcome.Err.begin(), outcome.Err.end(), '\n'), 1)
-        << "one message, for the first file";
+    EXPECT_EQ(outcome.Err, "tessarin-batch: ディレクトリ " + missing + " を開けません: No such file or directory\n");
     EXPECT_TRUE(fs::is_empty(dir.Path())) << "the directory is not created";
 }
 
@@ -315,29 +327,6 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
 
     EXPECT_EQ(written, 60);
     EXPECT_LE(mostAhead, static_cast<int>(8 * jobs)) << "mazes started but not written";
-}
-
-TEST_F(BatchRunTest, AFailedWriteStopsTheRunAndKeepsTheFilesBeforeIt) {
-    // The third file's name is taken by a directory, so it cannot be created.
-    fs::create_directory(Dir.Path() / "maze0307210503-3.jpg");
-    batch::BatchOptions options;
-    options.Count = 20;
-    options.Jobs = 4;
-    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
-
-    std::vector<std::string> written;
-    options.DirectoryText = Dir.Str();
-    try {
-        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); });
-        ADD_FAILURE() << "no exception";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(error.Message(),
-                  "ファイル " + Dir.Str() + DirectorySeparator + "maze0307210503-3.jpg を作成できません");
-    }
-
-    const std::vector<std::string> expected{"maze0307210503-2.jpg", "maze0307210503.jpg"};
-    EXPECT_EQ(Sorted(NamesIn(written, Dir.Str())), expected);
-    EXPECT_EQ(Dir.FileNames(), expected);
 }
 
 TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {

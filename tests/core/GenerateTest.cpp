@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -220,6 +222,27 @@ TEST_F(GenerateTest, TwoCommandsInOneSecondReplaceTheFile) {
     const std::vector<std::uint8_t> second = test::ReadFileBytes(Dir.Str() + Separator + ExampleName);
     EXPECT_NE(second, first) << "the second command makes a new maze";
     EXPECT_EQ(second, EncodeJpeg(Picture, MazeJpegQuality));
+}
+
+// A link planted at the clock's name in a shared directory: Generate replaces the link and
+// writes nothing through it. A FIFO there refuses at once instead of hanging the window.
+TEST_F(GenerateTest, ALinkAtTheNameIsReplacedAndAFifoRefused) {
+    const test::TempDir outside;
+    const fs::path privateFile = outside.Path() / "private.txt";
+    { std::ofstream(privateFile) << "private"; }
+    const fs::path name = Dir.Path() / ExampleName;
+    fs::create_symlink(privateFile, name);
+
+    Generate(Context, SizeChoice::Size512, Dir.Str());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    EXPECT_EQ(test::ReadFileBytes(name.string()), EncodeJpeg(Picture, MazeJpegQuality));
+    EXPECT_EQ(fs::file_size(privateFile), 7u);
+
+    fs::remove(name);
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    EXPECT_THROW(Generate(Context, SizeChoice::Size512, Dir.Str()), EFCreateError);
+    EXPECT_TRUE(fs::is_fifo(name));
+    EXPECT_EQ(test::DirectoryEntries(Dir.Path()), std::vector<std::string>{ExampleName});
 }
 
 } // namespace

@@ -72,8 +72,8 @@ bool BlockIs(const Raster& picture, int left, int top, Rgb colour) {
 // A size whose memory cannot be had leaves the picture exactly as it was, so what shows it or
 // encodes it next never reads past its pixels.
 TEST(SetImageSize, ASizeBeyondMemoryLeavesThePictureAsItWas) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer stops the program when an allocation fails instead of throwing";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer stops the program when an allocation fails instead of throwing";
 #endif
     Raster picture(512, 512);
     picture.FillRect(8, 12, 16, 20, Black);

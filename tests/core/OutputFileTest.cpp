@@ -13,7 +13,10 @@
 #include <ostream>
 #include <gtest/gtest.h>
 #include <string>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +48,11 @@ std::vector<std::string> Tree(const fs::path& root) {
         entries.push_back(fs::relative(entry.path(), root).string());
     std::sort(entries.begin(), entries.end());
     return entries;
+}
+
+std::string ReadText(const fs::path& path) {
+    const Bytes bytes = ReadFileBytes(path.string());
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string CreateMessage(const std::string& path) {
@@ -167,7 +175,8 @@ TEST(OutputFileTest, ProtectedDirectoryGetsNoFile) {
 }
 
 // A full disk, for real: a tmpfs of 16 KiB, which only root may mount (and only where the
-// container allows it). The partial file goes, and the failure names the path.
+// container allows it). The partial file goes, a file it was to replace stays as it was, and the
+// failure names the path.
 TEST(OutputFileTest, FullDiskRemovesThePartialFile) {
     TempDir dir;
     const fs::path disk = dir.Path() / "disk";
@@ -190,18 +199,25 @@ TEST(OutputFileTest, FullDiskRemovesThePartialFile) {
         } catch (const EWriteError& error) {
             EXPECT_EQ(error.Message(), WriteMessage(path));
         }
-        EXPECT_TRUE(fs::is_empty(disk));
+        if (existed) {
+            EXPECT_EQ(Tree(disk), std::vector<std::string>{"maze0101000000.jpg"});
+            EXPECT_EQ(ReadFileBytes(path), (Bytes{'o', 'l', 'd'}));
+        } else {
+            EXPECT_TRUE(fs::is_empty(disk));
+        }
     }
 }
 
 // The same without root: a file size limit in a child process makes the writes fail with EFBIG
-// (SIGXFSZ ignored). A large write fails at once; a small one stays in the stream's buffer and
-// fails when the close flushes it. The child reports by its exit code what it saw.
+// (SIGXFSZ ignored), for a new file and for one that replaces an earlier file, which stays as it
+// was. The child reports by its exit code what it saw.
 TEST(OutputFileTest, FileSizeLimitRemovesThePartialFile) {
     for (const std::size_t size : {std::size_t{100}, std::size_t{100000}}) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
         TempDir dir;
         const std::string path = dir.Str() + "/maze0101000000.jpg";
+        const std::string kept = dir.Str() + "/maze1231235959.jpg";
+        WriteText(kept, "an earlier maze");
         const pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
@@ -209,13 +225,17 @@ TEST(OutputFileTest, FileSizeLimitRemovesThePartialFile) {
             const rlimit limit{50, 50};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 _exit(10);
-            int code = 11; // no exception
-            try {
-                WriteOutputFile(path, SomeBytes(size));
-            } catch (const EWriteError& error) {
-                code = error.Message() == WriteMessage(path) ? 0 : 12;
-            } catch (...) {
-                code = 13;
+            int code = 0;
+            for (const std::string& target : {path, kept}) {
+                try {
+                    WriteOutputFile(target, SomeBytes(size));
+                    code = 11; // no exception
+                } catch (const EWriteError& error) {
+                    if (error.Message() != WriteMessage(target))
+                        code = 12;
+                } catch (...) {
+                    code = 13;
+                }
             }
             _exit(code);
         }
@@ -224,8 +244,140 @@ TEST(OutputFileTest, FileSizeLimitRemovesThePartialFile) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: no exception, 12: wrong message, "
                                              "13: wrong exception";
-        EXPECT_TRUE(fs::is_empty(dir.Path()));
+        EXPECT_EQ(Tree(dir.Path()), std::vector<std::string>{"maze1231235959.jpg"});
+        EXPECT_EQ(ReadText(kept), "an earlier maze") << "a failed replace keeps the old file";
     }
+}
+
+// What can stand at a file's name, and what each writing rule makes of it. The window replaces a
+// file or a link (the link itself, never its target) and refuses the rest with EFCreateError; the
+// command's claim takes no name where anything stands.
+struct Standing {
+    const char* Name;
+    // Puts the thing at `path`; `outside` is another user's private directory.
+    std::function<void(const fs::path& path, const fs::path& outside)> Plant;
+    bool Replaced; // by the window's rule
+};
+
+void PrintTo(const Standing& standing, std::ostream* out) { *out << standing.Name; }
+
+const Standing ThingsAtTheName[] = {
+    {"RegularFile", [](const fs::path& path, const fs::path&) { WriteText(path, "an earlier maze"); }, true},
+    {"SymlinkToAPrivateFile",
+     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "private.txt", path); }, true},
+    {"DanglingSymlink",
+     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "new.jpg", path); }, true},
+    {"HardLinkToAnotherFile",
+     [](const fs::path& path, const fs::path& outside) { fs::create_hard_link(outside / "private.txt", path); },
+     true},
+    {"Fifo", [](const fs::path& path, const fs::path&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
+    {"SymlinkToAFifo",
+     [](const fs::path& path, const fs::path& outside) {
+         ASSERT_EQ(mkfifo((outside / "fifo").c_str(), 0600), 0);
+         fs::create_symlink(outside / "fifo", path);
+     },
+     false},
+    {"Directory", [](const fs::path& path, const fs::path&) { fs::create_directory(path); }, false},
+};
+
+class StandingTest : public ::testing::TestWithParam<Standing> {
+protected:
+    void SetUp() override {
+        fs::permissions(Outside.Path(), fs::perms::owner_all);
+        WriteText(Outside.Path() / "private.txt", "private");
+        GetParam().Plant(Dir.Path() / "maze0101000000.jpg", Outside.Path());
+        Before = Tree(Dir.Path());
+    }
+    // Nothing outside the directory was written or made.
+    void ExpectOutsideUntouched() {
+        EXPECT_EQ(ReadText(Outside.Path() / "private.txt"), "private");
+        EXPECT_FALSE(fs::exists(Outside.Path() / "new.jpg"));
+    }
+
+    TempDir Dir, Outside;
+    std::vector<std::string> Before;
+};
+
+TEST_P(StandingTest, TheWindowReplacesAFileOrALinkAndRefusesTheRest) {
+    const std::string path = Dir.Str() + "/maze0101000000.jpg";
+    if (GetParam().Replaced) {
+        WriteOutputFile(path, SomeBytes(1000));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(ReadFileBytes(path), SomeBytes(1000));
+        EXPECT_EQ(Tree(Dir.Path()), std::vector<std::string>{"maze0101000000.jpg"});
+    } else {
+        try {
+            WriteOutputFile(path, SomeBytes(1000));
+            ADD_FAILURE() << "no exception";
+        } catch (const EFCreateError& error) {
+            EXPECT_EQ(error.Message(), CreateMessage(path));
+        }
+        EXPECT_EQ(Tree(Dir.Path()), Before);
+    }
+    ExpectOutsideUntouched();
+}
+
+TEST_P(StandingTest, AClaimPassesOverAnythingAtTheName) {
+    const OutputDirectory directory = OutputDirectory::Open(Dir.Str());
+    PendingFile file(directory, "maze0101000000.jpg", directory.PathOf("maze0101000000.jpg"));
+    file.Write(SomeBytes(1000));
+    EXPECT_FALSE(file.Claim("maze0101000000.jpg", directory.PathOf("maze0101000000.jpg")));
+    EXPECT_TRUE(file.Claim("maze0101000000-2.jpg", directory.PathOf("maze0101000000-2.jpg")));
+    EXPECT_EQ(file.DisplayPath(), Dir.Str() + "/maze0101000000-2.jpg");
+    EXPECT_EQ(ReadFileBytes(Dir.Str() + "/maze0101000000-2.jpg"), SomeBytes(1000));
+    std::vector<std::string> after = Before;
+    after.push_back("maze0101000000-2.jpg");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(Tree(Dir.Path()), after);
+    ExpectOutsideUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheName, StandingTest, ::testing::ValuesIn(ThingsAtTheName),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// A file that is never placed leaves nothing behind, and the directory held open is the one
+// written into even after it has been moved.
+TEST(PendingFileTest, AFileNeverPlacedLeavesNothingAndTheHeldDirectoryFollowsAMove) {
+    TempDir dir;
+    fs::create_directory(dir.Path() / "out");
+    const OutputDirectory directory = OutputDirectory::Open(dir.Str() + "/out");
+    {
+        PendingFile dropped(directory, "maze0101000000.jpg", "out/maze0101000000.jpg");
+        dropped.Write(SomeBytes(10));
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "out"));
+
+    fs::rename(dir.Path() / "out", dir.Path() / "moved");
+    fs::create_directory(dir.Path() / "out");
+    PendingFile file(directory, "maze0101000000.jpg", "out/maze0101000000.jpg");
+    file.Write(SomeBytes(10));
+    ASSERT_TRUE(file.Claim("maze0101000000.jpg", "out/maze0101000000.jpg"));
+    EXPECT_EQ(Tree(dir.Path()), (std::vector<std::string>{"moved", "moved/maze0101000000.jpg", "out"}));
+}
+
+// Temporaries of runs that died are tidied once they are old; fresh ones (a run going on beside)
+// and everything else stay.
+TEST(PendingFileTest, OnlyOldTemporariesAreTidiedAway) {
+    TempDir dir;
+    const OutputDirectory directory = OutputDirectory::Open(dir.Str());
+    PendingFile fresh(directory, "maze0101000000.jpg", "maze0101000000.jpg");
+    std::vector<std::string> names = Tree(dir.Path());
+    ASSERT_EQ(names.size(), 1u);
+    const std::string freshName = names[0];
+    const std::string old = ".maze0101000001.jpg.0badcafe.tessarin-tmp";
+    for (const std::string& name : {old, std::string(".notes.tessarin-tmp.txt"), std::string("maze0101000002.jpg")})
+        WriteText(dir.Path() / name, "x");
+    fs::create_directory(dir.Path() / ".dir.0badcafe.tessarin-tmp");
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 7200, 0}};
+    for (const std::string& name : {old, std::string(".dir.0badcafe.tessarin-tmp"), std::string("maze0101000002.jpg"),
+                                    std::string(".notes.tessarin-tmp.txt")})
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / name).c_str(), longAgo, 0), 0);
+
+    directory.RemoveStaleTemporaries();
+    std::vector<std::string> expected{freshName, ".dir.0badcafe.tessarin-tmp", ".notes.tessarin-tmp.txt",
+                                      "maze0101000002.jpg"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Tree(dir.Path()), expected);
 }
 
 // An encoder failure comes before the file is touched: no new file, and a file of that name keeps

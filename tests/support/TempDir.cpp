@@ -36,6 +36,14 @@ std::vector<std::string> TempDir::FileNames() const {
     return names;
 }
 
+std::vector<std::string> DirectoryEntries(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 ScopedCurrentDir::ScopedCurrentDir(const std::filesystem::path& directory)
     : FPrevious(std::filesystem::current_path()) {
     std::filesystem::current_path(directory);

@@ -23,6 +23,9 @@ private:
     std::filesystem::path FPath;
 };
 
+// Every name directly inside `directory`, hidden ones and directories included, sorted.
+std::vector<std::string> DirectoryEntries(const std::filesystem::path& directory);
+
 // Makes `directory` the process's current directory until the end of the scope.
 class ScopedCurrentDir {
 public:

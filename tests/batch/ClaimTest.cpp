@@ -1,0 +1,336 @@
+// tessarin-batch never replaces or writes into a file that exists: whatever stands at a name is
+// passed over, runs sharing a directory keep their own files, a kill leaves no torn file under a
+// final name, and the standard streams cannot be mistaken for its files.
+#include "BatchCommand.h"
+#include "BatchRun.h"
+#include "JpegFile.h"
+#include "Manifest.h"
+#include "TempDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tessarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Outcome;
+using test::RunBatchCommand;
+
+std::string In(const test::TempDir& dir, const std::string& name) {
+    return dir.Str() + "/" + name;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+// The maze and answer paths of a manifest's rows (no field of these tests needs quoting).
+std::vector<std::pair<std::string, std::string>> ManifestFiles(const fs::path& path) {
+    std::vector<std::pair<std::string, std::string>> files;
+    const std::vector<std::string> lines = Split(test::ReadText(path), '\n');
+    EXPECT_FALSE(lines.empty());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = Split(lines[i], ',');
+        EXPECT_GE(fields.size(), 7u) << lines[i];
+        if (fields.size() >= 2)
+            files.emplace_back(fields[0], fields[1]);
+    }
+    return files;
+}
+
+void ExpectWholeJpeg(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 4u) << path;
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF) << path;
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9) << path << " ends before its end-of-image marker";
+    test::ParseJpegSegments(bytes);
+}
+
+// What a hostile user, or a careless script, leaves at the name the next maze would take.
+struct Obstacle {
+    const char* Name;
+    // Puts the thing at `path`; `outside` is another user's private directory, `manifest` the
+    // run's manifest (already in place).
+    std::function<void(const fs::path& path, const fs::path& outside, const fs::path& manifest)> Plant;
+};
+
+void PrintTo(const Obstacle& obstacle, std::ostream* out) {
+    *out << obstacle.Name;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const Obstacle Obstacles[] = {
+    {"SymlinkToAPrivateFile", [](const fs::path& path, const fs::path& outside,
+                                 const fs::path&) { fs::create_symlink(outside / "private.txt", path); }},
+    {"DanglingSymlink", [](const fs::path& path, const fs::path& outside,
+                           const fs::path&) { fs::create_symlink(outside / "not-there-yet.jpg", path); }},
+    {"Fifo", [](const fs::path& path, const fs::path&,
+                const fs::path&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    {"HardLinkToTheManifest", [](const fs::path& path, const fs::path&,
+                                 const fs::path& manifest) { fs::create_hard_link(manifest, path); }},
+    {"Directory", [](const fs::path& path, const fs::path&, const fs::path&) { fs::create_directory(path); }},
+    {"ReadOnlyFile",
+     [](const fs::path& path, const fs::path&, const fs::path&) {
+         WriteText(path, "someone's");
+         fs::permissions(path, fs::perms::owner_read);
+     }},
+};
+
+class ObstacleTest : public testing::TestWithParam<Obstacle> {};
+
+// The second maze's name (and so its key's) is taken: that pair moves on to "-3", the thing at
+// the name is exactly as it was, and the manifest, the listing and the disk agree.
+TEST_P(ObstacleTest, IsPassedOverAndLeftAsItWas) {
+    const test::TempDir dir, outside;
+    fs::permissions(outside.Path(), fs::perms::owner_all);
+    WriteText(outside.Path() / "private.txt", "private");
+    const std::string manifestPath = In(dir, "m.csv");
+
+    batch::BatchOptions options;
+    options.Count = 3;
+    options.Jobs = 2;
+    options.Answers = true;
+    options.Figures = true;
+    options.DirectoryText = dir.Str();
+    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+    std::unique_ptr<batch::Manifest> manifest;
+    const fs::path taken = dir.Path() / "maze0307210503-2.jpg";
+    options.Ready = [&] { manifest = std::make_unique<batch::Manifest>(manifestPath); };
+    options.BeforeFirstMaze = [&] {
+        manifest->Publish();
+        GetParam().Plant(taken, outside.Path(), manifestPath);
+    };
+    options.Record = [&](const batch::WrittenMaze& maze) { manifest->Add(maze); };
+    std::vector<std::pair<std::string, std::string>> written;
+    batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+        written.emplace_back(maze.MazePath, maze.AnswerPath);
+    });
+    manifest->Close();
+
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg")},
+        {In(dir, "maze0307210503-3.jpg"), In(dir, "maze0307210503-3-answer.jpg")},
+        {In(dir, "maze0307210503-4.jpg"), In(dir, "maze0307210503-4-answer.jpg")},
+    };
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(ManifestFiles(manifestPath), expected);
+    for (const auto& [maze, answer] : expected) {
+        ExpectWholeJpeg(maze);
+        ExpectWholeJpeg(answer);
+    }
+    EXPECT_EQ(test::ReadText(outside.Path() / "private.txt"), "private");
+    EXPECT_FALSE(fs::exists(outside.Path() / "not-there-yet.jpg"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(taken))) << "the thing at the name is gone";
+    EXPECT_EQ(
+        test::DirectoryEntries(dir.Path()),
+        (std::vector<std::string>{"m.csv", "maze0307210503-2.jpg", "maze0307210503-3-answer.jpg",
+                                  "maze0307210503-3.jpg", "maze0307210503-4-answer.jpg",
+                                  "maze0307210503-4.jpg", "maze0307210503-answer.jpg", "maze0307210503.jpg"}))
+        << "no temporary, no lone maze";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheNextName, ObstacleTest, testing::ValuesIn(Obstacles),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// The manifest of the i-th run of the ones made one after another.
+std::string OneByOne(int i) {
+    std::string name = std::to_string(i);
+    name.insert(0, 1, 'c');
+    name.append(".csv");
+    return name;
+}
+
+// Two runs into one directory at the same time, and ten one after another in the same second:
+// every row of every manifest names the file its own run wrote, checked against the same seeds
+// made alone.
+TEST(SharedDirectoryTest, RunsInOneDirectoryEachKeepTheirOwnFiles) {
+    const test::TempDir dir, alone;
+    const auto batch = [&](const std::string& seed, const std::string& count, const std::string& manifest,
+                           const std::string& into) {
+        return std::vector<std::string>{"--size", "512", "--jobs",    "2",          "--count", count,
+                                        "--seed", seed,  "--answers", "--manifest", manifest,  into};
+    };
+    Outcome first, second;
+    std::thread other([&] { second = RunBatchCommand(batch("5000", "40", In(dir, "b.csv"), dir.Str())); });
+    first = RunBatchCommand(batch("1000", "40", In(dir, "a.csv"), dir.Str()));
+    other.join();
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    for (int i = 0; i < 10; ++i) {
+        const Outcome one =
+            RunBatchCommand(batch(std::to_string(100 + i), "1", In(dir, OneByOne(i)), dir.Str()));
+        ASSERT_EQ(one.ExitCode, 0) << one.Err;
+    }
+
+    const auto expectOwn = [&](const std::string& manifest, const std::string& seed,
+                               const std::string& count) {
+        const std::string reference = In(alone, seed);
+        fs::create_directory(reference);
+        const Outcome made = RunBatchCommand(batch(seed, count, In(alone, seed + ".csv"), reference));
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+        const auto rows = ManifestFiles(In(dir, manifest));
+        const auto expected = ManifestFiles(In(alone, seed + ".csv"));
+        ASSERT_EQ(rows.size(), expected.size()) << manifest;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(test::ReadFileBytes(rows[i].first), test::ReadFileBytes(expected[i].first))
+                << rows[i].first;
+            EXPECT_EQ(test::ReadFileBytes(rows[i].second), test::ReadFileBytes(expected[i].second))
+                << rows[i].second;
+        }
+    };
+    expectOwn("a.csv", "1000", "40");
+    expectOwn("b.csv", "5000", "40");
+    for (int i = 0; i < 10; ++i)
+        expectOwn(OneByOne(i), std::to_string(100 + i), "1");
+    EXPECT_EQ(dir.FileNames().size(), 2u * (40 + 40 + 10) + 12);
+}
+
+// SIGKILL allows no clean-up at all: whatever the run leaves under a final name is still a whole
+// JPEG (only its hidden temporaries may stay behind).
+TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
+    std::size_t filesBeforeKill = 0;
+    for (int round = 0; round < 6; ++round) {
+        const test::TempDir dir;
+        filesBeforeKill = filesBeforeKill % 9 + 1;
+        RunBatchCommand(
+            {"--count", "100000", "--size", "1024", "--jobs", "4", "--answers", dir.Str()},
+            [&](pid_t pid, const fs::path& out) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (test::LineCount(out) < filesBeforeKill && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                kill(pid, SIGKILL);
+            },
+            true);
+        std::size_t whole = 0;
+        for (const std::string& name : test::DirectoryEntries(dir.Path())) {
+            if (name.starts_with("."))
+                continue;
+            ExpectWholeJpeg(In(dir, name));
+            ++whole;
+        }
+        EXPECT_GE(whole, filesBeforeKill);
+        if (HasFailure())
+            FAIL() << "round " << round;
+    }
+}
+
+// Runs tessarin-batch with descriptor 1 closed, or on `stdoutPath` when given.
+Outcome RunWithStdout(const std::vector<std::string>& arguments, const char* stdoutPath) {
+    const test::TempDir capture;
+    const std::string errPath = In(capture, "stderr");
+    std::vector<std::string> words{TESSARIN_BATCH_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutPath == nullptr)
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    Outcome outcome;
+    const int spawned = posix_spawn(&pid, TESSARIN_BATCH_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << TESSARIN_BATCH_PATH;
+        return outcome;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.Err = test::ReadText(errPath);
+    return outcome;
+}
+
+// With stdout closed the listing goes nowhere, and the manifest, which would otherwise have
+// been opened as descriptor 1, holds nothing but its rows.
+TEST(StandardStreamsTest, AClosedStdoutTakesNoFileOfTheRun) {
+    const test::TempDir dir;
+    const Outcome outcome = RunWithStdout(
+        {"--count", "3", "--seed", "4", "--answers", "--manifest", In(dir, "m.csv"), dir.Str()}, nullptr);
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    const auto rows = ManifestFiles(In(dir, "m.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& [maze, answer] : rows) {
+        ExpectWholeJpeg(maze);
+        ExpectWholeJpeg(answer);
+    }
+    EXPECT_EQ(dir.FileNames().size(), 7u);
+}
+
+// A listing that cannot be written ends the run with the reason; the files written stay, each in
+// the manifest.
+TEST(StandardStreamsTest, AStdoutThatFailsEndsTheRunWithItsReason) {
+    const test::TempDir dir;
+    const Outcome outcome = RunWithStdout(
+        {"--count", "3", "--seed", "4", "--manifest", In(dir, "m.csv"), dir.Str()}, "/dev/full");
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot write to standard output: No space left on device\n");
+    const auto rows = ManifestFiles(In(dir, "m.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    ExpectWholeJpeg(rows[0].first);
+}
+
+// -0 ends every path with a NUL byte, so a directory name with a line end in it stays one path.
+TEST(StandardStreamsTest, NullEndedListingKeepsPathsWithLineEndsWhole) {
+    const test::TempDir dir;
+    const std::string odd = In(dir, "two\nlines");
+    fs::create_directory(odd);
+    const Outcome outcome = RunBatchCommand({"-0", "--count", "2", "--answers", odd});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    ASSERT_FALSE(outcome.Out.empty());
+    EXPECT_EQ(outcome.Out.back(), '\0');
+    const std::vector<std::string> paths = Split(outcome.Out, '\0');
+    ASSERT_EQ(paths.size(), 4u);
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(path.starts_with(odd + "/maze")) << path;
+        ExpectWholeJpeg(path);
+    }
+}
+
+// A run that cannot start leaves an earlier manifest of that name exactly as it was.
+TEST(ManifestStartTest, ARunThatCannotStartKeepsTheOldManifest) {
+    const test::TempDir dir;
+    const std::string old = "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions\nold\n";
+    WriteText(dir.Path() / "m.csv", old);
+    const std::vector<std::vector<std::string>> cases{
+        {"--manifest", In(dir, "m.csv"), In(dir, "mistyped")},
+        {"--manifest", In(dir, "m.csv"), "--min-solution", "122", "--max-solution", "124", dir.Str()},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const Outcome outcome = RunBatchCommand(arguments);
+        EXPECT_EQ(outcome.ExitCode, 1) << outcome.Err;
+        EXPECT_EQ(test::ReadText(dir.Path() / "m.csv"), old) << outcome.Err;
+        EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{"m.csv"});
+    }
+}
+
+} // namespace
+} // namespace tessarin
