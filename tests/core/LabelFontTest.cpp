@@ -154,7 +154,7 @@ TEST(LabelFontFind, WithoutDejaVuSansMonoTooTakesTheSystemsMonospaceFace) {
                                   "  <selectfont><rejectfont>\n"
                                   "    <pattern><patelt name=\"family\"><string>DejaVu Sans Mono</string></patelt></pattern>\n"
                                   "  </rejectfont></selectfont>\n");
-    ASSERT_EQ(FcMatch("%{family[0]}", "DejaVu Sans Mono"), "IPAGothic") << "the test's set-up is not in force";
+    ASSERT_NE(FcMatch("%{family[0]}", "DejaVu Sans Mono"), "DejaVu Sans Mono") << "the test's set-up is not in force";
     const LabelFont font = LabelFont::Find("Tessarin No Such Face", 7, 96);
     EXPECT_EQ(font.FontFile(), FcMatch("%{file}", "monospace"));
     EXPECT_EQ(font.PixelHeight(), 9);
