@@ -52,7 +52,7 @@ TApplication::TApplication(int& argc, char** argv)
     QFont::insertSubstitution(QString::fromUtf16(DesignFace), QString::fromUtf16(DesignFaceStandIn));
     setWindowIcon(QIcon(QPixmap::fromImage(MainIcon())));
     // Desktops that take the task-bar icon from the desktop entry find it by this name.
-    setDesktopFileName(QStringLiteral("tessarin"));
+    setDesktopFileName(QStringLiteral("org.example.tessarin"));
 }
 
 // The windows go before the application object they belong to.

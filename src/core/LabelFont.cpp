@@ -275,6 +275,10 @@ std::optional<LabelFont> FirstUsable(FcFontSet* fonts, const std::string* family
     return std::nullopt;
 }
 
+// The face asked for by name when the family wanted is not installed: DejaVu Sans Mono, from
+// fonts-dejavu-core.
+constexpr const char* StandInFamily = "DejaVu Sans Mono";
+
 } // namespace
 
 LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch) {
@@ -289,10 +293,14 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     const FcConfigPtr config(FcInitLoadConfigAndFonts());
     if (!config)
         throw Exception(notFound);
-    // fontconfig always offers something; only a face that really is of the family counts.
-    const FcFontSetPtr requested = SortedFonts(config.get(), familyName, pixelHeight);
-    if (std::optional<LabelFont> font = FirstUsable(requested.get(), &familyName, pixelHeight))
-        return std::move(*font);
+    // fontconfig always offers something; only a face that really is of the family counts. In
+    // its place the same face on every machine (the packages depend on it), so the same seed
+    // gives the same bytes; whatever monospace face fontconfig prefers comes only after that.
+    for (const std::string& name : {familyName, std::string(StandInFamily)}) {
+        const FcFontSetPtr requested = SortedFonts(config.get(), name, pixelHeight);
+        if (std::optional<LabelFont> font = FirstUsable(requested.get(), &name, pixelHeight))
+            return std::move(*font);
+    }
     const FcFontSetPtr monospace = SortedFonts(config.get(), "monospace", pixelHeight);
     if (std::optional<LabelFont> font = FirstUsable(monospace.get(), nullptr, pixelHeight))
         return std::move(*font);

@@ -18,8 +18,9 @@ public:
     static int PixelHeightFor(int points, int pixelsPerInch);
 
     // The face `family` at `points` points (the labels: "Terminal", 7) for a screen of
-    // pixelsPerInch; where no face of that family is installed, the system's monospace face.
-    // Raises Exception when no usable face is found.
+    // pixelsPerInch; where no face of that family is installed, DejaVu Sans Mono, and only where
+    // that is missing too, the system's monospace face. Raises Exception when no usable face is
+    // found.
     static LabelFont Find(std::string_view family, int points, int pixelsPerInch);
 
     // Face `faceIndex` of `fontFile` with characters `pixelHeight` pixels high (the em, internal

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -85,6 +87,77 @@ TEST(LabelFontFind, FallsBackToAMonospaceFaceForAFamilyNotInstalled) {
     EXPECT_GT(advance, 0);
     for (const char* text : {"i", "W", "l", "m", "."})
         EXPECT_EQ(font.TextWidth(text), advance) << text;
+}
+
+// A fontconfig set-up of the test's own, in force until the end of the scope: the system's, with
+// `rules` applied before it, so they win over the system's own preferences.
+class ScopedFontConfig {
+public:
+    explicit ScopedFontConfig(const std::string& rules) {
+        const std::filesystem::path file = FDir.Path() / "fonts.conf";
+        std::ofstream(file) << "<?xml version=\"1.0\"?>\n"
+                               "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                               "<fontconfig>\n"
+                            << rules
+                            << "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                               "</fontconfig>\n";
+        if (const char* previous = std::getenv("FONTCONFIG_FILE"))
+            FPrevious = previous;
+        setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    }
+    ~ScopedFontConfig() {
+        if (FPrevious.empty())
+            unsetenv("FONTCONFIG_FILE");
+        else
+            setenv("FONTCONFIG_FILE", FPrevious.c_str(), 1);
+    }
+    ScopedFontConfig(const ScopedFontConfig&) = delete;
+    ScopedFontConfig& operator=(const ScopedFontConfig&) = delete;
+
+private:
+    test::TempDir FDir;
+    std::string FPrevious;
+};
+
+// What fontconfig's own fc-match says of `pattern` under the configuration in force: `format` is
+// fc-match's, "%{family[0]}" or "%{file}".
+std::string FcMatch(const std::string& format, const std::string& pattern) {
+    const std::string command = "fc-match -f '" + format + "' '" + pattern + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string answer;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        answer += buffer;
+    pclose(pipe);
+    return answer;
+}
+
+const char* const PreferIpaGothicAsMonospace = "  <alias binding=\"strong\">\n"
+                                               "    <family>monospace</family>\n"
+                                               "    <prefer><family>IPAGothic</family></prefer>\n"
+                                               "  </alias>\n";
+
+// The same seed gives the same bytes on every machine: without the face asked for, the labels take
+// DejaVu Sans Mono by name, not whichever monospace face this machine prefers.
+TEST(LabelFontFind, WithoutTheFamilyTakesDejaVuSansMonoEvenWhereAnotherMonospaceFaceIsPreferred) {
+    const ScopedFontConfig config(PreferIpaGothicAsMonospace);
+    ASSERT_EQ(FcMatch("%{family[0]}", "monospace"), "IPAGothic") << "the test's set-up is not in force";
+    const LabelFont font = LabelFont::Find("Tessarin No Such Face", 7, 96);
+    EXPECT_EQ(std::filesystem::path(font.FontFile()).filename().string(), "DejaVuSansMono.ttf");
+    EXPECT_EQ(font.PixelHeight(), 9);
+}
+
+TEST(LabelFontFind, WithoutDejaVuSansMonoTooTakesTheSystemsMonospaceFace) {
+    const ScopedFontConfig config(std::string(PreferIpaGothicAsMonospace) +
+                                  "  <selectfont><rejectfont>\n"
+                                  "    <pattern><patelt name=\"family\"><string>DejaVu Sans Mono</string></patelt></pattern>\n"
+                                  "  </rejectfont></selectfont>\n");
+    ASSERT_NE(FcMatch("%{family[0]}", "DejaVu Sans Mono"), "DejaVu Sans Mono") << "the test's set-up is not in force";
+    const LabelFont font = LabelFont::Find("Tessarin No Such Face", 7, 96);
+    EXPECT_EQ(font.FontFile(), FcMatch("%{file}", "monospace"));
+    EXPECT_EQ(font.PixelHeight(), 9);
 }
 
 TEST(LabelFontFind, RefusesASizeOfNoPixels) {

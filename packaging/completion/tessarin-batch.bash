@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: MIT
+# bash completion for tessarin-batch: its options, the three sizes, files for --manifest and
+# directories for DIR. Needs no bash-completion helpers.
+
+_tessarin_batch()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # "--size=5" reaches us as "--size" "=" "5": the option is the word before the "=".
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+
+    COMPREPLY=()
+    case $prev in
+    --size)
+        COMPREPLY=($(compgen -W '512 768 1024' -- "$cur"))
+        return
+        ;;
+    --manifest)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+        ;;
+    --count | --jobs | --seed | --min-solution | --max-solution)
+        return # a number of the user's choosing
+        ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--size --count --jobs --seed --answers --manifest
+            --min-solution --max-solution --null -0 --help -h --version' -- "$cur"))
+    else
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -d -- "$cur"))
+    fi
+}
+complete -F _tessarin_batch tessarin-batch
