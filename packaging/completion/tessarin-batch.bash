@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# bash completion for tessarin-batch: its options, the three sizes, files for --manifest and
-# directories for DIR. Needs no bash-completion helpers.
+# bash completion for tessarin-batch: its options, the three sizes, the formats, papers and
+# places a page, files for --manifest and --book and directories for DIR. Needs no bash-completion helpers.
 
 _tessarin_batch()
 {
@@ -19,19 +19,32 @@ _tessarin_batch()
         COMPREPLY=($(compgen -W '512 768 1024' -- "$cur"))
         return
         ;;
-    --manifest)
+    --format)
+        COMPREPLY=($(compgen -W 'jpeg png svg pdf' -- "$cur"))
+        return
+        ;;
+    --paper)
+        COMPREPLY=($(compgen -W 'a4 letter a5' -- "$cur"))
+        return
+        ;;
+    --per-page)
+        COMPREPLY=($(compgen -W '1 2 4 6' -- "$cur"))
+        return
+        ;;
+    --manifest | --book)
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;
-    --count | --jobs | --seed | --min-solution | --max-solution)
+    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --title)
         return # a number of the user's choosing
         ;;
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--size --count --jobs --seed --answers --manifest
-            --min-solution --max-solution --null -0 --help -h --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--size --cells --format --count --jobs --seed --answers --manifest
+            --min-solution --max-solution --book --paper --title --per-page --null -0 --help -h
+            --version' -- "$cur"))
     else
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -d -- "$cur"))
