@@ -88,7 +88,6 @@ struct FinishedMaze {
     std::vector<std::uint8_t> MazeBytes;
     std::vector<std::uint8_t> AnswerBytes;
     std::vector<std::uint8_t> Cells; // the grid, for the book's page
-
     std::exception_ptr Failure;
 };
 
