@@ -4,6 +4,7 @@
 #include "BatchRun.h"
 #include "MazeGrid.h"
 #include "MazeSolution.h"
+#include "OutsideReaders.h"
 #include "PngFile.h"
 #include "Random.h"
 #include "TempDir.h"
@@ -29,51 +30,19 @@ using test::DecodedPng;
 using test::Outcome;
 using test::RunBatchCommand;
 
-bool RunTool(const std::string& commandLine, std::string* out = nullptr) {
-    struct PipeCloser {
-        int* Status;
-        void operator()(std::FILE* pipe) const { *Status = pclose(pipe); }
-    };
-    int status = -1;
-    {
-        const std::unique_ptr<std::FILE, PipeCloser> pipe(popen(commandLine.c_str(), "r"), PipeCloser{&status});
-        if (!pipe)
-            return false;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-            if (out != nullptr)
-                out->append(buffer, n);
-    }
-    return status == 0;
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::string PdfInfo(const std::string& path) {
     std::string info;
-    EXPECT_TRUE(RunTool("pdfinfo " + Quoted(path), &info)) << path;
+    EXPECT_TRUE(test::RunTool("pdfinfo " + test::ShellQuoted(path), &info)) << path;
     return info;
 }
 
 // The text of one page, as pdftotext reads it.
 std::string PageText(const std::string& path, int page) {
     std::string text;
-    EXPECT_TRUE(RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quoted(path) +
+    EXPECT_TRUE(test::RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + test::ShellQuoted(path) +
                             " -",
                         &text));
     return text;
-}
-
-DecodedPng RenderPage(const std::string& path, int page, const fs::path& scratch) {
-    const fs::path stem = scratch / ("page" + std::to_string(page));
-    EXPECT_TRUE(RunTool("pdftoppm -r 96 -png -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                        " " + Quoted(path) + " " + Quoted(stem.string())));
-    return test::DecodePngFile(stem.string() + ".png");
 }
 
 // The one maze on a rendered page, cell for cell against the maze of `seed` ('#' wall, '.' floor,
@@ -183,9 +152,9 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
     }
 
     if (c.PerPage == 1) {
-        ExpectPageShowsMaze(RenderPage(book, 1, scratch.Path()), SizePresets[0].Shape(), 500, false);
+        ExpectPageShowsMaze(test::RenderPdfPage(book, 1, scratch.Path()), SizePresets[0].Shape(), 500, false);
         if (c.Answers)
-            ExpectPageShowsMaze(RenderPage(book, puzzlePages + 2, scratch.Path()), SizePresets[0].Shape(), 501, true);
+            ExpectPageShowsMaze(test::RenderPdfPage(book, puzzlePages + 2, scratch.Path()), SizePresets[0].Shape(), 501, true);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "MazeFiles.h"
 #include "MazeGrid.h"
 #include "MazeSolution.h"
+#include "OutsideReaders.h"
 #include "PngFile.h"
 #include "Random.h"
 #include "TempDir.h"
@@ -31,32 +32,6 @@ using test::DecodedPng;
 using test::Outcome;
 using test::RunBatchCommand;
 
-// Runs a shell command line; its standard output, and whether it exited with 0.
-bool RunTool(const std::string& commandLine, std::string* out = nullptr) {
-    struct PipeCloser {
-        int* Status;
-        void operator()(std::FILE* pipe) const { *Status = pclose(pipe); }
-    };
-    int status = -1;
-    {
-        const std::unique_ptr<std::FILE, PipeCloser> pipe(popen(commandLine.c_str(), "r"), PipeCloser{&status});
-        if (!pipe)
-            return false;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-            if (out != nullptr)
-                out->append(buffer, n);
-    }
-    return status == 0;
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // Any file of ours as grey pixels, decoded or rendered at 96 dpi by a reader of its kind.
 DecodedPng ReadBack(const std::string& path, const fs::path& scratch) {
     const std::string extension = fs::path(path).extension().string();
@@ -72,17 +47,9 @@ DecodedPng ReadBack(const std::string& path, const fs::path& scratch) {
     }
     if (extension == ".png")
         return test::DecodePngFile(path);
-    const fs::path rendered = scratch / (fs::path(path).stem().string() + "-rendered.png");
-    if (extension == ".svg") {
-        EXPECT_TRUE(RunTool("rsvg-convert --dpi-x 96 --dpi-y 96 -f png -o " + Quoted(rendered.string()) + " " +
-                            Quoted(path)))
-            << path;
-    } else {
-        const fs::path stem = rendered.parent_path() / rendered.stem();
-        EXPECT_TRUE(RunTool("pdftoppm -r 96 -png -singlefile " + Quoted(path) + " " + Quoted(stem.string())))
-            << path;
-    }
-    return test::DecodePngFile(rendered.string());
+    if (extension == ".svg")
+        return test::RenderSvg(path, scratch);
+    return test::RenderPdfPage(path, 1, scratch);
 }
 
 enum class Shade { Wall, Path, Floor };
@@ -135,7 +102,7 @@ void ExpectVectorGeometry(const std::string& path, MazeShape shape) {
                   std::string::npos);
     } else if (extension == ".pdf") {
         std::string info;
-        ASSERT_TRUE(RunTool("pdfinfo " + Quoted(path), &info));
+        ASSERT_TRUE(test::RunTool("pdfinfo " + test::ShellQuoted(path), &info));
         const auto points = [](int pixels) {
             char text[32];
             std::snprintf(text, sizeof text, "%g", pixels * 0.75);

@@ -1,0 +1,23 @@
+// The outside readers the tests read our files back with: librsvg's rsvg-convert and poppler's
+// pdftoppm, pdfinfo and pdftotext, run as commands.
+#pragma once
+
+#include "PngFile.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tessarin::test {
+
+// Runs a shell command line; true when it exits with 0. Its standard output goes to `out`.
+bool RunTool(const std::string& commandLine, std::string* out = nullptr);
+
+// `text` quoted for the shell.
+std::string ShellQuoted(const std::string& text);
+
+// An SVG rendered at 96 dpi by rsvg-convert, or one page (from 1) of a PDF by pdftoppm, through
+// a PNG file in `scratch`, decoded with libpng. Fails the current test when the tool fails.
+DecodedPng RenderSvg(const std::string& path, const std::filesystem::path& scratch);
+DecodedPng RenderPdfPage(const std::string& path, int page, const std::filesystem::path& scratch);
+
+} // namespace tessarin::test
