@@ -51,13 +51,13 @@ std::vector<std::uint8_t> VectorFile(const MazeWriters& writers, const MazeDescr
 
 std::string IsoDateTime(const LocalTime& time) {
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.Year, time.Month, time.Day, time.Hour,
-                  time.Minute, time.Second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.Year, time.Month, time.Day,
+                  time.Hour, time.Minute, time.Second);
     return text;
 }
 
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture,
-                            const LocalTime& time) {
+MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
+                            Raster& picture, const LocalTime& time) {
     if (FormatRow(writers.Format).NeedsPicture)
         return MakeRasterFiles(writers, maze, answers, picture);
     const std::string created = IsoDateTime(time);

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "AnswerJpeg.h"
+#include "Generate.h"
 #include "LabelFont.h"
 #include "MazeDescription.h"
 #include "MazeFormat.h"
-#include "Generate.h"
 #include "Raster.h"
 #include "VectorMaze.h"
 
@@ -33,8 +33,8 @@ struct MazeWriters {
 // The maze's file and, when `answers`, its answer key's (maze.Path is then its solution). Raster
 // formats draw into `picture`, which is left holding the answer key or the maze. `time` is the
 // clock reading the file's name comes from, the PDF's creation date.
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers, Raster& picture,
-                            const LocalTime& time);
+MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
+                            Raster& picture, const LocalTime& time);
 
 // "2026-12-23T15:30:57": the clock reading as ISO 8601 local time.
 std::string IsoDateTime(const LocalTime& time);

@@ -17,7 +17,9 @@ public:
 // Gathers the bytes in memory.
 class MemorySink final : public ByteSink {
 public:
-    void Write(std::span<const std::uint8_t> bytes) override { Bytes.insert(Bytes.end(), bytes.begin(), bytes.end()); }
+    void Write(std::span<const std::uint8_t> bytes) override {
+        Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+    }
     std::vector<std::uint8_t> Bytes;
 };
 

@@ -4,17 +4,17 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
-
-#include <algorithm>
 #include <string>
 
 namespace tessarin {
 
 const PaperRow* PaperNamed(std::string_view name) {
-    const auto* row = std::find_if(Papers.begin(), Papers.end(), [name](const PaperRow& paper) { return paper.Name == name; });
+    const auto* row = std::find_if(Papers.begin(), Papers.end(),
+                                   [name](const PaperRow& paper) { return paper.Name == name; });
     return row == Papers.end() ? nullptr : row;
 }
 
@@ -140,8 +140,8 @@ struct MazeBook::Impl {
     void BeginPage() {
         ++PagesBegun;
         cairo_set_source_rgb(Cr, 0, 0, 0);
-        Text(Layout.Title, HeadingSize, Page().Width / 2, BookMargin + HeadingSize, Page().Width - 2 * BookMargin,
-             true);
+        Text(Layout.Title, HeadingSize, Page().Width / 2, BookMargin + HeadingSize,
+             Page().Width - 2 * BookMargin, true);
     }
 
     void EndPage() {
@@ -156,7 +156,8 @@ struct MazeBook::Impl {
             footer += std::to_string(OnPage[i].second);
         }
         cairo_set_source_rgb(Cr, 0, 0, 0);
-        Text(footer, FooterSize, Page().Width / 2, Page().Height - BookMargin, Page().Width - 2 * BookMargin, true);
+        Text(footer, FooterSize, Page().Width / 2, Page().Height - BookMargin, Page().Width - 2 * BookMargin,
+             true);
         cairo_show_page(Cr);
         Check();
         Used = 0;
@@ -170,14 +171,14 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     if (!IsMazesPerPage(layout.PerPage))
         throw Exception("a page holds 1, 2, 4 or 6 mazes, not " + std::to_string(layout.PerPage));
     int characters = 0, widest = 0;
-    if (FcUtf8Len(reinterpret_cast<const FcChar8*>(layout.Title.data()), static_cast<int>(layout.Title.size()),
-                  &characters, &widest) == FcFalse)
+    if (FcUtf8Len(reinterpret_cast<const FcChar8*>(layout.Title.data()),
+                  static_cast<int>(layout.Title.size()), &characters, &widest) == FcFalse)
         throw Exception("the title is not UTF-8 text");
     book.Columns = layout.PerPage >= 4 ? 2 : 1;
     book.Rows = layout.PerPage / book.Columns;
     book.TextFace = TextFaceFor(layout.Title);
-    book.Surface =
-        cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, book.Page().Width, book.Page().Height);
+    book.Surface = cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, book.Page().Width,
+                                                       book.Page().Height);
     CheckCairo(cairo_surface_status(book.Surface), book.Closure);
     if (!layout.Created.empty())
         cairo_pdf_surface_set_metadata(book.Surface, CAIRO_PDF_METADATA_CREATE_DATE, layout.Created.c_str());
@@ -244,6 +245,8 @@ void MazeBook::Finish() {
     CheckCairo(cairo_surface_status(book.Surface), book.Closure);
 }
 
-std::int64_t MazeBook::Pages() const { return FImpl->PagesBegun; }
+std::int64_t MazeBook::Pages() const {
+    return FImpl->PagesBegun;
+}
 
 } // namespace tessarin

@@ -30,7 +30,9 @@ inline constexpr std::array<PaperRow, 3> Papers{{
     {Paper::A5, "a5", 419.5276, 595.2756},
 }};
 
-constexpr const PaperRow& PaperFor(Paper paper) { return Papers[static_cast<int>(paper)]; }
+constexpr const PaperRow& PaperFor(Paper paper) {
+    return Papers[static_cast<int>(paper)];
+}
 const PaperRow* PaperNamed(std::string_view name);
 
 // How many mazes a page may hold (--per-page), and how they stand: columns x rows.

@@ -3,15 +3,15 @@
 // Raster (DrawMaze, DrawSolution); the vector writers read it directly.
 #pragma once
 
+#include "MazeGrid.h"
+#include "MazeSolution.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "MazeGrid.h"
-#include "MazeSolution.h"
 
 namespace tessarin {
 
@@ -21,7 +21,9 @@ inline constexpr std::int32_t MostCells = 4001;
 
 // Whether both sides are odd and within FewestCells..MostCells.
 constexpr bool IsMazeShape(MazeShape shape) {
-    const auto fits = [](std::int32_t cells) { return cells >= FewestCells && cells <= MostCells && cells % 2 == 1; };
+    const auto fits = [](std::int32_t cells) {
+        return cells >= FewestCells && cells <= MostCells && cells % 2 == 1;
+    };
     return fits(shape.Width) && fits(shape.Height);
 }
 

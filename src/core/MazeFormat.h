@@ -24,7 +24,9 @@ inline constexpr std::array<MazeFormatRow, 4> MazeFormats{{
     {MazeFormat::Pdf, "pdf", ".pdf", false},
 }};
 
-constexpr const MazeFormatRow& FormatRow(MazeFormat format) { return MazeFormats[static_cast<int>(format)]; }
+constexpr const MazeFormatRow& FormatRow(MazeFormat format) {
+    return MazeFormats[static_cast<int>(format)];
+}
 
 // The row named `name` ("png"), or nullptr.
 const MazeFormatRow* FormatNamed(std::string_view name);

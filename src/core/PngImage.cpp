@@ -5,15 +5,14 @@
 
 #include "Exceptions.h"
 
-#include <png.h>
-#include <zlib.h>
-
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <png.h>
 #include <string>
+#include <zlib.h>
 
 namespace tessarin {
 
@@ -95,8 +94,9 @@ bool WritePng(const Raster& picture, int depth, bool colour, std::uint8_t* row, 
         return false;
     }
     png_set_write_fn(png, &context, WriteBytes, FlushBytes);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()),
-                 depth, colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
+                 static_cast<png_uint_32>(picture.Height()), depth,
+                 colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const auto perMetre = static_cast<png_uint_32>(std::lround(PngPixelsPerInch / 0.0254));
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
@@ -145,7 +145,8 @@ void EncodePng(const Raster& picture, ByteSink& sink) {
     if (!written) {
         if (context.Message.find("memory") != std::string::npos)
             throw EOutOfMemory();
-        throw Exception("PNG エラー: " + (context.Message.empty() ? std::string("libpng failed") : context.Message));
+        throw Exception("PNG エラー: " +
+                        (context.Message.empty() ? std::string("libpng failed") : context.Message));
     }
 }
 

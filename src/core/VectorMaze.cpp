@@ -7,7 +7,6 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <fontconfig/fontconfig.h>
-
 #include <memory>
 #include <string_view>
 
@@ -50,7 +49,9 @@ VectorLabelFace::VectorLabelFace(const LabelFont& font) : FFont(font) {
     }
 }
 
-VectorLabelFace::~VectorLabelFace() { cairo_font_face_destroy(FFace); }
+VectorLabelFace::~VectorLabelFace() {
+    cairo_font_face_destroy(FFace);
+}
 
 namespace {
 
@@ -210,8 +211,8 @@ void DrawLabel(cairo_t* cr, const MazeLabel& label, const VectorLabelFace& face)
     int count = 0;
     const double baseline = label.Y + font.Baseline();
     if (cairo_scaled_font_text_to_glyphs(scaled, label.X, baseline, label.Text.data(),
-                                         static_cast<int>(label.Text.size()), &glyphs, &count, nullptr, nullptr,
-                                         nullptr) != CAIRO_STATUS_SUCCESS)
+                                         static_cast<int>(label.Text.size()), &glyphs, &count, nullptr,
+                                         nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
         return; // the surface's status tells
     // Each glyph at the pixel pen position the raster's label has.
     for (int i = 0; i < count && i < static_cast<int>(label.Text.size()); ++i)
@@ -232,7 +233,8 @@ void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelF
     cairo_set_line_width(cr, 8);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     if (maze.IsAnswerKey()) {
-        cairo_set_source_rgb(cr, AnswerShade.Red / 255.0, AnswerShade.Green / 255.0, AnswerShade.Blue / 255.0);
+        cairo_set_source_rgb(cr, AnswerShade.Red / 255.0, AnswerShade.Green / 255.0,
+                             AnswerShade.Blue / 255.0);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
         AddPathLine(cr, maze.Path);
         cairo_stroke(cr);
@@ -301,11 +303,12 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     sink.Write(bytes);
 }
 
-void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, const std::string& created) {
+void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& created) {
     CairoSinkClosure closure{&sink, nullptr};
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(WriteCairoBytes, &closure, maze.Shape.PictureWidth() * PointsPerPixel,
-                                            maze.Shape.PictureHeight() * PointsPerPixel);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        WriteCairoBytes, &closure, maze.Shape.PictureWidth() * PointsPerPixel,
+        maze.Shape.PictureHeight() * PointsPerPixel);
     if (!created.empty())
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
     DrawAndFinish(surface, PointsPerPixel, maze, face, closure);

@@ -7,7 +7,6 @@
 #include "MazeDescription.h"
 
 #include <cairo.h>
-
 #include <cstdint>
 #include <exception>
 #include <string>

@@ -9,14 +9,13 @@
 #include "Random.h"
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,9 +38,9 @@ std::string PdfInfo(const std::string& path) {
 // The text of one page, as pdftotext reads it.
 std::string PageText(const std::string& path, int page) {
     std::string text;
-    EXPECT_TRUE(test::RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + test::ShellQuoted(path) +
-                            " -",
-                        &text));
+    EXPECT_TRUE(test::RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                                  test::ShellQuoted(path) + " -",
+                              &text));
     return text;
 }
 
@@ -111,8 +110,12 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
     const std::string book = (dir.Path() / "book.pdf").string();
     const std::string manifest = (dir.Path() / "m.csv").string();
     const std::string title = "迷路の本 Mazes for Class 3";
-    std::vector<std::string> arguments{"--book", book, "--paper", c.Paper, "--per-page", std::to_string(c.PerPage),
-                                       "--title", title, "--count", std::to_string(c.Count), "--seed", "500",
+    std::vector<std::string> arguments{"--book",     book,
+                                       "--paper",    c.Paper,
+                                       "--per-page", std::to_string(c.PerPage),
+                                       "--title",    title,
+                                       "--count",    std::to_string(c.Count),
+                                       "--seed",     "500",
                                        "--manifest", manifest};
     if (c.Answers)
         arguments.push_back("--answers");
@@ -135,7 +138,8 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
         // The footer: the page and each maze's seed, by its number when the page has several.
         const std::string footer =
             std::string(answers ? "answers · " : "") + "page " + std::to_string(page) +
-            (c.PerPage == 1 ? " · seed " : " · seeds " + std::to_string(first + 1) + ": ") + std::to_string(500 + first);
+            (c.PerPage == 1 ? " · seed " : " · seeds " + std::to_string(first + 1) + ": ") +
+            std::to_string(500 + first);
         EXPECT_NE(text.find(footer), std::string::npos) << footer << " in\n" << text;
         for (int i = first; i < std::min(first + c.PerPage, c.Count); ++i)
             EXPECT_NE(text.find(std::to_string(i + 1) + "\n"), std::string::npos) << "the number " << i + 1;
@@ -154,25 +158,26 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
     if (c.PerPage == 1) {
         ExpectPageShowsMaze(test::RenderPdfPage(book, 1, scratch.Path()), SizePresets[0].Shape(), 500, false);
         if (c.Answers)
-            ExpectPageShowsMaze(test::RenderPdfPage(book, puzzlePages + 2, scratch.Path()), SizePresets[0].Shape(), 501, true);
+            ExpectPageShowsMaze(test::RenderPdfPage(book, puzzlePages + 2, scratch.Path()),
+                                SizePresets[0].Shape(), 501, true);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PapersAndPlaces, BookTest,
-    testing::Values(BookCase{"a4", 1, 3, true, "595.276 x 841.89 pts (A4)", 6},
-                    BookCase{"letter", 4, 5, true, "612 x 792 pts (letter)", 4},
-                    BookCase{"a5", 6, 7, false, "419.528 x 595.276 pts\n", 2},
-                    BookCase{"a4", 2, 3, false, "595.276 x 841.89 pts (A4)", 2}),
-    [](const testing::TestParamInfo<BookCase>& param) {
-        return std::string(param.param.Paper) + "_" + std::to_string(param.param.PerPage) + "_a_page";
-    });
+INSTANTIATE_TEST_SUITE_P(PapersAndPlaces, BookTest,
+                         testing::Values(BookCase{"a4", 1, 3, true, "595.276 x 841.89 pts (A4)", 6},
+                                         BookCase{"letter", 4, 5, true, "612 x 792 pts (letter)", 4},
+                                         BookCase{"a5", 6, 7, false, "419.528 x 595.276 pts\n", 2},
+                                         BookCase{"a4", 2, 3, false, "595.276 x 841.89 pts (A4)", 2}),
+                         [](const testing::TestParamInfo<BookCase>& param) {
+                             return std::string(param.param.Paper) + "_" +
+                                    std::to_string(param.param.PerPage) + "_a_page";
+                         });
 
 TEST(BookTest, WithADirectoryTheSingleFilesAreWrittenToo) {
     const test::TempDir dir, out;
     const std::string book = (dir.Path() / "book.pdf").string();
-    const Outcome outcome =
-        RunBatchCommand({"--book", book, "--format", "png", "--count", "2", "--answers", "--seed", "3", out.Str()});
+    const Outcome outcome = RunBatchCommand(
+        {"--book", book, "--format", "png", "--count", "2", "--answers", "--seed", "3", out.Str()});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
     const std::vector<std::string> lines = outcome.OutLines();
     ASSERT_EQ(lines.size(), 5u);
@@ -197,7 +202,8 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
         {{"--book", missing}, "tessarin-batch: ファイル " + missing + " を作成できません"},
         {{"--book", taken}, "tessarin-batch: ファイル " + taken + " を作成できません"},
         {{"--book", ""}, "tessarin-batch: ファイル  を作成できません"},
-        {{"--book", link}, "tessarin-batch: ファイル " + link + " を作成できません"}, // a link is not replaced
+        {{"--book", link},
+         "tessarin-batch: ファイル " + link + " を作成できません"}, // a link is not replaced
         {{"--book", manifest, "--manifest", manifest},
          "tessarin-batch: the manifest and the book cannot be the same file: " + manifest},
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "\xff\xfe"},

@@ -14,12 +14,11 @@
 #include "Random.h"
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +70,8 @@ std::vector<Shade> CellShades(const DecodedPng& picture, MazeShape shape) {
 
 // The maze of `seed` at `shape`, and its shades as a maze or as an answer key.
 struct ExpectedMaze {
-    ExpectedMaze(MazeShape shape, std::uint64_t seed) : Cells(static_cast<std::size_t>(shape.Width) * shape.Height) {
+    ExpectedMaze(MazeShape shape, std::uint64_t seed)
+        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height) {
         Grid = {shape.Width, shape.Height, Cells.data()};
         MazeRandom random(seed);
         MakeMaze(Grid, random);
@@ -98,8 +98,9 @@ void ExpectVectorGeometry(const std::string& path, MazeShape shape) {
     const std::string w = std::to_string(shape.PictureWidth()), h = std::to_string(shape.PictureHeight());
     if (extension == ".svg") {
         const std::string text = test::ReadText(path);
-        EXPECT_NE(text.find("width=\"" + w + "px\" height=\"" + h + "px\" viewBox=\"0 0 " + w + " " + h + "\""),
-                  std::string::npos);
+        EXPECT_NE(
+            text.find("width=\"" + w + "px\" height=\"" + h + "px\" viewBox=\"0 0 " + w + " " + h + "\""),
+            std::string::npos);
     } else if (extension == ".pdf") {
         std::string info;
         ASSERT_TRUE(test::RunTool("pdfinfo " + test::ShellQuoted(path), &info));
@@ -119,7 +120,9 @@ void ExpectVectorGeometry(const std::string& path, MazeShape shape) {
     EXPECT_LT(fs::file_size(path), 64u * 1024) << "a 1024 maze's file stays under 64 KB";
 }
 
-std::string ShapeText(MazeShape shape) { return std::to_string(shape.Width) + "x" + std::to_string(shape.Height); }
+std::string ShapeText(MazeShape shape) {
+    return std::to_string(shape.Width) + "x" + std::to_string(shape.Height);
+}
 
 struct FormatCase {
     const char* Format;
@@ -135,8 +138,8 @@ TEST_P(FormatTest, MazeAndKeyReadBackAsTheMazeOfTheSeed) {
     const test::TempDir scratch;
     const std::uint64_t seed = 4242;
     // JPEG is the default format.
-    std::vector<std::string> arguments{"--cells", ShapeText(c.Shape), "--seed", std::to_string(seed), "--answers",
-                                       dir.Str()};
+    std::vector<std::string> arguments{"--cells",   ShapeText(c.Shape), "--seed", std::to_string(seed),
+                                       "--answers", dir.Str()};
     if (std::string(c.Format) != "jpeg")
         arguments.insert(arguments.begin(), {"--format", c.Format});
     const Outcome outcome = RunBatchCommand(arguments);
@@ -197,8 +200,8 @@ TEST_P(PresetCellsTest, CellsOfAPresetMakeTheSameFilesAsItsSize) {
         const test::TempDir dir;
         const Outcome outcome =
             RunBatchCommand({way == 0 ? "--size" : "--cells",
-                             way == 0 ? std::to_string(preset.Side) : ShapeText(preset.Shape()), "--seed", "77",
-                             "--answers", dir.Str()});
+                             way == 0 ? std::to_string(preset.Side) : ShapeText(preset.Shape()), "--seed",
+                             "77", "--answers", dir.Str()});
         ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
         for (const std::string& path : outcome.OutLines())
             files[way].push_back(test::ReadFileBytes(path));

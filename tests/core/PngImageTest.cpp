@@ -6,11 +6,10 @@
 #include "Raster.h"
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
-#include <png.h>
-
 #include <cstdint>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,8 @@ namespace {
 Raster Stripes(const std::vector<Rgb>& colours) {
     Raster picture(37, 5);
     for (std::int32_t x = 0; x < picture.Width(); ++x)
-        picture.FillRect(x, 0, x + 1, picture.Height(), colours[static_cast<std::size_t>(x / 3) % colours.size()]);
+        picture.FillRect(x, 0, x + 1, picture.Height(),
+                         colours[static_cast<std::size_t>(x / 3) % colours.size()]);
     return picture;
 }
 
@@ -41,8 +41,8 @@ TEST_P(PngDepthTest, LibpngReadsBackEveryPixelAtTheSmallestDepth) {
     const test::TempDir dir;
     const std::string path = (dir.Path() / "p.png").string();
     const std::vector<std::uint8_t> bytes = EncodePng(picture);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     const test::DecodedPng png = test::DecodePngFile(path);
     EXPECT_EQ(png.BitDepth, c.BitDepth);
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, PngDepthTest,
     testing::Values(DepthCase{"BlackAndWhite", {Black, White}, 1, PNG_COLOR_TYPE_GRAY},
                     DepthCase{"WhiteOnly", {White}, 1, PNG_COLOR_TYPE_GRAY},
-                    DepthCase{"Thirds", {Black, {85, 85, 85}, {170, 170, 170}, White}, 2, PNG_COLOR_TYPE_GRAY},
+                    DepthCase{
+                        "Thirds", {Black, {85, 85, 85}, {170, 170, 170}, White}, 2, PNG_COLOR_TYPE_GRAY},
                     DepthCase{"Sixteenths", {Black, {17, 17, 17}, White}, 4, PNG_COLOR_TYPE_GRAY},
                     DepthCase{"AnswerGrey", {Black, {128, 128, 128}, White}, 8, PNG_COLOR_TYPE_GRAY},
                     DepthCase{"Colour", {Black, {200, 10, 10}}, 8, PNG_COLOR_TYPE_RGB}),

@@ -10,11 +10,10 @@
 #include "OutsideReaders.h"
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,9 +64,11 @@ TEST_P(VectorMazeTest, EveryPixelOfEveryBlockHasItsShade) {
             WriteSvg(maze, face, sink);
         const std::string path = (dir.Path() / (pdf ? "m.pdf" : "m.svg")).string();
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(sink.Bytes.data()), static_cast<std::streamsize>(sink.Bytes.size()));
+            .write(reinterpret_cast<const char*>(sink.Bytes.data()),
+                   static_cast<std::streamsize>(sink.Bytes.size()));
         SCOPED_TRACE(path);
-        const test::DecodedPng picture = pdf ? test::RenderPdfPage(path, 1, dir.Path()) : test::RenderSvg(path, dir.Path());
+        const test::DecodedPng picture =
+            pdf ? test::RenderPdfPage(path, 1, dir.Path()) : test::RenderSvg(path, dir.Path());
         ASSERT_EQ(picture.Width, c.Shape.PictureWidth());
         ASSERT_EQ(picture.Height, c.Shape.PictureHeight());
         int wrong = 0;
@@ -78,8 +79,8 @@ TEST_P(VectorMazeTest, EveryPixelOfEveryBlockHasItsShade) {
                 for (int py = 8 * y + 12; py < 8 * y + 20; ++py)
                     for (int px = 8 * x; px < 8 * x + 8; ++px)
                         if (std::abs(picture.At(px, py) - want) > Tolerance && ++wrong <= 5)
-                            ADD_FAILURE() << "pixel " << px << "," << py << " of cell " << x << "," << y << " is "
-                                          << int{picture.At(px, py)} << ", not " << want;
+                            ADD_FAILURE() << "pixel " << px << "," << py << " of cell " << x << "," << y
+                                          << " is " << int{picture.At(px, py)} << ", not " << want;
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -99,22 +100,32 @@ std::vector<MazeCell> Snake(MazeShape shape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grids, VectorMazeTest,
-    testing::Values(
-        GridCase{"Ring", {9, 9},
-                 [](int x, int y) { return (x >= 2 && x <= 6 && (y == 2 || y == 6)) || (y >= 2 && y <= 6 && (x == 2 || x == 6)); },
-                 {}},
-        GridCase{"CrossesAndTees", {11, 9},
-                 [](int x, int y) { return x == 5 || y == 4 || (x == 2 && y < 4) || (y == 7 && x > 5); }, {}},
-        GridCase{"LoneBlocks", {9, 7}, [](int x, int y) { return x % 2 == 0 && y % 2 == 0; }, {}},
-        GridCase{"AllWalls", {5, 5}, [](int, int) { return true; }, {}},
-        GridCase{"Noise", {31, 21},
-                 [](int x, int y) {
-                     std::mt19937 random(static_cast<unsigned>(y * 1000 + x));
-                     return random() % 2 == 0;
-                 },
-                 {}},
-        GridCase{"FrameAndSnake", {9, 9},
-                 [](int x, int y) { return x == 0 || y == 0 || x == 8 || y == 8; }, Snake({9, 9})}),
+    testing::Values(GridCase{"Ring",
+                             {9, 9},
+                             [](int x, int y) {
+                                 return (x >= 2 && x <= 6 && (y == 2 || y == 6)) ||
+                                        (y >= 2 && y <= 6 && (x == 2 || x == 6));
+                             },
+                             {}},
+                    GridCase{"CrossesAndTees",
+                             {11, 9},
+                             [](int x, int y) {
+                                 return x == 5 || y == 4 || (x == 2 && y < 4) || (y == 7 && x > 5);
+                             },
+                             {}},
+                    GridCase{"LoneBlocks", {9, 7}, [](int x, int y) { return x % 2 == 0 && y % 2 == 0; }, {}},
+                    GridCase{"AllWalls", {5, 5}, [](int, int) { return true; }, {}},
+                    GridCase{"Noise",
+                             {31, 21},
+                             [](int x, int y) {
+                                 std::mt19937 random(static_cast<unsigned>(y * 1000 + x));
+                                 return random() % 2 == 0;
+                             },
+                             {}},
+                    GridCase{"FrameAndSnake",
+                             {9, 9},
+                             [](int x, int y) { return x == 0 || y == 0 || x == 8 || y == 8; },
+                             Snake({9, 9})}),
     [](const testing::TestParamInfo<GridCase>& param) { return std::string(param.param.Name); });
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "OutsideReaders.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace tessarin::test {
@@ -14,7 +13,8 @@ bool RunTool(const std::string& commandLine, std::string* out) {
     };
     int status = -1;
     {
-        const std::unique_ptr<std::FILE, PipeCloser> pipe(popen(commandLine.c_str(), "r"), PipeCloser{&status});
+        const std::unique_ptr<std::FILE, PipeCloser> pipe(popen(commandLine.c_str(), "r"),
+                                                          PipeCloser{&status});
         if (!pipe)
             return false;
         char buffer[4096];
@@ -33,9 +33,10 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 DecodedPng RenderSvg(const std::string& path, const std::filesystem::path& scratch) {
-    const std::filesystem::path rendered = scratch / (std::filesystem::path(path).stem().string() + "-svg.png");
-    EXPECT_TRUE(RunTool("rsvg-convert --dpi-x 96 --dpi-y 96 -f png -o " + ShellQuoted(rendered.string()) + " " +
-                        ShellQuoted(path)))
+    const std::filesystem::path rendered =
+        scratch / (std::filesystem::path(path).stem().string() + "-svg.png");
+    EXPECT_TRUE(RunTool("rsvg-convert --dpi-x 96 --dpi-y 96 -f png -o " + ShellQuoted(rendered.string()) +
+                        " " + ShellQuoted(path)))
         << path;
     return DecodePngFile(rendered.string());
 }
@@ -44,8 +45,8 @@ DecodedPng RenderPdfPage(const std::string& path, int page, const std::filesyste
     const std::filesystem::path stem =
         scratch / (std::filesystem::path(path).stem().string() + "-pdf" + std::to_string(page));
     const std::string number = std::to_string(page);
-    EXPECT_TRUE(RunTool("pdftoppm -r 96 -png -singlefile -f " + number + " -l " + number + " " + ShellQuoted(path) +
-                        " " + ShellQuoted(stem.string())))
+    EXPECT_TRUE(RunTool("pdftoppm -r 96 -png -singlefile -f " + number + " -l " + number + " " +
+                        ShellQuoted(path) + " " + ShellQuoted(stem.string())))
         << path;
     return DecodePngFile(stem.string() + ".png");
 }

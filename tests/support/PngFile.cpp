@@ -1,11 +1,10 @@
 #include "PngFile.h"
 
-#include <gtest/gtest.h>
-#include <png.h>
-
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
+#include <png.h>
 
 namespace tessarin::test {
 
