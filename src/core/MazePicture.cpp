@@ -7,10 +7,9 @@ namespace tessarin {
 void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height) { picture.Resize(width, height, White); }
 
 void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font) {
-    const std::int32_t side = picture.Width();
     // The labels go first: a wall block that overlaps a glyph is wholly black.
     font.TextOut(picture, 2, 0, "START", Black);
-    font.TextOut(picture, side - 28, side - 8, "GOAL", Black);
+    font.TextOut(picture, picture.Width() - 28, picture.Height() - 8, "GOAL", Black);
     // Every block lies inside the picture (the precondition), so its eight rows of 8 black RGB
     // pixels are painted directly: a FillRect per block takes four times as long.
     static_assert(Black.Red == 0 && Black.Green == 0 && Black.Blue == 0);
