@@ -30,6 +30,8 @@ public:
     const tessarin::MazeGrid& Maze() const;
     // The local clock Generate names its files by; tests fix it.
     void SetClock(tessarin::LocalClock clock);
+    // The label face and coders being prepared; tests wait for them.
+    tessarin::GeneratePreparation& Preparation() { return FPreparation; }
 
 protected:
     // Once the window is first painted, starts the preparation of the label face and the coders.
