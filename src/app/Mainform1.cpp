@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "DirectoryDialog.h"
 #include "Images.h"
-#include "MazePicture.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -93,8 +92,8 @@ tessarin::GenerateContext& TForm1::Context() {
 
 void TForm1::SetImageSize(std::int32_t width, std::int32_t height) {
     WorkBitmap = QSize(width, height);
-    tessarin::SetImageSize(mainscreen->Picture(), width, height);
-    mainscreen->PictureChanged();
+    // The white picture is made when it is first needed, not before the window is shown.
+    mainscreen->SetWhite(width, height);
 }
 
 void TForm1::SpeedButton1Click() {
