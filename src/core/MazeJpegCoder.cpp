@@ -187,7 +187,16 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     std::vector<bool> underLabel(static_cast<std::size_t>(across) * down, false);
     tables->FirstKind.assign(underLabel.size(), 0);
     int mostCells = 0;
-    for (std::int32_t by = 0; by < down; ++by)
+    const std::vector<std::uint8_t> whiteRow(static_cast<std::size_t>(picture.Stride()), 255);
+    const auto whiteRows = [&](std::int32_t by) {
+        for (std::int32_t row = by * BlockSize; row < (by + 1) * BlockSize; ++row)
+            if (std::memcmp(picture.Row(row), whiteRow.data(), whiteRow.size()) != 0)
+                return false;
+        return true;
+    };
+    for (std::int32_t by = 0; by < down; ++by) {
+        if (whiteRows(by))
+            continue;
         for (std::int32_t bx = 0; bx < across; ++bx) {
             if (AllWhite(PixelsOf(picture, bx, by)))
                 continue;
@@ -201,20 +210,23 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
             if (Kinds * (labelBlocks.size() + 1) >= NoBlock)
                 return;
         }
+    }
     const auto isUnderLabel = [&](std::int32_t bx, std::int32_t by) {
         return underLabel[static_cast<std::size_t>(by) * across + bx];
     };
 
     // The places for the nine kinds of plain block: blocks with a cell on both halves, clear of the
     // labels with their neighbours above and below (which share their cells), no two sharing a
-    // cell. Each plain picture gives every place a kind, counting round the nine.
+    // cell; two for each kind where the grid has room, so each kind is seen twice. Each plain
+    // picture gives every place a kind, counting round the nine.
     struct Place {
         std::int32_t X, Y;
     };
     std::vector<Place> places;
     std::vector<bool> cellTaken(states.size(), false);
-    for (std::int32_t by = UpperCellRow; by - LowerCellRow < h; ++by)
-        for (std::int32_t bx = 0; bx < w; ++bx) {
+    constexpr std::size_t mostPlaces = 2 * Kinds;
+    for (std::int32_t by = UpperCellRow; by - LowerCellRow < h && places.size() < mostPlaces; ++by)
+        for (std::int32_t bx = 0; bx < w && places.size() < mostPlaces; ++bx) {
             const std::size_t upper = static_cast<std::size_t>(by - UpperCellRow) * w + bx;
             const std::size_t lower = upper + static_cast<std::size_t>(w);
             if (isUnderLabel(bx, by - 1) || isUnderLabel(bx, by) || isUnderLabel(bx, by + 1) || cellTaken[upper] ||
