@@ -2,11 +2,16 @@
 // runs them under Xvfb):
 //   startup   process start to the first painted window: the program's start-up against a bare
 //             Qt window of the same size, each in a new process, taken turn about;
-//   generate  a click on "Generate" at 1024 until the new picture is painted, against the core's
-//             Generate alone, taken turn about;
-//   memory    the resident size after 100 Generates at 1024 against that after the first.
+//   generate  a click on "Generate" at 1024 until the new picture is painted, once the coders are
+//             prepared, against libjpeg's bare encode of the same picture, taken turn about;
+//   first     the first click of each size on a window just shown (the label face and coders
+//             still being prepared), against what it cost before they were prepared: the face
+//             looked up, then the core's Generate with libjpeg;
+//   memory    the resident size after 100 Generates at 1024 against that after the first, once
+//             the coders are prepared.
 #include "Application.h"
 #include "Generate.h"
+#include "JpegImage.h"
 #include "LabelFont.h"
 #include "Mainform1.h"
 #include "Random.h"
@@ -27,6 +32,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -191,28 +197,72 @@ void GenerateTimes(int& argc, char** argv, int rounds) {
     TApplication application(argc, argv);
     const ScratchDir scratch;
     ShownForm shown;
-    const tessarin::LabelFont font = tessarin::LabelFont::Find("Terminal", 7, 96);
-    tessarin::MazeRandom random(tessarin::SeedFromClock());
-    tessarin::Raster picture;
-    tessarin::GenerateContext core{picture, font, random};
+    shown.Form.Preparation().Wait();
 
-    std::vector<double> window, alone;
+    std::vector<double> window, encode;
     for (int i = 0; i < rounds + 1; ++i) {
         Clock::time_point start = Clock::now();
         shown.Click();
         const double clicked = Milliseconds(Clock::now() - start);
         start = Clock::now();
-        tessarin::Generate(core, tessarin::SizeChoice::Size1024, "");
-        const double generated = Milliseconds(Clock::now() - start);
+        const std::vector<std::uint8_t> bytes =
+            tessarin::EncodeJpeg(shown.Form.mainscreen->Picture(), tessarin::MazeJpegQuality);
+        const double encoded = Milliseconds(Clock::now() - start);
+        if (bytes.empty())
+            std::exit(1);
         if (i > 0) { // the first round warms up both
             window.push_back(clicked);
-            alone.push_back(generated);
+            encode.push_back(encoded);
         }
     }
-    const double windowMedian = Median(window), aloneMedian = Median(alone);
-    std::printf(
-        "generate at 1024: core alone %.1f ms, click until painted %.1f ms (medians of %d), ratio %.2f\n",
-        aloneMedian, windowMedian, rounds, windowMedian / aloneMedian);
+    const double windowMedian = Median(window), encodeMedian = Median(encode);
+    std::printf("generate at 1024: libjpeg's encode %.2f ms, click until painted %.2f ms (medians of %d), "
+                "ratio %.2f (range %.2f-%.2f ms for the click)\n",
+                encodeMedian, windowMedian, rounds, windowMedian / encodeMedian,
+                *std::min_element(window.begin(), window.end()), *std::max_element(window.begin(), window.end()));
+}
+
+void FirstTimes(int& argc, char** argv, int rounds) {
+    TApplication application(argc, argv);
+    const ScratchDir scratch;
+    const tessarin::SizeChoice choices[] = {tessarin::SizeChoice::Size512, tessarin::SizeChoice::Size768,
+                                            tessarin::SizeChoice::Size1024};
+    std::vector<double> window[3], before[3];
+    for (int i = 0; i < rounds + 1; ++i) {
+        double clicks[3], plain[3];
+        {
+            ShownForm shown; // 1024 checked: the first click is 1024's
+            QRadioButton* buttons[] = {shown.Form.RadioButton1, shown.Form.RadioButton2, shown.Form.RadioButton3};
+            for (const int size : {2, 0, 1}) {
+                buttons[size]->setChecked(true);
+                const Clock::time_point start = Clock::now();
+                shown.Click();
+                clicks[size] = Milliseconds(Clock::now() - start);
+            }
+        }
+        {
+            tessarin::MazeRandom random(tessarin::SeedFromClock());
+            tessarin::Raster picture;
+            Clock::time_point start = Clock::now();
+            const tessarin::LabelFont font = tessarin::LabelFont::Find("Terminal", 7, 96);
+            tessarin::GenerateContext core{picture, font, random};
+            for (const int size : {2, 0, 1}) {
+                tessarin::Generate(core, choices[size], "");
+                plain[size] = Milliseconds(Clock::now() - start);
+                start = Clock::now();
+            }
+        }
+        if (i > 0)
+            for (int size = 0; size < 3; ++size) {
+                window[size].push_back(clicks[size]);
+                before[size].push_back(plain[size]);
+            }
+    }
+    for (const int size : {2, 0, 1})
+        std::printf("first click at %d on a window just shown: %.2f ms, before the preparation %.2f ms%s "
+                    "(medians of %d), ratio %.2f\n",
+                    tessarin::PresetFor(choices[size]).Side, Median(window[size]), Median(before[size]),
+                    size == 2 ? " with the face's lookup" : "", rounds, Median(window[size]) / Median(before[size]));
 }
 
 long ResidentKiB() {
@@ -226,6 +276,7 @@ void Memory(int& argc, char** argv) {
     TApplication application(argc, argv);
     const ScratchDir scratch;
     ShownForm shown;
+    shown.Form.Preparation().Wait();
     shown.Click();
     const long first = ResidentKiB();
     for (int i = 1; i < 100; ++i)
@@ -254,10 +305,12 @@ int main(int argc, char** argv) {
     int appArgc = 1;
     if (mode == "generate" || mode == "all")
         GenerateTimes(appArgc, argv, rounds);
+    if (mode == "first" || mode == "all")
+        FirstTimes(appArgc, argv, rounds);
     if (mode == "memory" || mode == "all")
         Memory(appArgc, argv);
-    if (mode != "startup" && mode != "generate" && mode != "memory" && mode != "all") {
-        std::fprintf(stderr, "usage: %s [startup|generate|memory|all] [rounds]\n", argv[0]);
+    if (mode != "startup" && mode != "generate" && mode != "first" && mode != "memory" && mode != "all") {
+        std::fprintf(stderr, "usage: %s [startup|generate|first|memory|all] [rounds]\n", argv[0]);
         return 2;
     }
     return 0;

@@ -84,7 +84,7 @@ tessarin::GenerateContext& TForm1::Context() {
                 FLabelFont.emplace(tessarin::LabelFont::Find("Terminal", 7, FPixelsPerInch));
             font = &*FLabelFont;
         }
-        FGenerate.emplace(mainscreen->Picture(), *font, FRandom, FClock);
+        FGenerate.emplace(mainscreen->Canvas(), *font, FRandom, FClock);
         FGenerate->Prepared = &FPreparation;
     }
     return *FGenerate;

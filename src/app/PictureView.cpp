@@ -7,11 +7,14 @@
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
 
+bool PictureView::WhitePending() const {
+    return FWhite.isValid() && FPicture.Width() == 0 && FPicture.Height() == 0;
+}
+
 const tessarin::Raster& PictureView::Picture() const {
-    if (FWhite.isValid()) {
+    if (WhitePending())
         FPicture.Resize(FWhite.width(), FWhite.height(), tessarin::White);
-        FWhite = QSize();
-    }
+    FWhite = QSize();
     return FPicture;
 }
 
@@ -28,6 +31,8 @@ void PictureView::SetWhite(std::int32_t width, std::int32_t height) {
 }
 
 void PictureView::PictureChanged() {
+    if (WhitePending())
+        return; // nothing was drawn into the canvas: the white picture stays
     FWhite = QSize();
     Resize(QSize(FPicture.Width(), FPicture.Height()));
     update();
@@ -43,7 +48,7 @@ void PictureView::Resize(QSize pictureSize) {
 void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    if (FWhite.isValid()) {
+    if (WhitePending()) {
         painter.fillRect(event->rect(), Qt::white);
         return;
     }

@@ -16,6 +16,10 @@ public:
     // The picture; a white one set by SetWhite is made here, when it is first asked for.
     tessarin::Raster& Picture();
     const tessarin::Raster& Picture() const;
+    // The picture's storage as it is, for a command that draws a whole new picture into it (and
+    // then calls PictureChanged): a white one set by SetWhite is not made first. Until something
+    // is drawn into it the view goes on showing the white picture.
+    tessarin::Raster& Canvas() { return FPicture; }
 
     // The picture becomes width x height, every pixel white, and the view takes its size. Until
     // the picture is asked for, the view paints the white itself and no pixels are held.
@@ -29,7 +33,9 @@ protected:
 
 private:
     void Resize(QSize pictureSize);
+    // Whether the picture is still SetWhite's, not made and nothing drawn into the canvas.
+    bool WhitePending() const;
 
     mutable tessarin::Raster FPicture;
-    mutable QSize FWhite; // valid: the picture is this size, all white, not yet made
+    mutable QSize FWhite; // SetWhite's size until the picture is made or drawn
 };

@@ -271,10 +271,10 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     const std::string notFound = "フォント " + familyName + " が見つかりません";
     if (pixelHeight < 1)
         throw Exception(notFound);
-    // A configuration of our own rather than fontconfig's shared one: it is released when the face
-    // is found, and whatever else in the process uses fontconfig (the window's toolkit) is left
-    // alone.
-    const FcConfigPtr config(FcInitLoadConfigAndFonts());
+    // fontconfig's shared configuration, held by a reference of our own and only read: loading
+    // one costs most of a lookup, and in the window the toolkit has loaded it already. fontconfig
+    // loads it on first use, and lets several threads read it at once.
+    const FcConfigPtr config(FcConfigReference(nullptr));
     if (!config)
         throw Exception(notFound);
     // fontconfig always offers something; only a face that really is of the family counts.
