@@ -8,8 +8,8 @@
 #include "MazeJpegCoder.h"
 #include "MazePicture.h"
 #include "MazeSolution.h"
-#include "Random.h"
 #include "OutputFile.h"
+#include "Random.h"
 #include "Raster.h"
 
 #include <benchmark/benchmark.h>
@@ -179,7 +179,8 @@ void TimeInTurns(benchmark::State& state, Base base, Measured measured, const st
         measuredTime += end - between;
     }
     const auto microseconds = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
     };
     state.counters[baseName + "_us"] = microseconds(baseTime);
     state.counters[measuredName + "_us"] = microseconds(measuredTime);
@@ -199,14 +200,16 @@ void BM_AnswerPerEncode(benchmark::State& state) {
     DrawMaze(picture, maze.Grid, BenchFont());
     TimeInTurns(
         state, [&] { benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data()); },
-        [&] { benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data()); }, "encode", "answer");
+        [&] { benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data()); }, "encode",
+        "answer");
 }
 BENCHMARK(BM_AnswerPerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 // Making the coder: the reference maze and answer key encoded both ways, the kinds of block drawn,
 // and their coefficients read back; once per size and font. Args: grid width and height.
 void BM_MazeJpegCoderSetup(benchmark::State& state) {
-    const MazeShape shape{static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1))};
+    const MazeShape shape{static_cast<std::int32_t>(state.range(0)),
+                          static_cast<std::int32_t>(state.range(1))};
     for (auto _ : state) {
         const MazeJpegCoder coder(shape, BenchFont());
         if (!coder.Fast())
@@ -310,7 +313,8 @@ void BM_WholeMazePerEncode(benchmark::State& state) {
         encodeTime += encoded - drawn;
     }
     const auto microseconds = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
     };
     state.counters["whole_us"] = microseconds(wholeTime);
     state.counters["encode_us"] = microseconds(encodeTime);

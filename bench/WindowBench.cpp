@@ -219,7 +219,8 @@ void GenerateTimes(int& argc, char** argv, int rounds) {
     std::printf("generate at 1024: libjpeg's encode %.2f ms, click until painted %.2f ms (medians of %d), "
                 "ratio %.2f (range %.2f-%.2f ms for the click)\n",
                 encodeMedian, windowMedian, rounds, windowMedian / encodeMedian,
-                *std::min_element(window.begin(), window.end()), *std::max_element(window.begin(), window.end()));
+                *std::min_element(window.begin(), window.end()),
+                *std::max_element(window.begin(), window.end()));
 }
 
 void FirstTimes(int& argc, char** argv, int rounds) {
@@ -232,7 +233,8 @@ void FirstTimes(int& argc, char** argv, int rounds) {
         double clicks[3], plain[3];
         {
             ShownForm shown; // 1024 checked: the first click is 1024's
-            QRadioButton* buttons[] = {shown.Form.RadioButton1, shown.Form.RadioButton2, shown.Form.RadioButton3};
+            QRadioButton* buttons[] = {shown.Form.RadioButton1, shown.Form.RadioButton2,
+                                       shown.Form.RadioButton3};
             for (const int size : {2, 0, 1}) {
                 buttons[size]->setChecked(true);
                 const Clock::time_point start = Clock::now();
@@ -262,7 +264,8 @@ void FirstTimes(int& argc, char** argv, int rounds) {
         std::printf("first click at %d on a window just shown: %.2f ms, before the preparation %.2f ms%s "
                     "(medians of %d), ratio %.2f\n",
                     tessarin::PresetFor(choices[size]).Side, Median(window[size]), Median(before[size]),
-                    size == 2 ? " with the face's lookup" : "", rounds, Median(window[size]) / Median(before[size]));
+                    size == 2 ? " with the face's lookup" : "", rounds,
+                    Median(window[size]) / Median(before[size]));
 }
 
 long ResidentKiB() {

@@ -33,8 +33,8 @@ int ScreenPixelsPerInch() {
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, DialogFrame), FRandom(tessarin::SeedFromClock()),
-      FPixelsPerInch(ScreenPixelsPerInch()), FPreparation("Terminal", 7, FPixelsPerInch) {
+    : QWidget(parent, DialogFrame), FRandom(tessarin::SeedFromClock()), FPixelsPerInch(ScreenPixelsPerInch()),
+      FPreparation("Terminal", 7, FPixelsPerInch, tessarin::LabelFont::Configuration::Shared) {
     setupUi(this);
     // A label takes the size of its text; the designed 85 x 12 is that of the design face, and the
     // face standing in for it runs wider.

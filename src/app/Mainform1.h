@@ -53,8 +53,8 @@ private:
     int FPixelsPerInch;
     tessarin::LocalClock FClock = tessarin::ReadLocalClock;
     // The label face and the coders of the three sizes, made on a thread of their own once the
-    // window is on screen (or by the first Generate): looking up the face takes longer than the
-    // rest of start-up, and the thread would compete with it.
+    // window is on screen (or by the first Generate): the thread would compete with start-up. The
+    // face is looked up in the toolkit's fontconfig configuration, loaded by then.
     tessarin::GeneratePreparation FPreparation;
     bool FPreparationQueued = false;
     std::optional<tessarin::LabelFont> FLabelFont;

@@ -58,10 +58,11 @@ void PictureView::paintEvent(QPaintEvent* event) {
     // for the screen.
     const qreal ratio = devicePixelRatioF();
     const QRectF exposed(event->rect());
-    const QRect source =
-        QRect(QPoint(static_cast<int>(std::floor(exposed.left() * ratio)), static_cast<int>(std::floor(exposed.top() * ratio))),
-              QPoint(static_cast<int>(std::ceil(exposed.right() * ratio)), static_cast<int>(std::ceil(exposed.bottom() * ratio))))
-            .intersected(QRect(0, 0, FPicture.Width(), FPicture.Height()));
+    const QRect source = QRect(QPoint(static_cast<int>(std::floor(exposed.left() * ratio)),
+                                      static_cast<int>(std::floor(exposed.top() * ratio))),
+                               QPoint(static_cast<int>(std::ceil(exposed.right() * ratio)),
+                                      static_cast<int>(std::ceil(exposed.bottom() * ratio))))
+                             .intersected(QRect(0, 0, FPicture.Width(), FPicture.Height()));
     if (source.isEmpty())
         return;
     QImage image(FPicture.Row(source.top()) + static_cast<std::ptrdiff_t>(source.left()) * 3, source.width(),

@@ -1,14 +1,14 @@
 #include "Generate.h"
 
+#include "JpegImage.h"
+#include "MazePicture.h"
+#include "OutputFile.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <system_error>
-
-#include "JpegImage.h"
-#include "MazePicture.h"
-#include "OutputFile.h"
 
 namespace tessarin {
 
@@ -23,14 +23,19 @@ LocalTime ReadLocalClock() {
     localtime_r(&seconds, &local);
 #endif
     const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(millis < 0 ? millis + 1000 : millis)};
+    return {local.tm_year + 1900,
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            local.tm_sec,
+            static_cast<int>(millis < 0 ? millis + 1000 : millis)};
 }
 
 std::string MazeFileName(const LocalTime& time) {
     char name[32];
-    std::snprintf(name, sizeof name, "maze%02d%02d%02d%02d%02d.jpg", time.Month, time.Day, time.Hour, time.Minute,
-                  time.Second);
+    std::snprintf(name, sizeof name, "maze%02d%02d%02d%02d%02d.jpg", time.Month, time.Day, time.Hour,
+                  time.Minute, time.Second);
     return name;
 }
 
@@ -47,8 +52,10 @@ void SaveJpeg(const Raster& picture, const std::string& path) {
     jpeg.SaveToFile(path);
 }
 
-GeneratePreparation::GeneratePreparation(std::string family, int points, int pixelsPerInch)
-    : FFamily(std::move(family)), FPoints(points), FPixelsPerInch(pixelsPerInch) {}
+GeneratePreparation::GeneratePreparation(std::string family, int points, int pixelsPerInch,
+                                         LabelFont::Configuration configuration)
+    : FFamily(std::move(family)), FPoints(points), FPixelsPerInch(pixelsPerInch),
+      FConfiguration(configuration) {}
 
 GeneratePreparation::~GeneratePreparation() {
     {
@@ -68,7 +75,7 @@ void GeneratePreparation::Start() {
 void GeneratePreparation::Run() {
     std::optional<LabelFont> font;
     try {
-        font.emplace(LabelFont::Find(FFamily, FPoints, FPixelsPerInch));
+        font.emplace(LabelFont::Find(FFamily, FPoints, FPixelsPerInch, FConfiguration));
     } catch (...) {
         // Font() reports it: the caller looks the font up itself and gets the failure there.
     }

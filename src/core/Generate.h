@@ -2,6 +2,12 @@
 // the picture and one JPEG file out.
 #pragma once
 
+#include "LabelFont.h"
+#include "MazeGrid.h"
+#include "MazeJpegCoder.h"
+#include "Random.h"
+#include "Raster.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,12 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "LabelFont.h"
-#include "MazeGrid.h"
-#include "MazeJpegCoder.h"
-#include "Random.h"
-#include "Raster.h"
 
 namespace tessarin {
 
@@ -54,8 +54,10 @@ void SaveJpeg(const Raster& picture, const std::string& path);
 // The coders write the files libjpeg would (MazeJpegCoder) in a small part of its time.
 class GeneratePreparation {
 public:
-    // What to prepare: the face LabelFont::Find(family, points, pixelsPerInch) and its coders.
-    GeneratePreparation(std::string family, int points, int pixelsPerInch);
+    // What to prepare: the face LabelFont::Find(family, points, pixelsPerInch, configuration) and
+    // its coders.
+    GeneratePreparation(std::string family, int points, int pixelsPerInch,
+                        LabelFont::Configuration configuration = LabelFont::Configuration::Own);
     // Stops after the step under way and joins the thread.
     ~GeneratePreparation();
     GeneratePreparation(const GeneratePreparation&) = delete;
@@ -83,6 +85,7 @@ private:
     const std::string FFamily;
     const int FPoints;
     const int FPixelsPerInch;
+    const LabelFont::Configuration FConfiguration;
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
     bool FFontDone = false;

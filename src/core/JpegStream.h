@@ -196,8 +196,8 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
 
 struct Coefficients {
     std::vector<std::int16_t> Luma; // 64 a block, natural order, blocks row by row
-    bool ChromaFlat = true;  // every Cb and Cr coefficient zero
-    bool Shaped = true;      // three components, luma blocksAcross x blocksDown
+    bool ChromaFlat = true;         // every Cb and Cr coefficient zero
+    bool Shaped = true;             // three components, luma blocksAcross x blocksDown
 };
 
 // The coefficients of a stream libjpeg wrote of blocksAcross x blocksDown luma blocks. Raises EJPEG

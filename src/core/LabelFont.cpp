@@ -265,16 +265,17 @@ std::optional<LabelFont> FirstUsable(FcFontSet* fonts, const std::string* family
 
 } // namespace
 
-LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch) {
+LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch,
+                          Configuration configuration) {
     const int pixelHeight = PixelHeightFor(points, pixelsPerInch);
     const std::string familyName(family);
     const std::string notFound = "フォント " + familyName + " が見つかりません";
     if (pixelHeight < 1)
         throw Exception(notFound);
-    // fontconfig's shared configuration, held by a reference of our own and only read: loading
-    // one costs most of a lookup, and in the window the toolkit has loaded it already. fontconfig
-    // loads it on first use, and lets several threads read it at once.
-    const FcConfigPtr config(FcConfigReference(nullptr));
+    // The shared configuration is held by a reference of our own and only read; fontconfig lets
+    // several threads read it at once.
+    const FcConfigPtr config(configuration == Configuration::Shared ? FcConfigReference(nullptr)
+                                                                    : FcInitLoadConfigAndFonts());
     if (!config)
         throw Exception(notFound);
     // fontconfig always offers something; only a face that really is of the family counts.

@@ -45,14 +45,16 @@ using BlockPixels = std::array<std::uint8_t, BlockSize * BlockSize * 3>;
 // A grid of the shape with its own cells.
 struct OwnGrid {
     explicit OwnGrid(MazeShape shape)
-        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height, OpenCell),
-          Grid{shape.Width, shape.Height, Cells.data()} {}
+        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height, OpenCell), Grid{shape.Width,
+                                                                                      shape.Height,
+                                                                                      Cells.data()} {}
     std::vector<std::uint8_t> Cells;
     MazeGrid Grid;
 };
 
 // The picture drawn the plain way: white, the maze in `font`, the path marked.
-void DrawPicture(Raster& picture, const MazeGrid& grid, const std::vector<MazeCell>& path, const LabelFont& font) {
+void DrawPicture(Raster& picture, const MazeGrid& grid, const std::vector<MazeCell>& path,
+                 const LabelFont& font) {
     const MazeShape shape{grid.MazeWidth, grid.MazeHeight};
     SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
     DrawMaze(picture, grid, font);
@@ -60,7 +62,8 @@ void DrawPicture(Raster& picture, const MazeGrid& grid, const std::vector<MazeCe
 }
 
 // The picture drawn the plain way for cells of these states (W x H, row-major).
-void DrawStates(Raster& picture, MazeShape shape, const LabelFont& font, const std::vector<std::uint8_t>& states) {
+void DrawStates(Raster& picture, MazeShape shape, const LabelFont& font,
+                const std::vector<std::uint8_t>& states) {
     OwnGrid grid(shape);
     std::vector<MazeCell> path;
     for (std::int32_t y = 0; y < shape.Height; ++y)
@@ -76,8 +79,8 @@ void DrawStates(Raster& picture, MazeShape shape, const LabelFont& font, const s
 BlockPixels PixelsOf(const Raster& picture, std::int32_t bx, std::int32_t by) {
     BlockPixels pixels;
     for (std::int32_t row = 0; row < BlockSize; ++row)
-        std::memcpy(pixels.data() + row * BlockSize * 3, picture.Row(by * BlockSize + row) + bx * BlockSize * 3,
-                    BlockSize * 3);
+        std::memcpy(pixels.data() + row * BlockSize * 3,
+                    picture.Row(by * BlockSize + row) + bx * BlockSize * 3, BlockSize * 3);
     return pixels;
 }
 
@@ -118,7 +121,8 @@ struct MazeJpegCoder::Tables {
     std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path) const;
 };
 
-std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
+std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid,
+                                                  const std::vector<MazeCell>& path) const {
     // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
     // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
     // by + 1.
@@ -136,11 +140,11 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const st
             return std::nullopt;
         states[static_cast<std::size_t>(cell.Y + UpperCellRow) * across + cell.X] = OnPath;
     }
-    return jpeg_stream::WriteStream(Coder, Header, across, BlocksDown, SizeHint,
-                                    [&](std::int32_t bx, std::int32_t by) {
-                                        const std::size_t at = static_cast<std::size_t>(by) * across + bx;
-                                        return Kinds[FirstKind[at] + States * states[at] + states[at + across]];
-                                    });
+    return jpeg_stream::WriteStream(
+        Coder, Header, across, BlocksDown, SizeHint, [&](std::int32_t bx, std::int32_t by) {
+            const std::size_t at = static_cast<std::size_t>(by) * across + bx;
+            return Kinds[FirstKind[at] + States * states[at] + states[at + across]];
+        });
 }
 
 MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck)
@@ -167,10 +171,11 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedAnswer);
     if (!header || header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
         expectedMaze.size() < header->Size ||
-        !std::equal(expectedAnswer.begin(), expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size),
-                    expectedMaze.begin()))
+        !std::equal(expectedAnswer.begin(),
+                    expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size), expectedMaze.begin()))
         return;
-    tables->Header.assign(expectedAnswer.begin(), expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size));
+    tables->Header.assign(expectedAnswer.begin(),
+                          expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size));
     if (selfCheck == SelfCheck::Fail) {
         expectedMaze[(header->Size + expectedMaze.size()) / 2] ^= 0x10;
         expectedAnswer[(header->Size + expectedAnswer.size()) / 2] ^= 0x10;
@@ -229,8 +234,8 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
         for (std::int32_t bx = 0; bx < w && places.size() < mostPlaces; ++bx) {
             const std::size_t upper = static_cast<std::size_t>(by - UpperCellRow) * w + bx;
             const std::size_t lower = upper + static_cast<std::size_t>(w);
-            if (isUnderLabel(bx, by - 1) || isUnderLabel(bx, by) || isUnderLabel(bx, by + 1) || cellTaken[upper] ||
-                cellTaken[lower])
+            if (isUnderLabel(bx, by - 1) || isUnderLabel(bx, by) || isUnderLabel(bx, by + 1) ||
+                cellTaken[upper] || cellTaken[lower])
                 continue;
             cellTaken[upper] = cellTaken[lower] = true;
             places.push_back({bx, by});
@@ -255,15 +260,17 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     for (int p = 0; p < pictures; ++p) {
         const int labelDigits = p % labelPictures;
         const auto stateOf = [&](std::int32_t cellRow) {
-            return static_cast<std::uint8_t>(labelPictures == Kinds && cellRow % 2 == 1 ? labelDigits / States
-                                                                                        : labelDigits % States);
+            return static_cast<std::uint8_t>(
+                labelPictures == Kinds && cellRow % 2 == 1 ? labelDigits / States : labelDigits % States);
         };
         std::fill(states.begin(), states.end(), Open);
         for (const LabelBlock& block : labelBlocks) {
             if (block.Upper)
-                states[static_cast<std::size_t>(block.Y - UpperCellRow) * w + block.X] = stateOf(block.Y - UpperCellRow);
+                states[static_cast<std::size_t>(block.Y - UpperCellRow) * w + block.X] =
+                    stateOf(block.Y - UpperCellRow);
             if (block.Lower)
-                states[static_cast<std::size_t>(block.Y - LowerCellRow) * w + block.X] = stateOf(block.Y - LowerCellRow);
+                states[static_cast<std::size_t>(block.Y - LowerCellRow) * w + block.X] =
+                    stateOf(block.Y - LowerCellRow);
         }
         const bool plain = p < plainPictures;
         const auto kindAt = [&](std::size_t place) {
@@ -315,13 +322,15 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
         static_cast<std::int32_t>(2 * ((distinct.size() + 2 * sampleAcross - 1) / (2 * sampleAcross)));
     Raster sample(sampleAcross * BlockSize, sampleDown * BlockSize);
     for (std::size_t i = 0; i < distinct.size(); ++i) {
-        const auto bx = static_cast<std::int32_t>(i % sampleAcross), by = static_cast<std::int32_t>(i / sampleAcross);
+        const auto bx = static_cast<std::int32_t>(i % sampleAcross),
+                   by = static_cast<std::int32_t>(i / sampleAcross);
         for (std::int32_t row = 0; row < BlockSize; ++row)
-            std::memcpy(sample.Row(by * BlockSize + row) + bx * BlockSize * 3, distinct[i].data() + row * BlockSize * 3,
-                        BlockSize * 3);
+            std::memcpy(sample.Row(by * BlockSize + row) + bx * BlockSize * 3,
+                        distinct[i].data() + row * BlockSize * 3, BlockSize * 3);
     }
     const Bytes sampleJpeg = EncodeJpeg(sample, MazeJpegQuality);
-    const jpeg_stream::Coefficients coefficients = jpeg_stream::ReadCoefficients(sampleJpeg, sampleAcross, sampleDown);
+    const jpeg_stream::Coefficients coefficients =
+        jpeg_stream::ReadCoefficients(sampleJpeg, sampleAcross, sampleDown);
     const std::optional<jpeg_stream::StreamHeader> sampleHeader = jpeg_stream::ParseHeader(sampleJpeg);
     if (!coefficients.Shaped || !coefficients.ChromaFlat || !sampleHeader || sampleHeader->Dc != header->Dc ||
         sampleHeader->Ac != header->Ac || sampleHeader->DcTable != header->DcTable ||
@@ -335,12 +344,12 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
 
     // The self-check: the sample picture, whose blocks are every kind, the reference maze and its
     // answer key, written the fast way, must be libjpeg's bytes.
-    const std::optional<Bytes> sampleAgain = jpeg_stream::WriteStream(
-        tables->Coder, std::span(sampleJpeg).first(sampleHeader->Size), sampleAcross, sampleDown, sampleJpeg.size(),
-        [&](std::int32_t bx, std::int32_t by) {
-            const auto i = static_cast<std::size_t>(by * sampleAcross + bx);
-            return static_cast<std::uint16_t>(i < distinct.size() ? i : 0);
-        });
+    const std::optional<Bytes> sampleAgain =
+        jpeg_stream::WriteStream(tables->Coder, std::span(sampleJpeg).first(sampleHeader->Size), sampleAcross,
+                                 sampleDown, sampleJpeg.size(), [&](std::int32_t bx, std::int32_t by) {
+                                     const auto i = static_cast<std::size_t>(by * sampleAcross + bx);
+                                     return static_cast<std::uint16_t>(i < distinct.size() ? i : 0);
+                                 });
     if (!sampleAgain || *sampleAgain != sampleJpeg)
         return;
     tables->SizeHint = expectedAnswer.size() + expectedAnswer.size() / 4;
@@ -359,15 +368,18 @@ MazeJpegCoder::~MazeJpegCoder() = default;
 
 std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path,
                                                 Raster& picture) const {
-    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width && grid.MazeHeight == FShape.Height)
+    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
+        grid.MazeHeight == FShape.Height)
         if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
             return std::move(*jpeg);
     DrawSolution(picture, path);
     return EncodeJpeg(picture, MazeJpegQuality);
 }
 
-std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
-    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width && grid.MazeHeight == FShape.Height)
+std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
+                                                const std::vector<MazeCell>& path) const {
+    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
+        grid.MazeHeight == FShape.Height)
         if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
             return std::move(*jpeg);
     Raster picture;
