@@ -5,8 +5,8 @@
 //   generate  a click on "Generate" at 1024 until the new picture is painted, once the coders are
 //             prepared, against libjpeg's bare encode of the same picture, taken turn about;
 //   first     the first click of each size on a window just shown (the label face and coders
-//             still being prepared), against what it cost before they were prepared: the face
-//             looked up, then the core's Generate with libjpeg;
+//             still being prepared), against a window whose preparation is stopped (the face
+//             looked up by the first click, every file saved with libjpeg), taken turn about;
 //   memory    the resident size after 100 Generates at 1024 against that after the first, once
 //             the coders are prepared.
 #include "Application.h"
@@ -171,12 +171,16 @@ struct ScratchDir {
     }
 };
 
-// The window, shown, with 1024 checked.
+// The window, shown, with 1024 checked (`large`); `prepared` false: its preparation stopped before
+// it starts.
 struct ShownForm {
     TForm1 Form;
     PaintWatch Watch;
-    ShownForm() {
-        Form.RadioButton3->setChecked(true);
+    explicit ShownForm(bool prepared = true, bool large = true) {
+        if (!prepared)
+            Form.Preparation().Stop();
+        if (large)
+            Form.RadioButton3->setChecked(true);
         Form.mainscreen->installEventFilter(&Watch);
         Form.show();
         WaitForPaint();
@@ -223,49 +227,45 @@ void GenerateTimes(int& argc, char** argv, int rounds) {
                 *std::max_element(window.begin(), window.end()));
 }
 
+// The first click of each size (512, the size checked at start-up, then 768, then 1024) on a window
+// just shown: one that prepares its face and coders, and one whose preparation is stopped before
+// it starts, which looks the face up on its first click and saves every file with libjpeg, as the
+// window did before it prepared anything. Taken turn about, the clicks at once one after the
+// other (the coders are still being made beside them), and with `pause` ms before each click.
 void FirstTimes(int& argc, char** argv, int rounds) {
     TApplication application(argc, argv);
     const ScratchDir scratch;
-    const tessarin::SizeChoice choices[] = {tessarin::SizeChoice::Size512, tessarin::SizeChoice::Size768,
-                                            tessarin::SizeChoice::Size1024};
-    std::vector<double> window[3], before[3];
-    for (int i = 0; i < rounds + 1; ++i) {
-        double clicks[3], plain[3];
-        {
-            ShownForm shown; // 1024 checked: the first click is 1024's
-            QRadioButton* buttons[] = {shown.Form.RadioButton1, shown.Form.RadioButton2,
-                                       shown.Form.RadioButton3};
-            for (const int size : {2, 0, 1}) {
-                buttons[size]->setChecked(true);
-                const Clock::time_point start = Clock::now();
-                shown.Click();
-                clicks[size] = Milliseconds(Clock::now() - start);
-            }
+    const auto firstClicks = [&](bool prepared, int pause, double* times) {
+        ShownForm shown(prepared, false);
+        QRadioButton* buttons[] = {shown.Form.RadioButton1, shown.Form.RadioButton2, shown.Form.RadioButton3};
+        for (int size = 0; size < 3; ++size) {
+            const Clock::time_point until = Clock::now() + std::chrono::milliseconds(pause);
+            while (Clock::now() < until)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            buttons[size]->setChecked(true);
+            const Clock::time_point start = Clock::now();
+            shown.Click();
+            times[size] = Milliseconds(Clock::now() - start);
         }
-        {
-            tessarin::MazeRandom random(tessarin::SeedFromClock());
-            tessarin::Raster picture;
-            Clock::time_point start = Clock::now();
-            const tessarin::LabelFont font = tessarin::LabelFont::Find("Terminal", 7, 96);
-            tessarin::GenerateContext core{picture, font, random};
-            for (const int size : {2, 0, 1}) {
-                tessarin::Generate(core, choices[size], "");
-                plain[size] = Milliseconds(Clock::now() - start);
-                start = Clock::now();
-            }
+    };
+    for (const int pause : {0, 100}) {
+        std::vector<double> prepared[3], unprepared[3];
+        for (int i = 0; i < rounds + 1; ++i) {
+            double withPreparation[3], without[3];
+            firstClicks(true, pause, withPreparation);
+            firstClicks(false, pause, without);
+            if (i > 0)
+                for (int size = 0; size < 3; ++size) {
+                    prepared[size].push_back(withPreparation[size]);
+                    unprepared[size].push_back(without[size]);
+                }
         }
-        if (i > 0)
-            for (int size = 0; size < 3; ++size) {
-                window[size].push_back(clicks[size]);
-                before[size].push_back(plain[size]);
-            }
+        for (int size = 0; size < 3; ++size)
+            std::printf("first click at %d, %d ms after the last: %.2f ms prepared, %.2f ms unprepared (medians "
+                        "of %d), ratio %.2f\n",
+                        tessarin::SizePresets[static_cast<std::size_t>(size)].Side, pause, Median(prepared[size]),
+                        Median(unprepared[size]), rounds, Median(prepared[size]) / Median(unprepared[size]));
     }
-    for (const int size : {2, 0, 1})
-        std::printf("first click at %d on a window just shown: %.2f ms, before the preparation %.2f ms%s "
-                    "(medians of %d), ratio %.2f\n",
-                    tessarin::PresetFor(choices[size]).Side, Median(window[size]), Median(before[size]),
-                    size == 2 ? " with the face's lookup" : "", rounds,
-                    Median(window[size]) / Median(before[size]));
 }
 
 long ResidentKiB() {

@@ -58,18 +58,30 @@ GeneratePreparation::GeneratePreparation(std::string family, int points, int pix
       FConfiguration(configuration) {}
 
 GeneratePreparation::~GeneratePreparation() {
-    {
-        const std::lock_guard lock(FMutex);
-        FStop = true;
-    }
+    Stop();
     if (FThread.joinable())
         FThread.join();
 }
 
 void GeneratePreparation::Start() {
     const std::lock_guard lock(FMutex);
-    if (!FThread.joinable())
+    if (!FThread.joinable() && !FStop)
         FThread = std::thread(&GeneratePreparation::Run, this);
+}
+
+void GeneratePreparation::Stop() {
+    const std::lock_guard lock(FMutex);
+    FStop = true;
+}
+
+bool GeneratePreparation::Started() {
+    try {
+        Start();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    const std::lock_guard lock(FMutex);
+    return FThread.joinable();
 }
 
 void GeneratePreparation::Run() {
@@ -114,11 +126,8 @@ void GeneratePreparation::Run() {
 }
 
 const LabelFont* GeneratePreparation::Font() {
-    try {
-        Start();
-    } catch (const std::system_error&) {
+    if (!Started())
         return nullptr; // no thread: the caller looks the font up itself
-    }
     std::unique_lock lock(FMutex);
     FChanged.wait(lock, [this] { return FFontDone; });
     return FFont ? &*FFont : nullptr;
@@ -133,11 +142,8 @@ const MazeJpegCoder* GeneratePreparation::CoderFor(MazeShape shape, const LabelF
 }
 
 void GeneratePreparation::Wait() {
-    try {
-        Start();
-    } catch (const std::system_error&) {
+    if (!Started())
         return;
-    }
     std::unique_lock lock(FMutex);
     FChanged.wait(lock, [this] { return FAllDone; });
 }

@@ -63,12 +63,15 @@ public:
     GeneratePreparation(const GeneratePreparation&) = delete;
     GeneratePreparation& operator=(const GeneratePreparation&) = delete;
 
-    // Starts the thread, once; later calls do nothing. May throw std::system_error.
+    // Starts the thread, once; later calls do nothing, as do all after Stop. May throw
+    // std::system_error.
     void Start();
+    // Nothing more is prepared: the thread ends after the step under way, or never starts.
+    void Stop();
 
-    // The font (Start, then wait for the lookup); nullptr when the lookup failed or no thread could
-    // be started (LabelFont::Find on the caller's thread then gives the face or the failure).
-    // Lives as long as the preparation.
+    // The font (Start, then wait for the lookup); nullptr when the lookup failed, or no thread
+    // could be started or may start (LabelFont::Find on the caller's thread then gives the face or
+    // the failure). Lives as long as the preparation.
     const LabelFont* Font();
 
     // The coder for pictures of `shape` drawn in `font`, when it is ready and passed its
@@ -81,6 +84,8 @@ public:
 
 private:
     void Run();
+    // Start, and whether the thread runs or has run.
+    bool Started();
 
     const std::string FFamily;
     const int FPoints;

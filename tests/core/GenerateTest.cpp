@@ -292,6 +292,11 @@ TEST(GeneratePreparationTest, EndsCleanlyAtAnyTime) {
         GeneratePreparation withFont("Terminal", 7, 96);
         EXPECT_NE(withFont.Font(), nullptr);
     }
+    // Stopped before it started: nothing is prepared and nothing waits.
+    GeneratePreparation stopped("Terminal", 7, 96);
+    stopped.Stop();
+    stopped.Wait();
+    EXPECT_EQ(stopped.Font(), nullptr);
 }
 
 } // namespace
