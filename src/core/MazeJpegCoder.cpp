@@ -105,7 +105,6 @@ bool FastShape(MazeShape shape) {
 } // namespace
 
 struct MazeJpegCoder::Tables {
-    MazeShape Shape{};
     std::int32_t BlocksAcross = 0; // W + 1
     std::int32_t BlocksDown = 0;   // H + 3
     Bytes Header;
@@ -152,7 +151,6 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     if (!FastShape(shape))
         return;
     auto tables = std::make_unique<Tables>();
-    tables->Shape = shape;
     const std::int32_t across = shape.Width + 1, down = shape.Height + 3;
     tables->BlocksAcross = across;
     tables->BlocksDown = down;
