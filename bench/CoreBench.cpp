@@ -1,7 +1,6 @@
 // The costs inside one Generate: the maze, the drawing, libjpeg's encode, and the whole command
-// with its file. Compare BM_Generate with BM_EncodeJpeg: everything but the encode should add
-// little to it.
-#include "AnswerJpeg.h"
+// with its file; the maze coder (MazeJpegCoder) for mazes and answer keys, and a whole maze made,
+// coded and written against libjpeg's encode of its picture.
 #include "Generate.h"
 #include "JpegImage.h"
 #include "LabelFont.h"
@@ -10,9 +9,11 @@
 #include "MazeDescription.h"
 #include "MazeFormat.h"
 #include "MazeGrid.h"
+#include "MazeJpegCoder.h"
 #include "MazePicture.h"
 #include "MazeSolution.h"
 #include "PngImage.h"
+#include "OutputFile.h"
 #include "Random.h"
 #include "Raster.h"
 #include "VectorMaze.h"
@@ -136,7 +137,7 @@ void BM_AnswerEncode(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
     const Maze maze(preset);
     const std::vector<MazeCell> path = SolveMaze(maze.Grid);
-    const AnswerEncoder encoder(preset, BenchFont());
+    const MazeJpegCoder encoder(preset, BenchFont());
     if (!encoder.Fast())
         state.SkipWithError("the fast way failed its self-check");
     Raster picture;
@@ -157,7 +158,7 @@ void BM_AnswerEncodeSlow(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
     const Maze maze(preset);
     const std::vector<MazeCell> path = SolveMaze(maze.Grid);
-    const AnswerEncoder encoder(preset, BenchFont(), AnswerEncoder::SelfCheck::Fail);
+    const MazeJpegCoder encoder(preset, BenchFont(), MazeJpegCoder::SelfCheck::Fail);
     Raster picture;
     SetImageSize(picture, preset.Side, preset.Side);
     DrawMaze(picture, maze.Grid, BenchFont());
@@ -184,7 +185,8 @@ void TimeInTurns(benchmark::State& state, Base base, Measured measured, const st
         measuredTime += end - between;
     }
     const auto microseconds = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
     };
     state.counters[baseName + "_us"] = microseconds(baseTime);
     state.counters[measuredName + "_us"] = microseconds(measuredTime);
@@ -198,26 +200,37 @@ void BM_AnswerPerEncode(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
     const Maze maze(preset);
     const std::vector<MazeCell> path = SolveMaze(maze.Grid);
-    const AnswerEncoder encoder(preset, BenchFont());
+    const MazeJpegCoder encoder(preset, BenchFont());
     Raster picture;
     SetImageSize(picture, preset.Side, preset.Side);
     DrawMaze(picture, maze.Grid, BenchFont());
     TimeInTurns(
         state, [&] { benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data()); },
-        [&] { benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data()); }, "encode", "answer");
+        [&] { benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data()); }, "encode",
+        "answer");
 }
 BENCHMARK(BM_AnswerPerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// Making the encoder: the reference answer key encoded both ways and the blocks' coefficients read
-// back, once per batch.
-void BM_AnswerEncoderSetup(benchmark::State& state) {
-    const SizePreset& preset = PresetOf(state);
+// Making the coder: the reference maze and answer key encoded both ways, the kinds of block drawn,
+// and their coefficients read back; once per size and font. Args: grid width and height.
+void BM_MazeJpegCoderSetup(benchmark::State& state) {
+    const MazeShape shape{static_cast<std::int32_t>(state.range(0)),
+                          static_cast<std::int32_t>(state.range(1))};
     for (auto _ : state) {
-        const AnswerEncoder encoder(preset, BenchFont());
-        benchmark::DoNotOptimize(encoder.Fast());
+        const MazeJpegCoder coder(shape, BenchFont());
+        if (!coder.Fast())
+            state.SkipWithError("the fast way failed its self-check");
+        benchmark::DoNotOptimize(coder.Fast());
     }
 }
-BENCHMARK(BM_AnswerEncoderSetup)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MazeJpegCoderSetup)
+    ->Args({63, 61})
+    ->Args({95, 93})
+    ->Args({127, 125})
+    ->Args({5, 5})
+    ->Args({7, 201})
+    ->Args({301, 9})
+    ->Unit(benchmark::kMicrosecond);
 
 // A clock one second further on at every reading, so every Generate writes a new file, as at
 // the window (one click a second at most) and in a batch run.
@@ -342,6 +355,71 @@ void BM_BookPages(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_BookPages)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A whole maze as a batch makes it with the coder: MakeMaze, the coder's JPEG from the grid alone
+// (no picture), and a new file; against libjpeg's bare encode of the same maze's picture, taken
+// turn about. The picture is drawn and the next file's name cleared between the two, untimed.
+// whole_per_encode is the goal's ratio.
+void BM_WholeMazePerEncode(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const SizePreset& preset = PresetOf(state);
+    const MazeJpegCoder coder(preset, BenchFont());
+    if (!coder.Fast())
+        state.SkipWithError("the fast way failed its self-check");
+    const BenchDir dir;
+    Maze maze(preset);
+    MazeRandom random(17);
+    Raster picture;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 64; ++i)
+        paths.push_back(dir.Str() + "/maze" + std::to_string(i) + ".jpg");
+    std::size_t next = 0;
+    Clock::duration wholeTime{}, encodeTime{};
+    for (auto _ : state) {
+        const std::string& path = paths[next++ % paths.size()];
+        std::filesystem::remove(path);
+        const auto start = Clock::now();
+        MakeMaze(maze.Grid, random);
+        WriteOutputFile(path, coder.Encode(maze.Grid, {}));
+        const auto made = Clock::now();
+        SetImageSize(picture, preset.Side, preset.Side);
+        DrawMaze(picture, maze.Grid, BenchFont());
+        const auto drawn = Clock::now();
+        benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data());
+        const auto encoded = Clock::now();
+        wholeTime += made - start;
+        encodeTime += encoded - drawn;
+    }
+    const auto microseconds = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["whole_us"] = microseconds(wholeTime);
+    state.counters["encode_us"] = microseconds(encodeTime);
+    state.counters["whole_per_encode"] =
+        std::chrono::duration<double>(wholeTime) / std::chrono::duration<double>(encodeTime);
+}
+BENCHMARK(BM_WholeMazePerEncode)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The window's Generate with the prepared coders (the picture drawn for the view, the file from the
+// coder) against libjpeg's encode of the same picture, turn about.
+void BM_PreparedGeneratePerEncode(benchmark::State& state) {
+    const SizePreset& preset = PresetOf(state);
+    const BenchDir dir;
+    GeneratePreparation preparation("Terminal", 7, 96);
+    preparation.Wait();
+    if (preparation.Font() == nullptr || preparation.CoderFor(preset.Shape(), *preparation.Font()) == nullptr)
+        state.SkipWithError("no prepared coder");
+    Raster picture;
+    MazeRandom random(11);
+    GenerateContext context{picture, *preparation.Font(), random, SteppingClock()};
+    context.Prepared = &preparation;
+    Generate(context, preset.Choice, dir.Str());
+    TimeInTurns(
+        state, [&] { benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality)); },
+        [&] { benchmark::DoNotOptimize(Generate(context, preset.Choice, dir.Str())); }, "encode", "generate");
+}
+BENCHMARK(BM_PreparedGeneratePerEncode)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tessarin

@@ -2,11 +2,16 @@
 // runs them under Xvfb):
 //   startup   process start to the first painted window: the program's start-up against a bare
 //             Qt window of the same size, each in a new process, taken turn about;
-//   generate  a click on "Generate" at 1024 until the new picture is painted, against the core's
-//             Generate alone, taken turn about;
-//   memory    the resident size after 100 Generates at 1024 against that after the first.
+//   generate  a click on "Generate" at 1024 until the new picture is painted, once the coders are
+//             prepared, against libjpeg's bare encode of the same picture, taken turn about;
+//   first     the first click of each size on a window just shown (the label face and coders
+//             still being prepared), against a window whose preparation is stopped (the face
+//             looked up by the first click, every file saved with libjpeg), taken turn about;
+//   memory    the resident size after 100 Generates at 1024 against that after the first, once
+//             the coders are prepared.
 #include "Application.h"
 #include "Generate.h"
+#include "JpegImage.h"
 #include "LabelFont.h"
 #include "Mainform1.h"
 #include "Random.h"
@@ -27,6 +32,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -165,12 +171,16 @@ struct ScratchDir {
     }
 };
 
-// The window, shown, with 1024 checked.
+// The window, shown, with 1024 checked (`large`); `prepared` false: its preparation stopped before
+// it starts.
 struct ShownForm {
     TForm1 Form;
     PaintWatch Watch;
-    ShownForm() {
-        Form.RadioButton3->setChecked(true);
+    explicit ShownForm(bool prepared = true, bool large = true) {
+        if (!prepared)
+            Form.Preparation().Stop();
+        if (large)
+            Form.RadioButton3->setChecked(true);
         Form.mainscreen->installEventFilter(&Watch);
         Form.show();
         WaitForPaint();
@@ -191,28 +201,71 @@ void GenerateTimes(int& argc, char** argv, int rounds) {
     TApplication application(argc, argv);
     const ScratchDir scratch;
     ShownForm shown;
-    const tessarin::LabelFont font = tessarin::LabelFont::Find("Terminal", 7, 96);
-    tessarin::MazeRandom random(tessarin::SeedFromClock());
-    tessarin::Raster picture;
-    tessarin::GenerateContext core{picture, font, random};
+    shown.Form.Preparation().Wait();
 
-    std::vector<double> window, alone;
+    std::vector<double> window, encode;
     for (int i = 0; i < rounds + 1; ++i) {
         Clock::time_point start = Clock::now();
         shown.Click();
         const double clicked = Milliseconds(Clock::now() - start);
         start = Clock::now();
-        tessarin::Generate(core, tessarin::SizeChoice::Size1024, "");
-        const double generated = Milliseconds(Clock::now() - start);
+        const std::vector<std::uint8_t> bytes =
+            tessarin::EncodeJpeg(shown.Form.mainscreen->Picture(), tessarin::MazeJpegQuality);
+        const double encoded = Milliseconds(Clock::now() - start);
+        if (bytes.empty())
+            std::exit(1);
         if (i > 0) { // the first round warms up both
             window.push_back(clicked);
-            alone.push_back(generated);
+            encode.push_back(encoded);
         }
     }
-    const double windowMedian = Median(window), aloneMedian = Median(alone);
-    std::printf(
-        "generate at 1024: core alone %.1f ms, click until painted %.1f ms (medians of %d), ratio %.2f\n",
-        aloneMedian, windowMedian, rounds, windowMedian / aloneMedian);
+    const double windowMedian = Median(window), encodeMedian = Median(encode);
+    std::printf("generate at 1024: libjpeg's encode %.2f ms, click until painted %.2f ms (medians of %d), "
+                "ratio %.2f (range %.2f-%.2f ms for the click)\n",
+                encodeMedian, windowMedian, rounds, windowMedian / encodeMedian,
+                *std::min_element(window.begin(), window.end()),
+                *std::max_element(window.begin(), window.end()));
+}
+
+// The first click of each size (512, the size checked at start-up, then 768, then 1024) on a window
+// just shown: one that prepares its face and coders, and one whose preparation is stopped before
+// it starts, which looks the face up on its first click and saves every file with libjpeg, as the
+// window did before it prepared anything. Taken turn about, the clicks at once one after the
+// other (the coders are still being made beside them), and with `pause` ms before each click.
+void FirstTimes(int& argc, char** argv, int rounds) {
+    TApplication application(argc, argv);
+    const ScratchDir scratch;
+    const auto firstClicks = [&](bool prepared, int pause, double* times) {
+        ShownForm shown(prepared, false);
+        QRadioButton* buttons[] = {shown.Form.RadioButton1, shown.Form.RadioButton2, shown.Form.RadioButton3};
+        for (int size = 0; size < 3; ++size) {
+            const Clock::time_point until = Clock::now() + std::chrono::milliseconds(pause);
+            while (Clock::now() < until)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            buttons[size]->setChecked(true);
+            const Clock::time_point start = Clock::now();
+            shown.Click();
+            times[size] = Milliseconds(Clock::now() - start);
+        }
+    };
+    for (const int pause : {0, 100}) {
+        std::vector<double> prepared[3], unprepared[3];
+        for (int i = 0; i < rounds + 1; ++i) {
+            double withPreparation[3], without[3];
+            firstClicks(true, pause, withPreparation);
+            firstClicks(false, pause, without);
+            if (i > 0)
+                for (int size = 0; size < 3; ++size) {
+                    prepared[size].push_back(withPreparation[size]);
+                    unprepared[size].push_back(without[size]);
+                }
+        }
+        for (int size = 0; size < 3; ++size)
+            std::printf("first click at %d, %d ms after the last: %.2f ms prepared, %.2f ms unprepared (medians "
+                        "of %d), ratio %.2f\n",
+                        tessarin::SizePresets[static_cast<std::size_t>(size)].Side, pause, Median(prepared[size]),
+                        Median(unprepared[size]), rounds, Median(prepared[size]) / Median(unprepared[size]));
+    }
 }
 
 long ResidentKiB() {
@@ -226,6 +279,7 @@ void Memory(int& argc, char** argv) {
     TApplication application(argc, argv);
     const ScratchDir scratch;
     ShownForm shown;
+    shown.Form.Preparation().Wait();
     shown.Click();
     const long first = ResidentKiB();
     for (int i = 1; i < 100; ++i)
@@ -254,10 +308,12 @@ int main(int argc, char** argv) {
     int appArgc = 1;
     if (mode == "generate" || mode == "all")
         GenerateTimes(appArgc, argv, rounds);
+    if (mode == "first" || mode == "all")
+        FirstTimes(appArgc, argv, rounds);
     if (mode == "memory" || mode == "all")
         Memory(appArgc, argv);
-    if (mode != "startup" && mode != "generate" && mode != "memory" && mode != "all") {
-        std::fprintf(stderr, "usage: %s [startup|generate|memory|all] [rounds]\n", argv[0]);
+    if (mode != "startup" && mode != "generate" && mode != "first" && mode != "memory" && mode != "all") {
+        std::fprintf(stderr, "usage: %s [startup|generate|first|memory|all] [rounds]\n", argv[0]);
         return 2;
     }
     return 0;

@@ -3,11 +3,12 @@
 #include "Application.h"
 #include "DirectoryDialog.h"
 #include "Images.h"
-#include "MazePicture.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
+#include <system_error>
 
 TForm1* Form1 = nullptr;
 
@@ -32,8 +33,8 @@ int ScreenPixelsPerInch() {
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, DialogFrame), FRandom(tessarin::SeedFromClock()),
-      FPixelsPerInch(ScreenPixelsPerInch()) {
+    : QWidget(parent, DialogFrame), FRandom(tessarin::SeedFromClock()), FPixelsPerInch(ScreenPixelsPerInch()),
+      FPreparation("Terminal", 7, FPixelsPerInch, tessarin::LabelFont::Configuration::Shared) {
     setupUi(this);
     // A label takes the size of its text; the designed 85 x 12 is that of the design face, and the
     // face standing in for it runs wider.
@@ -60,19 +61,39 @@ void TForm1::SetClock(tessarin::LocalClock clock) {
         FGenerate->Clock = FClock;
 }
 
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // Queued behind this paint and its flush to the screen.
+    if (!FPreparationQueued) {
+        FPreparationQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            try {
+                FPreparation.Start();
+            } catch (const std::system_error&) {
+                // no thread: the first Generate looks the face up itself, as Font() says
+            }
+        });
+    }
+}
+
 tessarin::GenerateContext& TForm1::Context() {
     if (!FGenerate) {
-        if (!FLabelFont)
-            FLabelFont.emplace(tessarin::LabelFont::Find("Terminal", 7, FPixelsPerInch));
-        FGenerate.emplace(mainscreen->Picture(), *FLabelFont, FRandom, FClock);
+        const tessarin::LabelFont* font = FPreparation.Font();
+        if (font == nullptr) {
+            if (!FLabelFont)
+                FLabelFont.emplace(tessarin::LabelFont::Find("Terminal", 7, FPixelsPerInch));
+            font = &*FLabelFont;
+        }
+        FGenerate.emplace(mainscreen->Canvas(), *font, FRandom, FClock);
+        FGenerate->Prepared = &FPreparation;
     }
     return *FGenerate;
 }
 
 void TForm1::SetImageSize(std::int32_t width, std::int32_t height) {
     WorkBitmap = QSize(width, height);
-    tessarin::SetImageSize(mainscreen->Picture(), width, height);
-    mainscreen->PictureChanged();
+    // The white picture is made when it is first needed, not before the window is shown.
+    mainscreen->SetWhite(width, height);
 }
 
 void TForm1::SpeedButton1Click() {

@@ -30,12 +30,19 @@ public:
     const tessarin::MazeGrid& Maze() const;
     // The local clock Generate names its files by; tests fix it.
     void SetClock(tessarin::LocalClock clock);
+    // The label face and coders being prepared; tests wait for them.
+    tessarin::GeneratePreparation& Preparation() { return FPreparation; }
+
+protected:
+    // Once the window is first painted, starts the preparation of the label face and the coders.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The picture and `mainscreen` become width x height, every pixel white.
     void SetImageSize(std::int32_t width, std::int32_t height);
-    // What Generate works with, made by the first one: looking up the label face takes longer
-    // than the rest of start-up, and is left until a label is drawn.
+    // What Generate works with, made by the first one with the label face the preparation found
+    // (waiting for it if need be), or, when it found none, with a lookup of its own, which raises
+    // the failure.
     tessarin::GenerateContext& Context();
 
     // The size template of the picture: the size of the last SetImageSize, start-up's or a
@@ -45,6 +52,11 @@ private:
     // The screen's pixels per inch for the labels' point size, read at start-up.
     int FPixelsPerInch;
     tessarin::LocalClock FClock = tessarin::ReadLocalClock;
+    // The label face and the coders of the three sizes, made on a thread of their own once the
+    // window is on screen (or by the first Generate): the thread would compete with start-up. The
+    // face is looked up in the toolkit's fontconfig configuration, loaded by then.
+    tessarin::GeneratePreparation FPreparation;
+    bool FPreparationQueued = false;
     std::optional<tessarin::LabelFont> FLabelFont;
     // The picture of `mainscreen`, the font, the random source, the clock, and the grid
     // (MazeWidth, MazeHeight, MazeCells).

@@ -1,11 +1,13 @@
 #include "Generate.h"
 
+#include "JpegImage.h"
+#include "MazePicture.h"
+#include "OutputFile.h"
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
-
-#include "JpegImage.h"
-#include "MazePicture.h"
+#include <system_error>
 
 namespace tessarin {
 
@@ -26,8 +28,8 @@ LocalTime ReadLocalClock() {
 
 std::string MazeFileName(const LocalTime& time) {
     char name[32];
-    std::snprintf(name, sizeof name, "maze%02d%02d%02d%02d%02d.jpg", time.Month, time.Day, time.Hour, time.Minute,
-                  time.Second);
+    std::snprintf(name, sizeof name, "maze%02d%02d%02d%02d%02d.jpg", time.Month, time.Day, time.Hour,
+                  time.Minute, time.Second);
     return name;
 }
 
@@ -38,30 +40,148 @@ void SaveJpeg(const Raster& picture, const std::string& path) {
     jpeg.SaveToFile(path);
 }
 
-void BuildMaze(GenerateContext& context, SizeChoice choice) {
-    const SizePreset& preset = PresetFor(choice);
+GeneratePreparation::GeneratePreparation(std::string family, int points, int pixelsPerInch,
+                                         LabelFont::Configuration configuration)
+    : FFamily(std::move(family)), FPoints(points), FPixelsPerInch(pixelsPerInch),
+      FConfiguration(configuration) {}
+
+GeneratePreparation::~GeneratePreparation() {
+    Stop();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void GeneratePreparation::Start() {
+    const std::lock_guard lock(FMutex);
+    if (!FThread.joinable() && !FStop)
+        FThread = std::thread(&GeneratePreparation::Run, this);
+}
+
+void GeneratePreparation::Stop() {
+    const std::lock_guard lock(FMutex);
+    FStop = true;
+}
+
+bool GeneratePreparation::Started() {
+    try {
+        Start();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    const std::lock_guard lock(FMutex);
+    return FThread.joinable();
+}
+
+void GeneratePreparation::Run() {
+    std::optional<LabelFont> font;
+    try {
+        font.emplace(LabelFont::Find(FFamily, FPoints, FPixelsPerInch, FConfiguration));
+    } catch (...) {
+        // Font() reports it: the caller looks the font up itself and gets the failure there.
+    }
+    const LabelFont* found = nullptr;
+    {
+        const std::lock_guard lock(FMutex);
+        FFont = std::move(font);
+        FFontDone = true;
+        found = FFont ? &*FFont : nullptr;
+    }
+    FChanged.notify_all();
+    // The font is not touched again until the preparation ends, so the coders read it unlocked.
+    for (const SizePreset& preset : SizePresets) {
+        if (found == nullptr)
+            break;
+        {
+            const std::lock_guard lock(FMutex);
+            if (FStop)
+                break;
+        }
+        std::unique_ptr<const MazeJpegCoder> coder;
+        try {
+            coder = std::make_unique<const MazeJpegCoder>(preset, *found);
+        } catch (...) {
+            // No coder: that size stays with libjpeg.
+        }
+        const std::lock_guard lock(FMutex);
+        if (coder && coder->Fast())
+            FCoders.push_back(std::move(coder));
+    }
+    {
+        const std::lock_guard lock(FMutex);
+        FAllDone = true;
+    }
+    FChanged.notify_all();
+}
+
+const LabelFont* GeneratePreparation::Font() {
+    if (!Started())
+        return nullptr; // no thread: the caller looks the font up itself
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return FFontDone; });
+    return FFont ? &*FFont : nullptr;
+}
+
+const MazeJpegCoder* GeneratePreparation::CoderFor(MazeShape shape, const LabelFont& font) const {
+    const std::lock_guard lock(FMutex);
+    for (const auto& coder : FCoders)
+        if (coder->Shape() == shape && &coder->Font() == &font)
+            return coder.get();
+    return nullptr;
+}
+
+void GeneratePreparation::Wait() {
+    if (!Started())
+        return;
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return FAllDone; });
+}
+
+namespace {
+
+// BuildMaze's steps into `cells`, which the caller holds: MazeCells points to them until the
+// caller's ResetCells ends.
+void DrawNewMaze(GenerateContext& context, const SizePreset& preset, std::uint8_t* cells) {
     context.Grid.MazeWidth = preset.Width;
     context.Grid.MazeHeight = preset.Height;
     SetImageSize(context.Picture, preset.Side, preset.Side);
-
-    // The cells live for this command only; MazeCells is reset on every path.
-    const auto cells = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(preset.Width) *
-                                                                      preset.Height);
-    struct ResetCells {
-        MazeGrid& Grid;
-        ~ResetCells() { Grid.MazeCells = nullptr; }
-    } reset{context.Grid};
-    context.Grid.MazeCells = cells.get();
-
+    context.Grid.MazeCells = cells;
     MakeMaze(context.Grid, context.Random);
     DrawMaze(context.Picture, context.Grid, context.Font);
 }
 
+// The cells of one command; MazeCells is reset on every path.
+struct CommandCells {
+    explicit CommandCells(GenerateContext& context, const SizePreset& preset)
+        : Context(context), Cells(std::make_unique_for_overwrite<std::uint8_t[]>(
+                                static_cast<std::size_t>(preset.Width) * preset.Height)) {}
+    ~CommandCells() { Context.Grid.MazeCells = nullptr; }
+    CommandCells(const CommandCells&) = delete;
+    CommandCells& operator=(const CommandCells&) = delete;
+
+    GenerateContext& Context;
+    std::unique_ptr<std::uint8_t[]> Cells;
+};
+
+} // namespace
+
+void BuildMaze(GenerateContext& context, SizeChoice choice) {
+    const SizePreset& preset = PresetFor(choice);
+    const CommandCells cells(context, preset);
+    DrawNewMaze(context, preset, cells.Cells.get());
+}
+
 std::string Generate(GenerateContext& context, SizeChoice choice, const std::string& directoryText) {
-    BuildMaze(context, choice);
+    const SizePreset& preset = PresetFor(choice);
+    const CommandCells cells(context, preset);
+    DrawNewMaze(context, preset, cells.Cells.get());
     const LocalTime time = context.Clock();
     const std::string path = OutputPath(directoryText, MazeFileName(time));
-    SaveJpeg(context.Picture, path);
+    const MazeJpegCoder* coder =
+        context.Prepared != nullptr ? context.Prepared->CoderFor(preset.Shape(), context.Font) : nullptr;
+    if (coder != nullptr)
+        WriteOutputFile(path, coder->Encode(context.Grid, {}, context.Picture));
+    else
+        SaveJpeg(context.Picture, path);
     return path;
 }
 

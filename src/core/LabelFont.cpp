@@ -281,16 +281,17 @@ constexpr const char* StandInFamily = "DejaVu Sans Mono";
 
 } // namespace
 
-LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch) {
+LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch,
+                          Configuration configuration) {
     const int pixelHeight = PixelHeightFor(points, pixelsPerInch);
     const std::string familyName(family);
     const std::string notFound = "フォント " + familyName + " が見つかりません";
     if (pixelHeight < 1)
         throw Exception(notFound);
-    // A configuration of our own rather than fontconfig's shared one: it is released when the face
-    // is found, and whatever else in the process uses fontconfig (the window's toolkit) is left
-    // alone.
-    const FcConfigPtr config(FcInitLoadConfigAndFonts());
+    // The shared configuration is held by a reference of our own and only read; fontconfig lets
+    // several threads read it at once.
+    const FcConfigPtr config(configuration == Configuration::Shared ? FcConfigReference(nullptr)
+                                                                    : FcInitLoadConfigAndFonts());
     if (!config)
         throw Exception(notFound);
     // fontconfig always offers something; only a face that really is of the family counts. In

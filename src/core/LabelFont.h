@@ -17,11 +17,18 @@ public:
     // nearest, halves away from zero (7 points: 9 pixels at 96, 12 at 120).
     static int PixelHeightFor(int points, int pixelsPerInch);
 
+    // Where Find reads fontconfig's configuration from. Own: one loaded for the lookup and released
+    // after it (most of a lookup's cost), leaving the rest of the process alone. Shared: the
+    // process's current one, which a toolkit (the window's) has loaded already; fontconfig keeps
+    // it to the end of the process.
+    enum class Configuration { Own, Shared };
+
     // The face `family` at `points` points (the labels: "Terminal", 7) for a screen of
     // pixelsPerInch; where no face of that family is installed, DejaVu Sans Mono, and only where
     // that is missing too, the system's monospace face. Raises Exception when no usable face is
     // found.
-    static LabelFont Find(std::string_view family, int points, int pixelsPerInch);
+    static LabelFont Find(std::string_view family, int points, int pixelsPerInch,
+                          Configuration configuration = Configuration::Own);
 
     // Face `faceIndex` of `fontFile` with characters `pixelHeight` pixels high (the em, internal
     // leading not included). Raises Exception when the face cannot be loaded at that height.

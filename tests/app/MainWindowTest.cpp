@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "FailureBoxes.h"
 #include "JpegFile.h"
+#include "JpegImage.h"
 #include "Mainform1.h"
 #include "TempDir.h"
 
@@ -164,8 +165,11 @@ private Q_SLOTS:
                  side - FForm->ScrollBox1->viewport()->width());
         QVERIFY(ViewShowsPicture(*FForm->mainscreen));
 
-        // The file holds the picture on screen: every cell's block agrees at its centre.
-        const auto file = tessarin::test::DecodeJpeg(tessarin::test::ReadFileBytes(FixedFileName));
+        // The file holds the picture on screen: libjpeg's bytes of it, every cell's block agreeing
+        // at its centre.
+        const std::vector<std::uint8_t> bytes = tessarin::test::ReadFileBytes(FixedFileName);
+        QCOMPARE(bytes, tessarin::EncodeJpeg(picture, tessarin::MazeJpegQuality));
+        const auto file = tessarin::test::DecodeJpeg(bytes);
         QCOMPARE(file.Width, side);
         QCOMPARE(file.Height, side);
         int walls = 0;
@@ -178,6 +182,22 @@ private Q_SLOTS:
                 walls += wall;
             }
         QVERIFY(walls > width * height / 3);
+    }
+
+    // Once the coders are prepared every size is saved through them: still libjpeg's bytes of the
+    // picture on screen.
+    void PreparedCodersWriteLibjpegsBytes() {
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        FForm->Preparation().Wait();
+        for (QRadioButton* size : {FForm->RadioButton1, FForm->RadioButton2, FForm->RadioButton3}) {
+            QTest::mouseClick(size, Qt::LeftButton);
+            for (int i = 0; i < 2; ++i) {
+                QTest::mouseClick(FForm->Button1, Qt::LeftButton);
+                QCOMPARE(tessarin::test::ReadFileBytes(FixedFileName),
+                         tessarin::EncodeJpeg(FForm->mainscreen->Picture(), tessarin::MazeJpegQuality));
+            }
+        }
     }
 
     void FailedSaveShowsOneBoxAndTheNextClickWorks() {

@@ -245,5 +245,82 @@ TEST_F(GenerateTest, ALinkAtTheNameIsReplacedAndAFifoRefused) {
     EXPECT_EQ(test::DirectoryEntries(Dir.Path()), std::vector<std::string>{ExampleName});
 }
 
+// ---- The prepared coders ----
+
+// The files through the prepared coders are libjpeg's bytes of the picture, at every size and
+// over several mazes; the coder really is the one used (CoderFor gives it for the prepared font).
+TEST(GeneratePreparationTest, GenerateThroughThePreparedCodersWritesLibjpegsBytes) {
+    GeneratePreparation preparation("Terminal", 7, 96);
+    preparation.Wait();
+    const LabelFont* font = preparation.Font();
+    ASSERT_NE(font, nullptr);
+    Raster picture;
+    MazeRandom random(31);
+    GenerateContext context{picture, *font, random, FixedClock(ExampleTime)};
+    context.Prepared = &preparation;
+    const test::TempDir dir;
+    for (const SizePreset& preset : SizePresets) {
+        SCOPED_TRACE(preset.Caption);
+        ASSERT_NE(preparation.CoderFor(preset.Shape(), *font), nullptr);
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = Generate(context, preset.Choice, dir.Str());
+            EXPECT_EQ(context.Grid.MazeCells, nullptr);
+            ASSERT_EQ(test::ReadFileBytes(path), EncodeJpeg(picture, MazeJpegQuality));
+        }
+    }
+}
+
+// A coder is only for pictures drawn in the font it was made with: another font object, even of
+// the same face and size, or another shape gets none, and Generate goes to libjpeg.
+TEST(GeneratePreparationTest, NoCoderForAnotherFontOrShape) {
+    GeneratePreparation preparation("Terminal", 7, 96);
+    preparation.Wait();
+    ASSERT_NE(preparation.Font(), nullptr);
+    const LabelFont sameFace = LabelFont::Find("Terminal", 7, 96);
+    const LabelFont taller = LabelFont::Find("Terminal", 7, 144);
+    const MazeShape shape = PresetFor(SizeChoice::Size512).Shape();
+    EXPECT_EQ(preparation.CoderFor(shape, sameFace), nullptr);
+    EXPECT_EQ(preparation.CoderFor(shape, taller), nullptr);
+    EXPECT_EQ(preparation.CoderFor(MazeShape{21, 13}, *preparation.Font()), nullptr);
+
+    Raster picture;
+    MazeRandom random(5);
+    GenerateContext context{picture, taller, random, FixedClock(ExampleTime)};
+    context.Prepared = &preparation;
+    const test::TempDir dir;
+    const std::string path = Generate(context, SizeChoice::Size512, dir.Str());
+    EXPECT_EQ(test::ReadFileBytes(path), EncodeJpeg(picture, MazeJpegQuality));
+}
+
+// A face that cannot be found gives no font and no coders; the caller's own lookup raises the
+// failure.
+TEST(GeneratePreparationTest, AFailedLookupGivesNoFont) {
+    GeneratePreparation preparation("Terminal", 0, 96); // 0 points: no face at all
+    EXPECT_EQ(preparation.Font(), nullptr);
+    preparation.Wait();
+    const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    EXPECT_EQ(preparation.CoderFor(PresetFor(SizeChoice::Size512).Shape(), font), nullptr);
+    EXPECT_THROW(LabelFont::Find("Terminal", 0, 96), Exception);
+}
+
+// Ending while the thread works, or before it started, joins cleanly (a window closed at once).
+TEST(GeneratePreparationTest, EndsCleanlyAtAnyTime) {
+    { GeneratePreparation unstarted("Terminal", 7, 96); }
+    {
+        GeneratePreparation started("Terminal", 7, 96);
+        started.Start();
+        started.Start(); // a second Start changes nothing
+    }
+    {
+        GeneratePreparation withFont("Terminal", 7, 96);
+        EXPECT_NE(withFont.Font(), nullptr);
+    }
+    // Stopped before it started: nothing is prepared and nothing waits.
+    GeneratePreparation stopped("Terminal", 7, 96);
+    stopped.Stop();
+    stopped.Wait();
+    EXPECT_EQ(stopped.Font(), nullptr);
+}
+
 } // namespace
 } // namespace tessarin

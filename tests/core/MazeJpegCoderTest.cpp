@@ -1,4 +1,4 @@
-#include "AnswerJpeg.h"
+#include "MazeJpegCoder.h"
 
 #include "Generate.h"
 #include "JpegImage.h"
@@ -9,6 +9,7 @@
 #include "Random.h"
 #include "Raster.h"
 
+#include <cctype>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
@@ -16,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,33 +36,40 @@ const LabelFont& TallFont() {
     return font;
 }
 
-// One encoder per preset and font, made once: each costs a few encodes.
-const AnswerEncoder& EncoderFor(const SizePreset& preset, const LabelFont& font = Font96()) {
-    static std::map<std::pair<std::int32_t, const LabelFont*>, std::unique_ptr<AnswerEncoder>> encoders;
-    auto& encoder = encoders[{preset.Side, &font}];
-    if (!encoder)
-        encoder = std::make_unique<AnswerEncoder>(preset, font);
-    return *encoder;
+// One coder per shape and font, made once: each costs a few encodes.
+const MazeJpegCoder& EncoderFor(MazeShape shape, const LabelFont& font = Font96()) {
+    static std::map<std::tuple<std::int32_t, std::int32_t, const LabelFont*>, std::unique_ptr<MazeJpegCoder>>
+        coders;
+    auto& coder = coders[{shape.Width, shape.Height, &font}];
+    if (!coder)
+        coder = std::make_unique<MazeJpegCoder>(shape, font);
+    return *coder;
+}
+const MazeJpegCoder& EncoderFor(const SizePreset& preset, const LabelFont& font = Font96()) {
+    return EncoderFor(preset.Shape(), font);
 }
 
-// A maze of the preset as a batch worker has it: the grid, its solution, the picture DrawMaze drew.
+// A maze of the shape as a batch worker has it: the grid, its solution, the picture DrawMaze drew.
 struct DrawnMaze {
     std::vector<std::uint8_t> Cells;
     MazeGrid Grid;
     std::vector<MazeCell> Path;
     Raster Picture;
 
-    DrawnMaze(const SizePreset& preset, std::uint64_t seed, const LabelFont& font = Font96())
-        : Cells(static_cast<std::size_t>(preset.Width) * preset.Height), Grid{preset.Width, preset.Height,
-                                                                              Cells.data()} {
+    DrawnMaze(MazeShape shape, std::uint64_t seed, const LabelFont& font = Font96())
+        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height), Grid{shape.Width, shape.Height,
+                                                                            Cells.data()} {
         MazeRandom random(seed);
         MakeMaze(Grid, random);
         Path = SolveMaze(Grid);
         Draw(font);
     }
+    DrawnMaze(const SizePreset& preset, std::uint64_t seed, const LabelFont& font = Font96())
+        : DrawnMaze(preset.Shape(), seed, font) {}
 
     void Draw(const LabelFont& font = Font96()) {
-        SetImageSize(Picture, Grid.MazeWidth * 8 + 8, Grid.MazeWidth * 8 + 8);
+        const MazeShape shape{Grid.MazeWidth, Grid.MazeHeight};
+        SetImageSize(Picture, shape.PictureWidth(), shape.PictureHeight());
         DrawMaze(Picture, Grid, font);
     }
 
@@ -76,17 +85,17 @@ Bytes PlainAnswer(const DrawnMaze& maze, const std::vector<MazeCell>& path) {
     return EncodeJpeg(maze.AnswerPicture(path), MazeJpegQuality);
 }
 
-class AnswerEncoderSizeTest : public testing::TestWithParam<SizeChoice> {};
+class MazeJpegCoderSizeTest : public testing::TestWithParam<SizeChoice> {};
 
-INSTANTIATE_TEST_SUITE_P(Presets, AnswerEncoderSizeTest,
+INSTANTIATE_TEST_SUITE_P(Presets, MazeJpegCoderSizeTest,
                          testing::Values(SizeChoice::Size512, SizeChoice::Size768, SizeChoice::Size1024),
                          [](const testing::TestParamInfo<SizeChoice>& param) {
                              return "Side" + std::to_string(PresetFor(param.param).Side);
                          });
 
-TEST_P(AnswerEncoderSizeTest, FastAnswerKeysAreLibjpegsBytesOverManySeeds) {
+TEST_P(MazeJpegCoderSizeTest, FastAnswerKeysAreLibjpegsBytesOverManySeeds) {
     const SizePreset& preset = PresetFor(GetParam());
-    const AnswerEncoder& encoder = EncoderFor(preset);
+    const MazeJpegCoder& encoder = EncoderFor(preset);
     ASSERT_TRUE(encoder.Fast());
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -101,9 +110,9 @@ TEST_P(AnswerEncoderSizeTest, FastAnswerKeysAreLibjpegsBytesOverManySeeds) {
 
 // Cells in any states at all, not only those of a maze: every kind of block at every place,
 // the frame and the label rows too (a path over walls is grey as DrawSolution paints it).
-TEST_P(AnswerEncoderSizeTest, CellsInAnyStatesMatchLibjpeg) {
+TEST_P(MazeJpegCoderSizeTest, CellsInAnyStatesMatchLibjpeg) {
     const SizePreset& preset = PresetFor(GetParam());
-    const AnswerEncoder& encoder = EncoderFor(preset);
+    const MazeJpegCoder& encoder = EncoderFor(preset);
     for (std::uint64_t seed = 0; seed < 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         DrawnMaze maze(preset, seed);
@@ -125,9 +134,9 @@ TEST_P(AnswerEncoderSizeTest, CellsInAnyStatesMatchLibjpeg) {
     }
 }
 
-TEST_P(AnswerEncoderSizeTest, FailedSelfCheckTakesThePlainWayWithTheSameBytes) {
+TEST_P(MazeJpegCoderSizeTest, FailedSelfCheckTakesThePlainWayWithTheSameBytes) {
     const SizePreset& preset = PresetFor(GetParam());
-    const AnswerEncoder plainWay(preset, Font96(), AnswerEncoder::SelfCheck::Fail);
+    const MazeJpegCoder plainWay(preset, Font96(), MazeJpegCoder::SelfCheck::Fail);
     EXPECT_FALSE(plainWay.Fast());
     for (const std::uint64_t seed : {3u, 4u}) {
         DrawnMaze maze(preset, seed);
@@ -143,10 +152,10 @@ TEST_P(AnswerEncoderSizeTest, FailedSelfCheckTakesThePlainWayWithTheSameBytes) {
 
 // Labels tall enough to reach into the first row of cells: blocks under a label with a cell on
 // both halves.
-TEST_P(AnswerEncoderSizeTest, LabelsReachingIntoTheGridStayExact) {
+TEST_P(MazeJpegCoderSizeTest, LabelsReachingIntoTheGridStayExact) {
     const SizePreset& preset = PresetFor(GetParam());
     ASSERT_GT(TallFont().PixelHeight(), 12 + 8);
-    const AnswerEncoder& encoder = EncoderFor(preset, TallFont());
+    const MazeJpegCoder& encoder = EncoderFor(preset, TallFont());
     ASSERT_TRUE(encoder.Fast());
     for (std::uint64_t seed = 0; seed < 5; ++seed) {
         DrawnMaze maze(preset, seed, TallFont());
@@ -206,14 +215,14 @@ const OddInput OddInputs[] = {
      true},
 };
 
-class AnswerEncoderOddInputTest : public testing::TestWithParam<OddInput> {};
+class MazeJpegCoderOddInputTest : public testing::TestWithParam<OddInput> {};
 
-INSTANTIATE_TEST_SUITE_P(Cases, AnswerEncoderOddInputTest, testing::ValuesIn(OddInputs),
+INSTANTIATE_TEST_SUITE_P(Cases, MazeJpegCoderOddInputTest, testing::ValuesIn(OddInputs),
                          [](const testing::TestParamInfo<OddInput>& param) {
                              return std::string(param.param.Name);
                          });
 
-TEST_P(AnswerEncoderOddInputTest, GivesThePlainBytes) {
+TEST_P(MazeJpegCoderOddInputTest, GivesThePlainBytes) {
     for (const SizePreset& preset : SizePresets) {
         SCOPED_TRACE(preset.Caption);
         DrawnMaze maze(preset, 12);
@@ -226,7 +235,7 @@ TEST_P(AnswerEncoderOddInputTest, GivesThePlainBytes) {
     }
 }
 
-TEST(AnswerEncoderTest, GridOfAnotherSizeTakesThePlainWay) {
+TEST(MazeJpegCoderTest, GridOfAnotherSizeTakesThePlainWay) {
     const SizePreset& small = PresetFor(SizeChoice::Size512);
     DrawnMaze maze(small, 5);
     const Raster answer = maze.AnswerPicture(maze.Path);
@@ -236,9 +245,9 @@ TEST(AnswerEncoderTest, GridOfAnotherSizeTakesThePlainWay) {
 }
 
 // Several workers on one encoder, each with its own mazes and picture, as in a batch.
-TEST(AnswerEncoderTest, ConcurrentEncodesGiveEachTheirOwnBytes) {
+TEST(MazeJpegCoderTest, ConcurrentEncodesGiveEachTheirOwnBytes) {
     const SizePreset& preset = PresetFor(SizeChoice::Size768);
-    const AnswerEncoder& encoder = EncoderFor(preset);
+    const MazeJpegCoder& encoder = EncoderFor(preset);
     constexpr int threads = 6;
     constexpr int mazesEach = 6;
     std::vector<int> wrong(threads, 0);
@@ -256,6 +265,97 @@ TEST(AnswerEncoderTest, ConcurrentEncodesGiveEachTheirOwnBytes) {
         worker.join();
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+// ---- Any grid size, both label faces, several screens ----
+
+// A face installed on the machine (fonts-dejavu-core, fonts-ipafont-gothic) at the labels' 7
+// points on a screen of `pixelsPerInch`, made once.
+const LabelFont& FaceAt(const std::string& family, int pixelsPerInch) {
+    static std::map<std::pair<std::string, int>, std::unique_ptr<LabelFont>> faces;
+    auto& face = faces[{family, pixelsPerInch}];
+    if (!face) {
+        const std::string file = LabelFont::Find(family, 7, 96).FontFile();
+        face = std::make_unique<LabelFont>(file, LabelFont::PixelHeightFor(7, pixelsPerInch));
+    }
+    return *face;
+}
+
+using ShapeCase = std::tuple<MazeShape, std::string, int>; // shape, face, pixels per inch
+
+class MazeJpegCoderShapeTest : public testing::TestWithParam<ShapeCase> {};
+
+// The presets' shapes and odd ones: the smallest, tall and narrow, wide and flat. 240 pixels per
+// inch makes labels that reach into the grid's first rows of cells.
+const MazeShape TestShapes[] = {{5, 5}, {7, 201}, {301, 9}, {9, 7}, {63, 61}, {95, 93}, {127, 125}};
+
+std::string ShapeCaseName(const testing::TestParamInfo<ShapeCase>& info) {
+    const MazeShape shape = std::get<0>(info.param);
+    std::string name = std::to_string(shape.Width) + "x" + std::to_string(shape.Height) + "_";
+    for (const char c : std::get<1>(info.param))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name + "_" + std::to_string(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MazeJpegCoderShapeTest,
+                         testing::Combine(testing::ValuesIn(TestShapes),
+                                          testing::Values("DejaVu Sans Mono", "IPAPGothic"),
+                                          testing::Values(96, 120, 144, 240)),
+                         ShapeCaseName);
+
+// Mazes, their answer keys and cells in any states, each against libjpeg's encode of the picture
+// drawn the plain way.
+TEST_P(MazeJpegCoderShapeTest, MazesAndKeysAreLibjpegsBytes) {
+    const auto& [shape, face, pixelsPerInch] = GetParam();
+    const LabelFont& font = FaceAt(face, pixelsPerInch);
+    const MazeJpegCoder coder(shape, font);
+    EXPECT_TRUE(coder.Fast());
+    for (std::uint64_t seed = 0; seed < 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DrawnMaze maze(shape, 77 + seed * 7919, font);
+        ASSERT_EQ(coder.Encode(maze.Grid, {}), EncodeJpeg(maze.Picture, MazeJpegQuality));
+        ASSERT_EQ(coder.Encode(maze.Grid, maze.Path), PlainAnswer(maze, maze.Path));
+
+        // Every cell in a state of its own, under the labels too.
+        MazeRandom random(seed + 900);
+        std::vector<MazeCell> path;
+        for (std::int32_t y = 0; y < shape.Height; ++y)
+            for (std::int32_t x = 0; x < shape.Width; ++x) {
+                const std::int32_t draw = random.RandomRange(0, 3);
+                maze.Grid.At(x, y) = draw == 1 ? WallCell : OpenCell;
+                if (draw == 2)
+                    path.push_back({x, y});
+            }
+        maze.Draw(font);
+        ASSERT_EQ(coder.Encode(maze.Grid, path), PlainAnswer(maze, path));
+    }
+}
+
+// Without a picture the plain way draws its own: after a failed self-check, and for a shape the
+// fast way cannot take (an even side), the bytes are still libjpeg's.
+TEST(MazeJpegCoderTest, ThePlainWayWithoutAPictureDrawsItsOwn) {
+    const MazeJpegCoder failed(MazeShape{21, 13}, Font96(), MazeJpegCoder::SelfCheck::Fail);
+    EXPECT_FALSE(failed.Fast());
+    DrawnMaze maze(MazeShape{21, 13}, 4);
+    EXPECT_EQ(failed.Encode(maze.Grid, {}), EncodeJpeg(maze.Picture, MazeJpegQuality));
+    EXPECT_EQ(failed.Encode(maze.Grid, maze.Path), PlainAnswer(maze, maze.Path));
+
+    // MakeMaze wants odd sides; any cells will do for the picture.
+    const MazeShape even{12, 8};
+    const MazeJpegCoder plainShape(even, Font96());
+    EXPECT_FALSE(plainShape.Fast());
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(even.Width) * even.Height, OpenCell);
+    for (std::size_t i = 0; i < cells.size(); i += 3)
+        cells[i] = WallCell;
+    const MazeGrid grid{even.Width, even.Height, cells.data()};
+    Raster picture;
+    SetImageSize(picture, even.PictureWidth(), even.PictureHeight());
+    DrawMaze(picture, grid, Font96());
+    const std::vector<MazeCell> path{{1, 1}, {2, 1}};
+    EXPECT_EQ(plainShape.Encode(grid, {}), EncodeJpeg(picture, MazeJpegQuality));
+    DrawSolution(picture, path);
+    EXPECT_EQ(plainShape.Encode(grid, path), EncodeJpeg(picture, MazeJpegQuality));
 }
 
 } // namespace

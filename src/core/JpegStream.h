@@ -1,0 +1,207 @@
+// The JPEG stream as libjpeg writes a maze: the header read back from libjpeg's bytes, the
+// baseline Huffman coding of blocks whose coefficients are known, the bit writer of the
+// entropy-coded data, and libjpeg's coefficients read back from a stream. Nothing here knows what
+// the blocks show; MazeJpegCoder decides which block goes where.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tessarin::jpeg_stream {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The coefficient order of the entropy-coded data: index k of the zigzag walk is natural[k].
+constexpr std::array<std::uint8_t, 64> ZigzagToNatural = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  //
+    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, //
+    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, //
+    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63, //
+};
+
+struct HuffmanTable {
+    std::array<std::uint8_t, 16> Counts{}; // codes of each length 1 to 16
+    Bytes Symbols;
+    bool Defined = false;
+    friend bool operator==(const HuffmanTable&, const HuffmanTable&) = default;
+};
+
+// What the fast way needs to know of a stream, SOI up to the end of SOS: a baseline frame of
+// three components, 2 x 2, 1 x 1, 1 x 1, one interleaved scan, no restart interval.
+struct StreamHeader {
+    std::size_t Size = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::array<std::uint8_t, 3> DcTable{}; // per component in scan order
+    std::array<std::uint8_t, 3> AcTable{};
+    std::array<HuffmanTable, 4> Dc;
+    std::array<HuffmanTable, 4> Ac;
+};
+
+// The header of a stream libjpeg wrote, or nothing when it is not of the one shape the coder knows.
+std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes);
+
+struct Code {
+    std::uint32_t Bits = 0;
+    std::uint32_t Length = 0; // 0: no code
+};
+using CodeTable = std::array<Code, 256>;
+
+// The code of every symbol, assigned in order of length as libjpeg assigns them.
+std::optional<CodeTable> MakeCodes(const HuffmanTable& table);
+
+// One kind of block, coded: its DC coefficient, and where its AC bits lie in the shared words.
+struct CodedBlock {
+    int Dc = 0;
+    std::uint32_t FirstWord = 0;
+    std::uint32_t Words = 0;
+    std::uint32_t Tail = 0;
+    std::uint32_t TailLength = 0;
+    std::uint32_t Bits = 0; // AC bits in all
+};
+
+// Everything the scan writer needs: the coded kinds of luma block, the DC differences' codes, and
+// the chroma blocks, always flat.
+struct BlockCoder {
+    std::vector<CodedBlock> Blocks;
+    std::vector<std::uint32_t> Words;
+    std::vector<Code> DcCodes; // the code and extra bits of each difference, from -DcOffset on
+    int DcOffset = 0;
+    Code Cb, Cr;              // DC difference 0 and the end of block
+    std::size_t McuBound = 0; // the most bytes one MCU can take, stuffing included
+};
+
+// Builds the coder for blocks of these coefficients (64 each, natural order, as libjpeg's JCOEF).
+// Nothing when one of them cannot be coded with the stream's tables.
+std::optional<BlockCoder> MakeCoder(std::span<const std::int16_t> coefficients, const StreamHeader& header);
+
+// Writes the entropy-coded data, stuffing a 0 after every 0xFF byte.
+class ScanWriter {
+public:
+    ScanWriter(Bytes& output, std::size_t used) : FOutput(output) { Point(used); }
+
+    // Room for `bytes` more; at most this many may be written before the next call.
+    void Reserve(std::size_t bytes) {
+        if (static_cast<std::size_t>(FEnd - FNext) < bytes) {
+            const auto used = static_cast<std::size_t>(FNext - FOutput.data());
+            FOutput.resize(std::max(2 * FOutput.size(), used + bytes));
+            Point(used);
+        }
+    }
+
+    // Precondition: length <= 32, bits < 2^length.
+    void Put(std::uint32_t bits, std::uint32_t length) {
+        FBuffer = FBuffer << length | bits;
+        FCount += length;
+        if (FCount >= 32) {
+            FCount -= 32;
+            PutWord(static_cast<std::uint32_t>(FBuffer >> FCount));
+        }
+    }
+
+    // Pads the last byte with ones, as libjpeg does, and returns the bytes written in all.
+    std::size_t Finish() {
+        if (FCount % 8 != 0) {
+            const std::uint32_t pad = 8 - FCount % 8;
+            Put((1u << pad) - 1, pad);
+        }
+        while (FCount >= 8) {
+            FCount -= 8;
+            PutByte(static_cast<std::uint8_t>(FBuffer >> FCount));
+        }
+        return static_cast<std::size_t>(FNext - FOutput.data());
+    }
+
+private:
+    void Point(std::size_t used) {
+        FNext = FOutput.data() + used;
+        FEnd = FOutput.data() + FOutput.size();
+    }
+    void PutByte(std::uint8_t byte) {
+        *FNext++ = byte;
+        if (byte == 0xff)
+            *FNext++ = 0;
+    }
+    void PutWord(std::uint32_t word) {
+        // Whether one of the bytes is 0xFF: one of the complement's bytes is zero.
+        const std::uint32_t inverse = ~word;
+        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+            FNext[0] = static_cast<std::uint8_t>(word >> 24);
+            FNext[1] = static_cast<std::uint8_t>(word >> 16);
+            FNext[2] = static_cast<std::uint8_t>(word >> 8);
+            FNext[3] = static_cast<std::uint8_t>(word);
+            FNext += 4;
+        } else {
+            PutByte(static_cast<std::uint8_t>(word >> 24));
+            PutByte(static_cast<std::uint8_t>(word >> 16));
+            PutByte(static_cast<std::uint8_t>(word >> 8));
+            PutByte(static_cast<std::uint8_t>(word));
+        }
+    }
+
+    Bytes& FOutput;
+    std::uint8_t* FNext = nullptr;
+    std::uint8_t* FEnd = nullptr;
+    std::uint64_t FBuffer = 0; // the last FCount bits are still to be written
+    std::uint32_t FCount = 0;  // below 32 between calls
+};
+
+// A whole stream: the header, the scan of blocksAcross x blocksDown luma blocks whose coded kinds
+
+// A block with no coded kind.
+inline constexpr std::uint16_t NoBlock = 0xffff;
+
+// blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind.
+template <class BlockAt>
+std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::uint8_t> header,
+                                 std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
+                                 BlockAt blockAt) {
+    Bytes output(std::max(sizeHint, header.size() + coder.McuBound + 2));
+    std::copy(header.begin(), header.end(), output.begin());
+    ScanWriter writer(output, header.size());
+    int lastDc = 0;
+    for (std::int32_t by = 0; by < blocksDown; by += 2) {
+        for (std::int32_t bx = 0; bx < blocksAcross; bx += 2) {
+            writer.Reserve(coder.McuBound);
+            // The MCU's four luma blocks, then its Cb and Cr blocks.
+            for (int i = 0; i < 4; ++i) {
+                const std::uint16_t kind = blockAt(bx + (i & 1), by + (i >> 1));
+                if (kind == NoBlock)
+                    return std::nullopt;
+                const CodedBlock& block = coder.Blocks[kind];
+                const Code dc = coder.DcCodes[static_cast<std::size_t>(block.Dc - lastDc + coder.DcOffset)];
+                lastDc = block.Dc;
+                writer.Put(dc.Bits, dc.Length);
+                const std::uint32_t* word = coder.Words.data() + block.FirstWord;
+                for (std::uint32_t w = 0; w < block.Words; ++w)
+                    writer.Put(word[w], 32);
+                writer.Put(block.Tail, block.TailLength);
+            }
+            writer.Put(coder.Cb.Bits, coder.Cb.Length);
+            writer.Put(coder.Cr.Bits, coder.Cr.Length);
+        }
+    }
+    writer.Reserve(8); // at most 31 bits and the padding left, each byte perhaps stuffed
+    const std::size_t size = writer.Finish();
+    output.resize(size + 2);
+    output[size] = 0xff;
+    output[size + 1] = 0xd9;
+    return output;
+}
+
+struct Coefficients {
+    std::vector<std::int16_t> Luma; // 64 a block, natural order, blocks row by row
+    bool ChromaFlat = true;         // every Cb and Cr coefficient zero
+    bool Shaped = true;             // three components, luma blocksAcross x blocksDown
+};
+
+// The coefficients of a stream libjpeg wrote of blocksAcross x blocksDown luma blocks. Raises EJPEG
+// when libjpeg cannot read it.
+Coefficients ReadCoefficients(const Bytes& jpeg, std::int32_t blocksAcross, std::int32_t blocksDown);
+
+} // namespace tessarin::jpeg_stream

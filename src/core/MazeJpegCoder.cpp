@@ -1,0 +1,388 @@
+// The block kinds of a maze picture: which kinds there are, learnt from pictures drawn the plain way
+// and from libjpeg's coefficients, and which kind lies at each place for a given grid and path.
+#include "MazeJpegCoder.h"
+
+#include "Generate.h"
+#include "JpegImage.h"
+#include "JpegStream.h"
+#include "MazePicture.h"
+#include "Random.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace tessarin {
+
+namespace {
+
+using jpeg_stream::Bytes;
+using jpeg_stream::NoBlock;
+
+// Where DrawMaze and DrawSolution put cell (x, y): the 8 x 8 square with its top-left pixel at
+// (8x, 8y + 12). The cells' columns are the JPEG blocks' columns; their rows are 4 pixels down from
+// the blocks', so the upper four rows of block row k are the lower half of cell row k - 2 and its
+// lower four rows the upper half of cell row k - 1.
+constexpr std::int32_t BlockSize = 8;
+constexpr std::int32_t GridTop = 12;
+static_assert(GridTop % BlockSize == BlockSize / 2);
+constexpr std::int32_t UpperCellRow = GridTop / BlockSize + 1; // block row k: cell row k - 2 above
+constexpr std::int32_t LowerCellRow = GridTop / BlockSize;     // and k - 1 below
+
+// A cell's part in the picture. A path cell is grey whatever the grid says.
+constexpr std::uint8_t Open = 0, Wall = 1, OnPath = 2;
+constexpr int States = 3;
+// The nine kinds of block at one place: the state of the upper half's cell * 3 + the lower one's.
+// A half without a cell (outside the grid) counts as open: DrawMaze leaves both white.
+constexpr int Kinds = States * States;
+
+// A block's RGB pixels, row by row.
+using BlockPixels = std::array<std::uint8_t, BlockSize * BlockSize * 3>;
+
+// A grid of the shape with its own cells.
+struct OwnGrid {
+    explicit OwnGrid(MazeShape shape)
+        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height, OpenCell), Grid{shape.Width,
+                                                                                      shape.Height,
+                                                                                      Cells.data()} {}
+    std::vector<std::uint8_t> Cells;
+    MazeGrid Grid;
+};
+
+// The picture drawn the plain way: white, the maze in `font`, the path marked.
+void DrawPicture(Raster& picture, const MazeGrid& grid, const std::vector<MazeCell>& path,
+                 const LabelFont& font) {
+    const MazeShape shape{grid.MazeWidth, grid.MazeHeight};
+    SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
+    DrawMaze(picture, grid, font);
+    DrawSolution(picture, path);
+}
+
+// The picture drawn the plain way for cells of these states (W x H, row-major).
+void DrawStates(Raster& picture, MazeShape shape, const LabelFont& font,
+                const std::vector<std::uint8_t>& states) {
+    OwnGrid grid(shape);
+    std::vector<MazeCell> path;
+    for (std::int32_t y = 0; y < shape.Height; ++y)
+        for (std::int32_t x = 0; x < shape.Width; ++x) {
+            const std::uint8_t state = states[static_cast<std::size_t>(y) * shape.Width + x];
+            grid.Grid.At(x, y) = state == Wall ? WallCell : OpenCell;
+            if (state == OnPath)
+                path.push_back({x, y});
+        }
+    DrawPicture(picture, grid.Grid, path, font);
+}
+
+BlockPixels PixelsOf(const Raster& picture, std::int32_t bx, std::int32_t by) {
+    BlockPixels pixels;
+    for (std::int32_t row = 0; row < BlockSize; ++row)
+        std::memcpy(pixels.data() + row * BlockSize * 3,
+                    picture.Row(by * BlockSize + row) + bx * BlockSize * 3, BlockSize * 3);
+    return pixels;
+}
+
+bool AllWhite(const BlockPixels& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v == 255; });
+}
+
+bool Grey(const BlockPixels& pixels) {
+    for (std::size_t i = 0; i < pixels.size(); i += 3)
+        if (pixels[i] != pixels[i + 1] || pixels[i] != pixels[i + 2])
+            return false;
+    return true;
+}
+
+// Whether the fast way can take the shape: whole MCUs (both sides multiples of 16, which odd W and
+// H give), a grid MakeMaze can fill, and a picture libjpeg can encode.
+bool FastShape(MazeShape shape) {
+    return shape.Width >= 5 && shape.Height >= 5 && shape.Width % 2 == 1 && shape.Height % 2 == 1 &&
+           shape.PictureWidth() <= 65500 && shape.PictureHeight() <= 65500;
+}
+
+} // namespace
+
+struct MazeJpegCoder::Tables {
+    std::int32_t BlocksAcross = 0; // W + 1
+    std::int32_t BlocksDown = 0;   // H + 3
+    Bytes Header;
+    jpeg_stream::BlockCoder Coder;
+    // Per block, row by row: the first of its nine kinds in Kinds: 0 for the blocks that show only
+    // cells, a place of its own for each block under a label.
+    std::vector<std::uint16_t> FirstKind;
+    // Per kind: the coded block, or NoBlock.
+    std::vector<std::uint16_t> Kinds;
+    std::size_t SizeHint = 0;
+
+    // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
+    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path) const;
+};
+
+std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid,
+                                                  const std::vector<MazeCell>& path) const {
+    // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
+    // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
+    // by + 1.
+    const std::int32_t w = grid.MazeWidth, h = grid.MazeHeight;
+    const std::int32_t across = BlocksAcross;
+    std::vector<std::uint8_t> states(static_cast<std::size_t>(BlocksDown + 1) * across, Open);
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* cells = grid.MazeCells + static_cast<std::size_t>(y) * w;
+        std::uint8_t* row = states.data() + static_cast<std::size_t>(y + UpperCellRow) * across;
+        for (std::int32_t x = 0; x < w; ++x)
+            row[x] = cells[x] == WallCell ? Wall : Open;
+    }
+    for (const MazeCell cell : path) {
+        if (cell.X < 0 || cell.Y < 0 || cell.X >= w || cell.Y >= h)
+            return std::nullopt;
+        states[static_cast<std::size_t>(cell.Y + UpperCellRow) * across + cell.X] = OnPath;
+    }
+    return jpeg_stream::WriteStream(
+        Coder, Header, across, BlocksDown, SizeHint, [&](std::int32_t bx, std::int32_t by) {
+            const std::size_t at = static_cast<std::size_t>(by) * across + bx;
+            return Kinds[FirstKind[at] + States * states[at] + states[at + across]];
+        });
+}
+
+MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck)
+    : FShape(shape), FFont(&font) {
+    if (!FastShape(shape))
+        return;
+    auto tables = std::make_unique<Tables>();
+    const std::int32_t across = shape.Width + 1, down = shape.Height + 3;
+    tables->BlocksAcross = across;
+    tables->BlocksDown = down;
+    const std::int32_t w = shape.Width, h = shape.Height;
+
+    // The references: a maze of the shape and its answer key, drawn and encoded the plain way.
+    OwnGrid maze(shape);
+    MazeRandom random(1);
+    MakeMaze(maze.Grid, random);
+    const std::vector<MazeCell> solution = SolveMaze(maze.Grid);
+    Raster picture;
+    DrawPicture(picture, maze.Grid, {}, font);
+    Bytes expectedMaze = EncodeJpeg(picture, MazeJpegQuality);
+    DrawSolution(picture, solution);
+    Bytes expectedAnswer = EncodeJpeg(picture, MazeJpegQuality);
+    const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedAnswer);
+    if (!header || header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
+        expectedMaze.size() < header->Size ||
+        !std::equal(expectedAnswer.begin(),
+                    expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size), expectedMaze.begin()))
+        return;
+    tables->Header.assign(expectedAnswer.begin(),
+                          expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size));
+    if (selfCheck == SelfCheck::Fail) {
+        expectedMaze[(header->Size + expectedMaze.size()) / 2] ^= 0x10;
+        expectedAnswer[(header->Size + expectedAnswer.size()) / 2] ^= 0x10;
+    }
+
+    // The blocks under a label: those not white in a picture of open cells.
+    std::vector<std::uint8_t> states(static_cast<std::size_t>(w) * h, Open);
+    DrawStates(picture, shape, font, states);
+    struct LabelBlock {
+        std::int32_t X, Y;
+        bool Upper, Lower; // whether a cell lies on its upper half, on its lower half
+    };
+    std::vector<LabelBlock> labelBlocks;
+    std::vector<bool> underLabel(static_cast<std::size_t>(across) * down, false);
+    tables->FirstKind.assign(underLabel.size(), 0);
+    int mostCells = 0;
+    const std::vector<std::uint8_t> whiteRow(static_cast<std::size_t>(picture.Stride()), 255);
+    const auto whiteRows = [&](std::int32_t by) {
+        for (std::int32_t row = by * BlockSize; row < (by + 1) * BlockSize; ++row)
+            if (std::memcmp(picture.Row(row), whiteRow.data(), whiteRow.size()) != 0)
+                return false;
+        return true;
+    };
+    for (std::int32_t by = 0; by < down; ++by) {
+        if (whiteRows(by))
+            continue;
+        for (std::int32_t bx = 0; bx < across; ++bx) {
+            if (AllWhite(PixelsOf(picture, bx, by)))
+                continue;
+            const std::size_t at = static_cast<std::size_t>(by) * across + bx;
+            underLabel[at] = true;
+            tables->FirstKind[at] = static_cast<std::uint16_t>(Kinds * (labelBlocks.size() + 1));
+            const LabelBlock block{bx, by, bx < w && by - UpperCellRow >= 0 && by - UpperCellRow < h,
+                                   bx < w && by - LowerCellRow >= 0 && by - LowerCellRow < h};
+            labelBlocks.push_back(block);
+            mostCells = std::max(mostCells, int{block.Upper} + int{block.Lower});
+            if (Kinds * (labelBlocks.size() + 1) >= NoBlock)
+                return;
+        }
+    }
+    const auto isUnderLabel = [&](std::int32_t bx, std::int32_t by) {
+        return underLabel[static_cast<std::size_t>(by) * across + bx];
+    };
+
+    // The places for the nine kinds of plain block: blocks with a cell on both halves, clear of the
+    // labels with their neighbours above and below (which share their cells), no two sharing a
+    // cell; two for each kind where the grid has room, so each kind is seen twice. Each plain
+    // picture gives every place a kind, counting round the nine.
+    struct Place {
+        std::int32_t X, Y;
+    };
+    std::vector<Place> places;
+    std::vector<bool> cellTaken(states.size(), false);
+    constexpr std::size_t mostPlaces = 2 * Kinds;
+    for (std::int32_t by = UpperCellRow; by - LowerCellRow < h && places.size() < mostPlaces; ++by)
+        for (std::int32_t bx = 0; bx < w && places.size() < mostPlaces; ++bx) {
+            const std::size_t upper = static_cast<std::size_t>(by - UpperCellRow) * w + bx;
+            const std::size_t lower = upper + static_cast<std::size_t>(w);
+            if (isUnderLabel(bx, by - 1) || isUnderLabel(bx, by) || isUnderLabel(bx, by + 1) ||
+                cellTaken[upper] || cellTaken[lower])
+                continue;
+            cellTaken[upper] = cellTaken[lower] = true;
+            places.push_back({bx, by});
+        }
+    if (places.empty())
+        return;
+    const int plainPictures = static_cast<int>((Kinds + places.size() - 1) / places.size());
+
+    // Every kind of block drawn the plain way. The blocks under a label take 3^n pictures where one
+    // of them has at most n cells on it, the cells' states counting up, a block's upper and lower
+    // cell rows as different digits. Where a kind turns up twice it must look the same.
+    std::vector<std::optional<BlockPixels>> kindPixels(Kinds * (labelBlocks.size() + 1));
+    bool consistent = true;
+    const auto record = [&](std::size_t kind, const BlockPixels& pixels) {
+        if (!kindPixels[kind])
+            kindPixels[kind] = pixels;
+        else if (*kindPixels[kind] != pixels)
+            consistent = false;
+    };
+    const int labelPictures = mostCells == 2 ? Kinds : mostCells == 1 ? States : 1;
+    const int pictures = std::max(labelPictures, plainPictures);
+    for (int p = 0; p < pictures; ++p) {
+        const int labelDigits = p % labelPictures;
+        const auto stateOf = [&](std::int32_t cellRow) {
+            return static_cast<std::uint8_t>(
+                labelPictures == Kinds && cellRow % 2 == 1 ? labelDigits / States : labelDigits % States);
+        };
+        std::fill(states.begin(), states.end(), Open);
+        for (const LabelBlock& block : labelBlocks) {
+            if (block.Upper)
+                states[static_cast<std::size_t>(block.Y - UpperCellRow) * w + block.X] =
+                    stateOf(block.Y - UpperCellRow);
+            if (block.Lower)
+                states[static_cast<std::size_t>(block.Y - LowerCellRow) * w + block.X] =
+                    stateOf(block.Y - LowerCellRow);
+        }
+        const bool plain = p < plainPictures;
+        const auto kindAt = [&](std::size_t place) {
+            return static_cast<int>((static_cast<std::size_t>(p) * places.size() + place) % Kinds);
+        };
+        if (plain)
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                const Place place = places[i];
+                const int kind = kindAt(i);
+                states[static_cast<std::size_t>(place.Y - UpperCellRow) * w + place.X] =
+                    static_cast<std::uint8_t>(kind / States);
+                states[static_cast<std::size_t>(place.Y - LowerCellRow) * w + place.X] =
+                    static_cast<std::uint8_t>(kind % States);
+            }
+        DrawStates(picture, shape, font, states);
+        if (plain)
+            for (std::size_t i = 0; i < places.size(); ++i)
+                record(static_cast<std::size_t>(kindAt(i)), PixelsOf(picture, places[i].X, places[i].Y));
+        for (std::size_t i = 0; i < labelBlocks.size(); ++i) {
+            const LabelBlock& block = labelBlocks[i];
+            const int upper =
+                block.Upper ? states[static_cast<std::size_t>(block.Y - UpperCellRow) * w + block.X] : Open;
+            const int lower =
+                block.Lower ? states[static_cast<std::size_t>(block.Y - LowerCellRow) * w + block.X] : Open;
+            record(Kinds * (i + 1) + static_cast<std::size_t>(States * upper + lower),
+                   PixelsOf(picture, block.X, block.Y));
+        }
+    }
+    if (!consistent)
+        return;
+
+    // The different blocks once each, white first, in a picture of their own, 16 blocks across.
+    BlockPixels white;
+    white.fill(255);
+    std::vector<BlockPixels> distinct{white};
+    tables->Kinds.assign(kindPixels.size(), NoBlock);
+    for (std::size_t kind = 0; kind < kindPixels.size(); ++kind) {
+        if (!kindPixels[kind])
+            continue;
+        if (!Grey(*kindPixels[kind]))
+            return;
+        const auto found = std::find(distinct.begin(), distinct.end(), *kindPixels[kind]);
+        tables->Kinds[kind] = static_cast<std::uint16_t>(found - distinct.begin());
+        if (found == distinct.end())
+            distinct.push_back(*kindPixels[kind]);
+    }
+    constexpr std::int32_t sampleAcross = 16;
+    const auto sampleDown =
+        static_cast<std::int32_t>(2 * ((distinct.size() + 2 * sampleAcross - 1) / (2 * sampleAcross)));
+    Raster sample(sampleAcross * BlockSize, sampleDown * BlockSize);
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const auto bx = static_cast<std::int32_t>(i % sampleAcross),
+                   by = static_cast<std::int32_t>(i / sampleAcross);
+        for (std::int32_t row = 0; row < BlockSize; ++row)
+            std::memcpy(sample.Row(by * BlockSize + row) + bx * BlockSize * 3,
+                        distinct[i].data() + row * BlockSize * 3, BlockSize * 3);
+    }
+    const Bytes sampleJpeg = EncodeJpeg(sample, MazeJpegQuality);
+    const jpeg_stream::Coefficients coefficients =
+        jpeg_stream::ReadCoefficients(sampleJpeg, sampleAcross, sampleDown);
+    const std::optional<jpeg_stream::StreamHeader> sampleHeader = jpeg_stream::ParseHeader(sampleJpeg);
+    if (!coefficients.Shaped || !coefficients.ChromaFlat || !sampleHeader || sampleHeader->Dc != header->Dc ||
+        sampleHeader->Ac != header->Ac || sampleHeader->DcTable != header->DcTable ||
+        sampleHeader->AcTable != header->AcTable)
+        return;
+    std::optional<jpeg_stream::BlockCoder> coder =
+        jpeg_stream::MakeCoder(std::span(coefficients.Luma).first(distinct.size() * 64), *header);
+    if (!coder)
+        return;
+    tables->Coder = std::move(*coder);
+
+    // The self-check: the sample picture, whose blocks are every kind, the reference maze and its
+    // answer key, written the fast way, must be libjpeg's bytes.
+    const std::optional<Bytes> sampleAgain =
+        jpeg_stream::WriteStream(tables->Coder, std::span(sampleJpeg).first(sampleHeader->Size), sampleAcross,
+                                 sampleDown, sampleJpeg.size(), [&](std::int32_t bx, std::int32_t by) {
+                                     const auto i = static_cast<std::size_t>(by * sampleAcross + bx);
+                                     return static_cast<std::uint16_t>(i < distinct.size() ? i : 0);
+                                 });
+    if (!sampleAgain || *sampleAgain != sampleJpeg)
+        return;
+    tables->SizeHint = expectedAnswer.size() + expectedAnswer.size() / 4;
+    const std::optional<Bytes> mazeAgain = tables->Write(maze.Grid, {});
+    if (!mazeAgain || *mazeAgain != expectedMaze)
+        return;
+    const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
+    if (!answer || *answer != expectedAnswer)
+        return;
+    FTables = std::move(tables);
+}
+
+MazeJpegCoder::MazeJpegCoder(MazeJpegCoder&&) noexcept = default;
+MazeJpegCoder& MazeJpegCoder::operator=(MazeJpegCoder&&) noexcept = default;
+MazeJpegCoder::~MazeJpegCoder() = default;
+
+std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path,
+                                                Raster& picture) const {
+    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
+        grid.MazeHeight == FShape.Height)
+        if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
+            return std::move(*jpeg);
+    DrawSolution(picture, path);
+    return EncodeJpeg(picture, MazeJpegQuality);
+}
+
+std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
+                                                const std::vector<MazeCell>& path) const {
+    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
+        grid.MazeHeight == FShape.Height)
+        if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
+            return std::move(*jpeg);
+    Raster picture;
+    DrawPicture(picture, grid, path, *FFont);
+    return EncodeJpeg(picture, MazeJpegQuality);
+}
+
+} // namespace tessarin

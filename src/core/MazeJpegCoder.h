@@ -1,0 +1,71 @@
+// The JPEG of a maze, or of its answer key (the maze with its solution marked, DrawSolution), byte
+// for byte as EncodeJpeg makes it at MazeJpegQuality, at a small part of EncodeJpeg's cost.
+//
+// A maze picture is made of few kinds of 8 x 8 block: each luma block of the grid holds the lower
+// half of one cell and the upper half of the one below it, each wall, open or on the path, and
+// only the blocks under the labels differ from place to place. The coder has libjpeg encode each
+// kind of block once, reads back its coefficients, and then writes a picture's entropy-coded data
+// from the grid and the path alone, as libjpeg's baseline Huffman coder would write it
+// (JpegStream). Every pixel is grey, so both chroma planes are flat (all coefficients zero).
+//
+// When the coder is made it codes one maze and its answer key both ways; if the bytes differ (a
+// libjpeg that codes differently), every Encode takes the plain way: the picture drawn, then
+// EncodeJpeg.
+#pragma once
+
+#include "LabelFont.h"
+#include "MazeGrid.h"
+#include "MazeSolution.h"
+#include "Raster.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tessarin {
+
+class MazeJpegCoder {
+public:
+    // Fail: tests only; the self-check sees a changed byte, as if libjpeg coded differently, so
+    // the coder takes the plain way.
+    enum class SelfCheck { Run, Fail };
+
+    // Prepares the pictures of grids of this shape with labels drawn in `font` (the font the
+    // pictures are drawn with), which must outlive the coder. Costs a few EncodeJpeg's of the
+    // shape's picture, once. A shape the fast way cannot take (W or H even or below 5) leaves the
+    // coder on the plain way. May throw EJPEG / std::bad_alloc.
+    MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck = SelfCheck::Run);
+    MazeJpegCoder(const SizePreset& preset, const LabelFont& font, SelfCheck selfCheck = SelfCheck::Run)
+        : MazeJpegCoder(preset.Shape(), font, selfCheck) {}
+    MazeJpegCoder(MazeJpegCoder&&) noexcept;
+    MazeJpegCoder& operator=(MazeJpegCoder&&) noexcept;
+    ~MazeJpegCoder();
+
+    // The JPEG of the grid's picture with `path` marked: exactly EncodeJpeg(picture after
+    // DrawSolution(picture, path), MazeJpegQuality); an empty path gives the maze itself.
+    // Precondition: `picture` holds the maze as DrawMaze drew it for `grid` in Font(). The fast way
+    // reads only grid and path and leaves `picture` as it is. What it cannot take (a grid of
+    // another shape, a path cell outside the grid) goes the plain way, which marks `picture` and
+    // encodes it, as does every call when Fast() is false; afterwards `picture` holds the answer
+    // key. Safe to call from several threads at once on one coder, each with its own picture.
+    // May throw EJPEG / std::bad_alloc.
+    std::vector<std::uint8_t> Encode(const MazeGrid& grid, const std::vector<MazeCell>& path,
+                                     Raster& picture) const;
+
+    // The same without a picture: the plain way draws one of its own (SetImageSize, DrawMaze in
+    // Font(), DrawSolution) and encodes it.
+    std::vector<std::uint8_t> Encode(const MazeGrid& grid, const std::vector<MazeCell>& path) const;
+
+    // Whether the fast way passed its self-check.
+    bool Fast() const { return FTables != nullptr; }
+    MazeShape Shape() const { return FShape; }
+    const LabelFont& Font() const { return *FFont; }
+
+private:
+    struct Tables;
+    MazeShape FShape;
+    const LabelFont* FFont;
+    std::unique_ptr<const Tables> FTables; // null: every picture the plain way
+};
+
+} // namespace tessarin
