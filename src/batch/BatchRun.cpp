@@ -1,6 +1,6 @@
 #include "BatchRun.h"
 
-#include "AnswerJpeg.h"
+#include "MazeJpegCoder.h"
 #include "BookFile.h"
 #include "Exceptions.h"
 #include "JpegImage.h"
@@ -14,6 +14,7 @@
 #include "Raster.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
@@ -80,13 +81,19 @@ namespace {
 
 // One maze on its way from a worker to the writer. A dropped maze (its solution out of range)
 // carries only its figures.
+// A maze's files: the maze, and its key when it has one; temporaries until they are claimed.
+struct PlacedMaze {
+    std::optional<PendingFile> Maze;
+    std::optional<PendingFile> Answer;
+};
+
 struct FinishedMaze {
     bool Ready = false;
     bool Kept = false;
     LocalTime Time;
     MazeFigures Figures;
-    std::vector<std::uint8_t> MazeBytes;
-    std::vector<std::uint8_t> AnswerBytes;
+    // Written by the worker as temporaries in the output directory; the writer only claims names.
+    PlacedMaze Files;
     std::vector<std::uint8_t> Cells; // the grid, for the book's page
     std::exception_ptr Failure;
 };
@@ -157,14 +164,40 @@ private:
     std::vector<FinishedMaze> FRing;
 };
 
-// The answer encoder, made on a thread of its own while the first mazes are drawn; its setup
-// costs about two encodings. The first worker to need it waits for it.
-using SharedAnswerEncoder = std::shared_future<std::shared_ptr<const AnswerEncoder>>;
+// The JPEG coder for the run's shape, made on a thread of its own while the first mazes are
+// coded by libjpeg; null where it could not be made. Its bytes are libjpeg's, so which mazes
+// it codes changes nothing in the files.
+using SharedCoder = std::shared_future<std::shared_ptr<const MazeJpegCoder>>;
+
+// The coder once it is ready, without waiting for it.
+const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
+    if (!coder.valid() || coder.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return nullptr;
+    return coder.get().get();
+}
+
+// A temporary in `directory` for the file `name`, holding `bytes`, closed.
+PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name,
+                           const std::vector<std::uint8_t>& bytes) {
+    PendingFile file(directory, name, directory.PathOf(name));
+    file.Write(bytes);
+    file.Close();
+    return file;
+}
+
+// What the workers share: the run's options, writers and output directory.
+struct WorkShared {
+    const BatchOptions& Options;
+    const MazeWriters& Writers;
+    const SharedCoder& Coder;
+    const OutputDirectory& Directory;
+};
 
 // Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
-// solution found before drawing, so a maze out of the range costs no picture.
-void Work(Pipeline& pipeline, const BatchOptions& options, const MazeWriters& shared,
-          const SharedAnswerEncoder& answers) {
+// solution found before drawing, so a maze out of the range costs no picture, and the files
+// written here, beside their names, so writing goes on in every worker at once.
+void Work(Pipeline& pipeline, const WorkShared& shared) {
+    const BatchOptions& options = shared.Options;
     const MazeShape shape = options.Shape;
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
     const MazeGrid grid{shape.Width, shape.Height, cells.data()};
@@ -184,15 +217,16 @@ void Work(Pipeline& pipeline, const BatchOptions& options, const MazeWriters& sh
             }
             maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
             if (maze.Kept) {
-                MazeWriters writers = shared;
-                if (options.Answers && answers.valid())
-                    writers.Answers = answers.get().get();
+                MazeWriters writers = shared.Writers;
+                writers.Coder = ReadyCoder(shared.Coder);
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
-                    MazeFileBytes files =
+                    const MazeFileBytes files =
                         MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture, maze.Time);
-                    maze.MazeBytes = std::move(files.Maze);
-                    maze.AnswerBytes = std::move(files.Answer);
+                    const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
+                    maze.Files.Maze = WriteTemporary(shared.Directory, name, files.Maze);
+                    if (options.Answers)
+                        maze.Files.Answer = WriteTemporary(shared.Directory, AnswerFileName(name), files.Answer);
                 }
                 if (!options.BookPath.empty())
                     maze.Cells = cells;
@@ -232,50 +266,37 @@ private:
 
 namespace {
 
-// Gives `file` the first free name of `base`'s sequence; returns that name.
+// Gives `file` the first free name of `base`'s sequence, passing over `reserved` (the book's
+// name, when it goes into the same directory); returns that name.
 std::string ClaimFirstFree(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
-                           PendingFile& file) {
+                           const std::string& reserved, PendingFile& file) {
     for (;;) {
         const std::string name = names.Claim(base);
-        if (file.Claim(name, directory.PathOf(name)))
+        if (name != reserved && AnswerFileName(name) != reserved && file.Claim(name, directory.PathOf(name)))
             return name;
     }
 }
 
-// A maze's files, put in place: the maze, and its key when it has one.
-struct PlacedMaze {
-    std::optional<PendingFile> Maze;
-    std::optional<PendingFile> Answer;
-};
-
-// Writes the maze and its key as temporaries and claims names for them: the first free maze name
+// Claims names for a maze's files, written as temporaries by its worker: the first free maze name
 // of the sequence whose key name is free as well, so the pair keeps matching names.
 PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
-                     const std::vector<std::uint8_t>& jpeg, const std::vector<std::uint8_t>* answerJpeg) {
-    PlacedMaze placed;
-    if (answerJpeg != nullptr) {
-        const std::string answerBase = AnswerFileName(base);
-        placed.Answer.emplace(directory, answerBase, directory.PathOf(answerBase));
-        placed.Answer->Write(*answerJpeg);
-    }
+                     const std::string& reserved, PlacedMaze files) {
     for (;;) {
-        placed.Maze.emplace(directory, base, directory.PathOf(base));
-        placed.Maze->Write(jpeg);
-        const std::string name = ClaimFirstFree(directory, names, base, *placed.Maze);
-        if (!placed.Answer)
-            return placed;
+        const std::string name = ClaimFirstFree(directory, names, base, reserved, *files.Maze);
+        if (!files.Answer)
+            return files;
         const std::string answerName = AnswerFileName(name);
         bool claimed = false;
         try {
-            claimed = placed.Answer->Claim(answerName, directory.PathOf(answerName));
+            claimed = files.Answer->Claim(answerName, directory.PathOf(answerName));
         } catch (...) {
-            directory.RemovePlaced(name, *placed.Maze);
+            directory.RemovePlaced(name, *files.Maze);
             throw;
         }
         if (claimed)
-            return placed;
+            return files;
         // The key's name is someone else's: the maze gives its name back and moves on with it.
-        directory.RemovePlaced(name, *placed.Maze);
+        files.Maze->Unclaim();
     }
 }
 
@@ -370,14 +391,20 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     }
     if (options.Ready)
         options.Ready();
-    SharedAnswerEncoder answers;
-    if (const SizePreset* preset = PresetForShape(options.Shape);
-        options.Answers && options.SingleFiles && options.Format == MazeFormat::Jpeg && preset != nullptr)
-        answers = std::async(std::launch::async, [&font, preset] {
-                      return std::make_shared<const AnswerEncoder>(*preset, font);
-                  }).share();
+    // The coder costs about two libjpeg encodes to make, so a run of a few mazes does without.
+    SharedCoder coder;
+    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && options.Count * (options.Answers ? 2 : 1) > 2)
+        coder = std::async(std::launch::async, [&font, shape = options.Shape]() -> std::shared_ptr<const MazeJpegCoder> {
+                    try {
+                        return std::make_shared<const MazeJpegCoder>(shape, font);
+                    } catch (const std::exception&) {
+                        return nullptr; // libjpeg codes every maze, as it does until the coder is ready
+                    }
+                }).share();
 
     const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
+    // A book in the output directory keeps its name from the mazes, as it takes it only at the end.
+    const std::string reserved = bookFile && bookFile->Directory().SameAs(directory) ? bookFile->Name() : "";
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. About 120 KB each.
@@ -386,7 +413,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     Pipeline pipeline(draws, 4 * jobs);
     Workers workers(pipeline);
     for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline), std::cref(options), std::cref(writers), std::cref(answers));
+        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, directory});
 
     UniqueNames names;
     std::vector<std::uint64_t> bookSeeds; // the answer pages' mazes, made again from their seeds
@@ -417,10 +444,9 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
             bookSeeds.push_back(seed);
         }
         const PlacedMaze placed =
-            options.SingleFiles
-                ? PlaceMaze(directory, names, WithExtension(MazeFileName(maze.Time), options.Format), maze.MazeBytes,
-                            options.Answers ? &maze.AnswerBytes : nullptr)
-                : PlacedMaze{};
+            options.SingleFiles ? PlaceMaze(directory, names, WithExtension(MazeFileName(maze.Time), options.Format),
+                                            reserved, std::move(maze.Files))
+                                : PlacedMaze{};
         WrittenMaze record;
         if (placed.Maze)
             record.MazePath = placed.Maze->DisplayPath();

@@ -30,6 +30,10 @@ public:
     // call the destructor removes the temporary.
     void Replace();
 
+    // The book's name and the directory it goes into.
+    const std::string& Name() const { return FName; }
+    const OutputDirectory& Directory() const { return FDirectory; }
+
 private:
     void Flush();
 

@@ -19,18 +19,21 @@ namespace {
 MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
                               Raster& picture) {
     MazeFileBytes files;
+    const bool jpeg = writers.Format == MazeFormat::Jpeg;
+    const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
+    if (jpeg && writers.Coder != nullptr) {
+        // From the grid and the path alone: no picture is drawn.
+        files.Maze = writers.Coder->Encode(maze.Grid, {});
+        if (answers)
+            files.Answer = writers.Coder->Encode(maze.Grid, path);
+        return files;
+    }
     const MazeShape shape = maze.Shape;
     SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
     DrawMaze(picture, maze.Grid, *writers.Font);
-    const bool jpeg = writers.Format == MazeFormat::Jpeg;
     files.Maze = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
     if (!answers)
         return files;
-    const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
-    if (jpeg && writers.Answers != nullptr) {
-        files.Answer = writers.Answers->Encode(maze.Grid, path, picture);
-        return files;
-    }
     DrawSolution(picture, path);
     files.Answer = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
     return files;

@@ -2,7 +2,7 @@
 // format, and how many workers the machine's memory holds at a size.
 #pragma once
 
-#include "AnswerJpeg.h"
+#include "MazeJpegCoder.h"
 #include "Generate.h"
 #include "LabelFont.h"
 #include "MazeDescription.h"
@@ -24,14 +24,16 @@ struct MazeFileBytes {
 struct MazeWriters {
     MazeFormat Format = MazeFormat::Jpeg;
     const LabelFont* Font = nullptr;
-    // The block coder for JPEG answer keys of its preset; null: the plain way.
-    const AnswerEncoder* Answers = nullptr;
+    // The block coder for JPEG mazes and keys of the run's shape, which needs no picture; null:
+    // the picture drawn and encoded by libjpeg, the same bytes.
+    const MazeJpegCoder* Coder = nullptr;
     // The labels' face for the vector formats; needed only by them.
     const VectorLabelFace* VectorFace = nullptr;
 };
 
 // The maze's file and, when `answers`, its answer key's (maze.Path is then its solution). Raster
-// formats draw into `picture`, which is left holding the answer key or the maze. `time` is the
+// formats draw into `picture` (a JPEG only without a coder), which is left holding the answer
+// key or the maze. `time` is the
 // clock reading the file's name comes from, the PDF's creation date.
 MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
                             Raster& picture, const LocalTime& time);

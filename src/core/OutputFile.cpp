@@ -154,6 +154,12 @@ const std::string& OutputDirectory::Text() const {
     return FImpl->Text;
 }
 
+bool OutputDirectory::SameAs(const OutputDirectory& other) const {
+    struct stat mine {}, theirs {};
+    return ::fstat(FImpl->Descriptor, &mine) == 0 && ::fstat(other.FImpl->Descriptor, &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 std::string OutputDirectory::PathOf(std::string_view name) const {
     return OutputPath(FImpl->Text, name);
 }
@@ -232,11 +238,33 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     other.FPlaced = true; // nothing left for it to remove
 }
 
-PendingFile::~PendingFile() {
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this == &other)
+        return *this;
+    Release();
+    FDirectory = other.FDirectory;
+    FName = std::move(other.FName);
+    FDisplayPath = std::move(other.FDisplayPath);
+    FTemporaryName = std::move(other.FTemporaryName);
+    FDescriptor = other.FDescriptor;
+    FFailed = other.FFailed;
+    FPlaced = other.FPlaced;
+    FDevice = other.FDevice;
+    FInode = other.FInode;
+    other.FDescriptor = -1;
+    other.FPlaced = true;
+    return *this;
+}
+
+PendingFile::~PendingFile() { Release(); }
+
+void PendingFile::Release() noexcept {
     if (FDescriptor >= 0)
         ::close(FDescriptor);
+    FDescriptor = -1;
     if (!FPlaced)
         ::unlinkat(FDirectory->Handle().Descriptor, FTemporaryName.c_str(), 0);
+    FPlaced = true;
 }
 
 void PendingFile::Write(std::span<const std::uint8_t> bytes) {
@@ -347,6 +375,24 @@ bool PendingFile::Claim(const std::string& name, std::string displayPath) {
     FDisplayPath = std::move(displayPath);
     FPlaced = true;
     return true;
+}
+
+void PendingFile::Unclaim() {
+    if (!FPlaced)
+        throw std::logic_error("PendingFile::Unclaim on a file not placed");
+    const int dir = FDirectory->Handle().Descriptor;
+    const std::string shown = FDisplayPath;
+    struct stat status {};
+    if (::fstatat(dir, FName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        throw EInOutError("ファイル " + shown + " を削除できません", SystemReason(errno));
+    if (static_cast<std::uint64_t>(status.st_dev) != FDevice || static_cast<std::uint64_t>(status.st_ino) != FInode)
+        throw EInOutError("ファイル " + shown + " を削除できません", "replaced by another file");
+    const std::string temporary = TemporaryNameFor(FName);
+    const int error = RenameWithoutReplacing(dir, FName, temporary);
+    if (error != 0)
+        throw EInOutError("ファイル " + shown + " を削除できません", SystemReason(error));
+    FTemporaryName = temporary;
+    FPlaced = false;
 }
 
 void PendingFile::Truncate(std::uint64_t size) {

@@ -49,6 +49,9 @@ public:
     // reason when the removal fails. Used to take back a file whose partner could not be written.
     void RemovePlaced(const std::string& name, const class PendingFile& file) const;
 
+    // Whether `other` is this directory (the same device and inode).
+    bool SameAs(const OutputDirectory& other) const;
+
     // Removes this program's temporaries left in the directory by runs that died, those unchanged
     // for `minimumAgeSeconds` and owned by this user. Failures are ignored: it is tidying only.
     void RemoveStaleTemporaries(std::int64_t minimumAgeSeconds = 3600) const;
@@ -76,7 +79,7 @@ public:
     // be created (a missing or protected directory, an invalid name).
     PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath);
     PendingFile(PendingFile&&) noexcept;
-    PendingFile& operator=(PendingFile&&) = delete;
+    PendingFile& operator=(PendingFile&&) noexcept;
     ~PendingFile();
 
     // Appends `bytes`. Raises EWriteError(displayPath) when the write fails (a full disk, a file
@@ -98,6 +101,11 @@ public:
     // DisplayPath() is `displayPath`.
     bool Claim(const std::string& name, std::string displayPath);
 
+    // Undoes a Claim: the file goes back to a temporary name, so it can claim another name (its
+    // partner's name was taken). Raises EInOutError when the name no longer holds this file or
+    // the rename fails; the file is then left where it is.
+    void Unclaim();
+
     // Raises what Replace would raise for what stands at the name now, without replacing it.
     void CheckReplaceable(Links links = Links::Replace) const;
 
@@ -118,6 +126,8 @@ public:
 
 private:
     void CloseChecked();
+    // Closes the descriptor and removes the temporary, if there are any; never throws.
+    void Release() noexcept;
 
     const OutputDirectory* FDirectory;
     std::string FName;

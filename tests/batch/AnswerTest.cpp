@@ -608,8 +608,9 @@ TEST(ManifestTest, AFileSizeLimitFailsTheRunWithNoBrokenFile) {
     }
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_NE(outcome.Err.find("に書き込めません"), std::string::npos) << outcome.Err;
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"m.csv"});
-    EXPECT_TRUE(ReadManifest(In(dir, "m.csv")).empty());
+    // The first maze's file fails as its worker writes it, so no maze is written and no
+    // manifest takes its name; no temporary is left either.
+    EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{});
 }
 
 TEST(ManifestTest, ARunThatCannotStartLeavesAnOldManifestAlone) {

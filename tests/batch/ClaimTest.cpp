@@ -4,7 +4,14 @@
 #include "BatchCommand.h"
 #include "BatchRun.h"
 #include "JpegFile.h"
+#include "JpegImage.h"
+#include "LabelFont.h"
 #include "Manifest.h"
+#include "MazeGrid.h"
+#include "MazePicture.h"
+#include "MazeSolution.h"
+#include "Random.h"
+#include "Raster.h"
 #include "TempDir.h"
 
 #include <chrono>
@@ -233,6 +240,58 @@ TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
         EXPECT_GE(whole, filesBeforeKill);
         if (HasFailure())
             FAIL() << "round " << round;
+    }
+}
+
+// A book that goes into the output directory keeps its name from the run's mazes, though it only
+// takes it at the end: the maze that would have had it moves on to the next number.
+TEST(BookNameTest, TheMazesPassOverTheBooksName) {
+    const test::TempDir dir;
+    batch::BatchOptions options;
+    options.Count = 2;
+    options.Jobs = 2;
+    options.Format = MazeFormat::Pdf;
+    options.DirectoryText = dir.Str();
+    options.BookPath = In(dir, "maze0307210503.pdf");
+    options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+    std::vector<std::string> written;
+    ASSERT_TRUE(batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }));
+    EXPECT_EQ(written, (std::vector<std::string>{In(dir, "maze0307210503-2.pdf"), In(dir, "maze0307210503-3.pdf")}));
+    const std::vector<std::uint8_t> book = test::ReadFileBytes(In(dir, "maze0307210503.pdf"));
+    EXPECT_NE(book, test::ReadFileBytes(written[0])) << "the book is not a maze's file";
+    EXPECT_EQ(test::DirectoryEntries(dir.Path()),
+              (std::vector<std::string>{"maze0307210503-2.pdf", "maze0307210503-3.pdf", "maze0307210503.pdf"}));
+}
+
+// Workers code a maze with libjpeg until the run's coder is ready and through the coder after:
+// every file of the run is libjpeg's bytes of the picture of its seed, maze and key, at a preset
+// and at a shape of its own.
+TEST(CoderTest, EveryMazeAndKeyIsLibjpegsBytesWhicheverWayItWasCoded) {
+    const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    for (const MazeShape shape : {PresetFor(SizeChoice::Size512).Shape(), MazeShape{41, 23}}) {
+        const test::TempDir dir;
+        batch::BatchOptions options;
+        options.Shape = shape;
+        options.Count = 24;
+        options.Jobs = 4;
+        options.Seed = 900;
+        options.Answers = true;
+        options.DirectoryText = dir.Str();
+        std::vector<batch::WrittenMaze> written;
+        ASSERT_TRUE(batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze); }));
+        ASSERT_EQ(written.size(), 24u);
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
+        const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+        for (const batch::WrittenMaze& maze : written) {
+            MazeRandom random(maze.Seed);
+            MakeMaze(grid, random);
+            Raster picture;
+            SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
+            DrawMaze(picture, grid, font);
+            ASSERT_EQ(test::ReadFileBytes(maze.MazePath), EncodeJpeg(picture, MazeJpegQuality)) << maze.MazePath;
+            DrawSolution(picture, SolveMaze(grid));
+            ASSERT_EQ(test::ReadFileBytes(maze.AnswerPath), EncodeJpeg(picture, MazeJpegQuality)) << maze.AnswerPath;
+        }
     }
 }
 
