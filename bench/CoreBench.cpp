@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The costs inside one Generate: the maze, the drawing, libjpeg's encode, and the whole command
 // with its file; the maze coder (MazeJpegCoder) for mazes and answer keys, and a whole maze made,
 // coded and written against libjpeg's encode of its picture.

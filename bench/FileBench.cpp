@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the safe way of writing files costs: a maze's bytes written straight under their name (as
 // files were written before, and as nothing here writes them now) against the window's rule (a
 // temporary, then a rename over the name) and the command's (a temporary, then a claim of a free

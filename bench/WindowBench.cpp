@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measurements of the window, each side by side with its baseline in one run (bench/window-measure.sh
 // runs them under Xvfb):
 //   startup   process start to the first painted window: the program's start-up against a bare

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the window under Xvfb (see WindowBench.cpp): start-up against a bare Qt window, a
 # Generate click against the core's Generate, and the resident size over 100 Generates.
 # Usage: bench/window-measure.sh [BUILD-DIR] [ROUNDS]   (a Release build; default build/)

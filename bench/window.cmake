@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The window's measurements; bench/window-measure.sh runs them under Xvfb.
 if(TARGET tessarin_app)
   add_executable(tessarin_window_bench WindowBench.cpp)

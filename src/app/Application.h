@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: the title, the windows it owns, start-up, and the one route by which a
 // failure that escapes an event handler reaches the failure box.
 #pragma once

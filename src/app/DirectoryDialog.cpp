@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DirectoryDialog.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output directory chooser: a modal dialog that browses directories and drives (mounted file
 // systems), takes a typed path, asks before a missing directory is made, and creates it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's pictures, drawn as pixel art in source (images/*.xpm): the browse button's glyph
 // and the program icon MAINICON.
 #pragma once

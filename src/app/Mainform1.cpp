@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Mainform1.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: the output directory, the size, "Generate", and the picture in its scrolling
 // view. Its controls come from the stored layout Mainform1.ui.
 #pragma once

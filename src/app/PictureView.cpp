@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PictureView.h"
 
 #include <QImage>

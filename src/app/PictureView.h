@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image control `mainscreen`: owns the picture and shows it at one screen pixel per picture
 // pixel, at its own size, inside the scrolling view.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point: the application, the main window Form1, the event loop; 0 on every path.
 #include "Application.h"
 #include "Mainform1.h"

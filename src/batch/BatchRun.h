@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless run: many mazes made in parallel, written in order under names that stay unique.
 #pragma once
 

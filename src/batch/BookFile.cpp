@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BookFile.h"
 
 namespace tessarin::batch {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The puzzle book's file on its way: streamed into a temporary file beside its name (a
 // PendingFile) and put in place by a rename only once it is complete, so a failed or interrupted
 // run leaves no torn PDF and an earlier book of that name stays until the new one is whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --help that fits a terminal of 80 columns: CLI11's layout, with every description wrapped.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Manifest.h"
 
 #include "Exceptions.h"

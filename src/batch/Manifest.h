@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manifest of a run: a CSV file with a row for every maze, written as the run goes.
 #pragma once
 

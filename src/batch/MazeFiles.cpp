@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MazeFiles.h"
 
 #include "Exceptions.h"

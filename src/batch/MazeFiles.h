@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a worker makes of one maze: the bytes of its file and of its answer key, in the run's
 // format, and how many workers the machine's memory holds at a size.
 #pragma once

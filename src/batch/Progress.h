@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress bar on stderr, for runs of more than one maze watched on a terminal.
 #pragma once
 

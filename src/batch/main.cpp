@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessarin-batch: the Generate command without a window, for scripts and machines without a
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"

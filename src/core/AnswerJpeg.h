@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answer keys' name for the maze coder, which codes a maze with its solution marked as well as
 // a plain one (MazeJpegCoder).
 #pragma once

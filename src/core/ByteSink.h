@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a writer's bytes go: memory for a single file, a file on its way for a book. A writer
 // hands its bytes on in pieces, in order; a sink that fails raises the failure family's exception.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure family. The core raises these; each front end catches them in one place and shows
 // the message. Messages are UTF-8 text.
 #pragma once

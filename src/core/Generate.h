@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Generate command without a window: size choice and output-directory text in, one maze in
 // the picture and one JPEG file out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libjpeg's error handling for the core's calls into the library (not part of the core's
 // interface): the error exit must not return, so it jumps back to the frame that called into the
 // library, carrying the message code out in the struct. Warnings, trace output and messages are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG encoding with libjpeg: baseline JFIF, 4:2:0, floating-point DCT, the standard tables.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "JpegStream.h"
 
 #include "Exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG stream as libjpeg writes a maze: the header read back from libjpeg's bytes, the
 // baseline Huffman coding of blocks whose coefficients are known, the bit writer of the
 // entropy-coded data, and libjpeg's coefficients read back from a stream. Nothing here knows what

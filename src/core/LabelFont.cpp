@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every glyph the labels can use is rendered once, when the font is made, into a mask of black
 // and white pixels; drawing a text then only copies masks. FreeType is needed only while the font
 // is being made.

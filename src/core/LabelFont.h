@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The face the picture's labels are drawn in: FreeType, monochrome (pure black glyph pixels, no
 // grey), found through fontconfig. The glyphs are rendered once when the font is made; TextOut
 // only reads them, so one LabelFont may serve several threads at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A puzzle book: many finished mazes laid out on the pages of one PDF, streamed page by page into
 // a sink, so its memory stays the same however many pages it has.
 #pragma once

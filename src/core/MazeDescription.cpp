@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MazeDescription.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A finished maze as every writer sees it: the grid, the picture around it (MazeShape), the two
 // labels and, for an answer key, the path to shade. Writers that need pixels draw it into a
 // Raster (DrawMaze, DrawSolution); the vector writers read it directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file formats a maze can be written in: one row each, with the name the command line uses,
 // the file name's extension and whether its writer needs the picture's pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MazeGrid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maze as data: the grid of cells, the table of the three sizes, and MakeMaze, which fills a
 // grid with a new random maze by the toppling-posts method.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block kinds of a maze picture: which kinds there are, learnt from pictures drawn the plain way
 // and from libjpeg's coefficients, and which kind lies at each place for a given grid and path.
 #include "MazeJpegCoder.h"

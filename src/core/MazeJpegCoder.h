@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG of a maze, or of its answer key (the maze with its solution marked, DrawSolution), byte
 // for byte as EncodeJpeg makes it at MazeJpegQuality, at a small part of EncodeJpeg's cost.
 //

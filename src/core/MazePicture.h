@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the maze: the picture made white at a given size, then the labels and the wall cells,
 // each an 8 x 8 black block with its top-left pixel at (8x, 8y + 12).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a maze asks of whoever walks it: the one path from the entrance to the exit, and the
 // figures that say how hard it is.
 #pragma once

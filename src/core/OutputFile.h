@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing files without ever clobbering one by accident. Every file the programs write goes out
 // the same way: its bytes go to a new temporary file beside its name, created exclusively and
 // without following links, and only a finished, checked file is put in place, by a rename (the

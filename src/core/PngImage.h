@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG encoding with libpng: the picture pixel for pixel, lossless.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random numbers for maze generation: the interface MakeMaze draws from, and the generator that
 // serves it. The generator and its range reduction are ours, so one seed makes the same maze with
 // every compiler and standard library.

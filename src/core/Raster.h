@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture: a plain RGB raster, 3 bytes a pixel (red, green, blue), rows top to bottom, no padding.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both programs do first, before anything else is opened.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VectorMaze.h"
 
 #include "Exceptions.h"

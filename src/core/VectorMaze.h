@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector writers: a finished maze drawn with cairo in the picture's own geometry (one unit
 // is one picture pixel), as SVG or PDF, and the pieces the puzzle book draws its pages with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: its title, the full-stop rule, the route of a failure that escapes an
 // event handler, and start-up with its failures.
 #include "Application.h"

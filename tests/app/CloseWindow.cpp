@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test tool: asks an X11 window to close, as a window manager's close box does (WM_DELETE_WINDOW),
 // for the end-to-end test, which runs without a window manager.
 #include <X11/Xlib.h>

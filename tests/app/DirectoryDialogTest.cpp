@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory chooser driven as a user would: keys, clicks and accelerators, with every modal
 // window answered by the test.
 #include "DirectoryDialog.h"

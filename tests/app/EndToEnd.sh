@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under Xvfb, as a user meets it: started in an empty directory, driven with
 # xdotool, closed through its close box, and judged by the files it leaves and its exit code.
 #

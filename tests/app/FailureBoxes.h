@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the window's tests: records every message box shown while it lives and answers it with its
 // OK button, so no box is left waiting; and the main() that runs a Qt Test class under TApplication.
 #pragma once

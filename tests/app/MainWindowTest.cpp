@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window under the offscreen platform, driven through its controls as a user would.
 #include "Exceptions.h"
 #include "FailureBoxes.h"

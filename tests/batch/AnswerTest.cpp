@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answer keys, the manifest and the solution range of tessarin-batch, checked from the files it
 // writes: pictures decoded with libjpeg, manifests read as CSV, figures counted here again.
 #include "BatchCommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real tessarin-batch from a test: its exit code and what it printed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless command: the real program run in a temporary directory, and its run driven
 // in-process where a fixed clock is needed.
 #include "BatchRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The puzzle book, read back through poppler: its pages (pdfinfo), its words (pdftotext) and its
 // mazes rendered at 96 dpi (pdftoppm), compared cell for cell with the mazes of their seeds.
 #include "BatchCommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessarin-batch never replaces or writes into a file that exists: whatever stands at a name is
 // passed over, runs sharing a directory keep their own files, a kill leaves no torn file under a
 // final name, and the standard streams cannot be mistaken for its files.

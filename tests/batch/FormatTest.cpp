@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files of every format and grid size, read back by outside readers (libjpeg, libpng,
 // librsvg's rsvg-convert, poppler's pdftoppm and pdfinfo) and compared cell for cell with the
 // maze the same seed makes.

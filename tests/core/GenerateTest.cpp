@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Generate.h"
 
 #include "Exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "JpegImage.h"
 
 #include "Exceptions.h"

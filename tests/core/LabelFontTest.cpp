@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LabelFont.h"
 
 #include "Exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MazeJpegCoder.h"
 
 #include "Generate.h"

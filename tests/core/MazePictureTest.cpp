@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MazePicture.h"
 
 #include "LabelFont.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MazeSolution.h"
 
 #include "MazeGrid.h"

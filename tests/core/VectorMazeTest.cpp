@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector writers on grids made by hand, beyond what MakeMaze makes (rings, crosses, lone
 // blocks, walls everywhere, noise): each file rendered at 96 dpi by librsvg and poppler must
 // give every pixel of every block its shade, so a run, a corner or a join that misses or spills

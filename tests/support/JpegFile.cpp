@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "JpegFile.h"
 
 #include <csetjmp>

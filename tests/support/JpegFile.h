@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading JPEG files back in tests: the marker segments as they stand in the file, and the pixels
 // decoded by libjpeg.
 #pragma once

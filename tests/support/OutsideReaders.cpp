@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OutsideReaders.h"
 
 #include <cstdio>

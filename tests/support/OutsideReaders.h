@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outside readers the tests read our files back with: librsvg's rsvg-convert and poppler's
 // pdftoppm, pdfinfo and pdftotext, run as commands.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading PNG files back in tests with libpng: the header's facts and the pixels as grey.
 #pragma once
 
