@@ -19,6 +19,8 @@
 #include "Raster.h"
 #include "VectorMaze.h"
 
+#include "BenchDir.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
@@ -35,27 +37,6 @@ const LabelFont& BenchFont() {
     static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
     return font;
 }
-
-// A directory of its own for the benchmark's files, removed at the end.
-class BenchDir {
-public:
-    BenchDir() {
-        std::random_device device;
-        do
-            FPath = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(device()));
-        while (!std::filesystem::create_directory(FPath));
-    }
-    ~BenchDir() {
-        std::error_code error;
-        std::filesystem::remove_all(FPath, error);
-    }
-    BenchDir(const BenchDir&) = delete;
-    BenchDir& operator=(const BenchDir&) = delete;
-    std::string Str() const { return FPath.string(); }
-
-private:
-    std::filesystem::path FPath;
-};
 
 struct Maze {
     explicit Maze(const SizePreset& preset, std::uint64_t seed = 1)

@@ -5,6 +5,8 @@
 // name), taken in turns on the same directory so all three see the same disk.
 #include "OutputFile.h"
 
+#include "BenchDir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,26 +20,6 @@
 
 namespace tessarin {
 namespace {
-
-class BenchDir {
-public:
-    BenchDir() {
-        std::random_device device;
-        do
-            FPath = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(device()));
-        while (!std::filesystem::create_directory(FPath));
-    }
-    ~BenchDir() {
-        std::error_code error;
-        std::filesystem::remove_all(FPath, error);
-    }
-    BenchDir(const BenchDir&) = delete;
-    BenchDir& operator=(const BenchDir&) = delete;
-    std::string Str() const { return FPath.string(); }
-
-private:
-    std::filesystem::path FPath;
-};
 
 // The old way: the final name opened, truncated and written.
 void WriteStraight(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -37,7 +37,8 @@ std::size_t LineCount(const fs::path& path) {
 }
 
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
-                        const std::function<void(pid_t, const fs::path&)>& whileRunning, bool mayBeKilled) {
+                        const std::function<void(pid_t, const fs::path&)>& whileRunning, bool mayBeKilled,
+                        const StdoutTarget& stdoutTarget) {
     const TempDir capture;
     const std::string outPath = (capture.Path() / "stdout").string();
     const std::string errPath = (capture.Path() / "stderr").string();
@@ -51,8 +52,13 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    if (stdoutTarget.How == StdoutTarget::Closed)
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    else if (stdoutTarget.How == StdoutTarget::OnFile)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutTarget.File.c_str(), O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
@@ -71,7 +77,8 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
         outcome.ExitCode = WEXITSTATUS(status);
     else if (!mayBeKilled)
         ADD_FAILURE() << "tessarin-batch did not exit normally (status " << status << ")";
-    outcome.Out = ReadText(outPath);
+    if (stdoutTarget.How == StdoutTarget::Caught)
+        outcome.Out = ReadText(outPath);
     outcome.Err = ReadText(errPath);
     return outcome;
 }

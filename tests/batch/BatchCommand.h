@@ -24,11 +24,18 @@ std::string ReadText(const std::filesystem::path& path);
 // The number of line ends in a file.
 std::size_t LineCount(const std::filesystem::path& path);
 
+// Where the program's stdout goes: caught in a file (Outcome::Out), closed, or onto the file at
+// `File` (opened for writing, such as /dev/full).
+struct StdoutTarget {
+    enum Kind { Caught, Closed, OnFile } How = Caught;
+    std::string File;
+};
+
 // Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
 // `whileRunning`, when given, is called with the process and its stdout file once it has started.
 // A program ended by a signal fails the test, unless `mayBeKilled` (ExitCode is then -1).
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                         const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {},
-                        bool mayBeKilled = false);
+                        bool mayBeKilled = false, const StdoutTarget& stdoutTarget = {});
 
 } // namespace tessarin::test

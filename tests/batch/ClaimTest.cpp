@@ -17,20 +17,15 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace tessarin {
 namespace {
@@ -296,45 +291,13 @@ TEST(CoderTest, EveryMazeAndKeyIsLibjpegsBytesWhicheverWayItWasCoded) {
     }
 }
 
-// Runs tessarin-batch with descriptor 1 closed, or on `stdoutPath` when given.
-Outcome RunWithStdout(const std::vector<std::string>& arguments, const char* stdoutPath) {
-    const test::TempDir capture;
-    const std::string errPath = In(capture, "stderr");
-    std::vector<std::string> words{TESSARIN_BATCH_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutPath == nullptr)
-        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    Outcome outcome;
-    const int spawned = posix_spawn(&pid, TESSARIN_BATCH_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << TESSARIN_BATCH_PATH;
-        return outcome;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.Err = test::ReadText(errPath);
-    return outcome;
-}
-
 // With stdout closed the listing goes nowhere, and the manifest, which would otherwise have
 // been opened as descriptor 1, holds nothing but its rows.
 TEST(StandardStreamsTest, AClosedStdoutTakesNoFileOfTheRun) {
     const test::TempDir dir;
-    const Outcome outcome = RunWithStdout(
-        {"--count", "3", "--seed", "4", "--answers", "--manifest", In(dir, "m.csv"), dir.Str()}, nullptr);
+    const Outcome outcome =
+        RunBatchCommand({"--count", "3", "--seed", "4", "--answers", "--manifest", In(dir, "m.csv"), dir.Str()}, {},
+                        false, {test::StdoutTarget::Closed, {}});
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
     const auto rows = ManifestFiles(In(dir, "m.csv"));
     ASSERT_EQ(rows.size(), 3u);
@@ -349,8 +312,8 @@ TEST(StandardStreamsTest, AClosedStdoutTakesNoFileOfTheRun) {
 // the manifest.
 TEST(StandardStreamsTest, AStdoutThatFailsEndsTheRunWithItsReason) {
     const test::TempDir dir;
-    const Outcome outcome = RunWithStdout(
-        {"--count", "3", "--seed", "4", "--manifest", In(dir, "m.csv"), dir.Str()}, "/dev/full");
+    const Outcome outcome = RunBatchCommand({"--count", "3", "--seed", "4", "--manifest", In(dir, "m.csv"), dir.Str()},
+                                            {}, false, {test::StdoutTarget::OnFile, "/dev/full"});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Err, "tessarin-batch: cannot write to standard output: No space left on device\n");
     const auto rows = ManifestFiles(In(dir, "m.csv"));

@@ -25,6 +25,20 @@
 namespace tessarin {
 namespace {
 
+// Gives every cell of the grid a state drawn at random, a wall, open or on the path (returned),
+// whatever a maze could hold.
+std::vector<MazeCell> RandomCellStates(const MazeGrid& grid, RandomSource& random) {
+    std::vector<MazeCell> path;
+    for (std::int32_t y = 0; y < grid.MazeHeight; ++y)
+        for (std::int32_t x = 0; x < grid.MazeWidth; ++x) {
+            const std::int32_t draw = random.RandomRange(0, 3);
+            grid.At(x, y) = draw == 1 ? WallCell : OpenCell;
+            if (draw == 2)
+                path.push_back({x, y});
+        }
+    return path;
+}
+
 using Bytes = std::vector<std::uint8_t>;
 
 // The batch's font, and one whose labels reach down into the grid's first rows of cells.
@@ -118,14 +132,7 @@ TEST_P(MazeJpegCoderSizeTest, CellsInAnyStatesMatchLibjpeg) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         DrawnMaze maze(preset, seed);
         MazeRandom random(seed + 500);
-        std::vector<MazeCell> path;
-        for (std::int32_t y = 0; y < preset.Height; ++y)
-            for (std::int32_t x = 0; x < preset.Width; ++x) {
-                const std::int32_t draw = random.RandomRange(0, 3);
-                maze.Grid.At(x, y) = draw == 1 ? WallCell : OpenCell;
-                if (draw == 2)
-                    path.push_back({x, y});
-            }
+        std::vector<MazeCell> path = RandomCellStates(maze.Grid, random);
         // Some cells twice, some wall cells on the path.
         path.push_back(path.front());
         path.push_back({0, 0});
@@ -320,14 +327,7 @@ TEST_P(MazeJpegCoderShapeTest, MazesAndKeysAreLibjpegsBytes) {
 
         // Every cell in a state of its own, under the labels too.
         MazeRandom random(seed + 900);
-        std::vector<MazeCell> path;
-        for (std::int32_t y = 0; y < shape.Height; ++y)
-            for (std::int32_t x = 0; x < shape.Width; ++x) {
-                const std::int32_t draw = random.RandomRange(0, 3);
-                maze.Grid.At(x, y) = draw == 1 ? WallCell : OpenCell;
-                if (draw == 2)
-                    path.push_back({x, y});
-            }
+        const std::vector<MazeCell> path = RandomCellStates(maze.Grid, random);
         maze.Draw(font);
         ASSERT_EQ(coder.Encode(maze.Grid, path), PlainAnswer(maze, path));
     }
