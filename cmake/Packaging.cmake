@@ -37,6 +37,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_NAME tessarin-batch)
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_DEPENDS "fonts-dejavu-core")
+# A book's title in Japanese needs a face with its characters; the labels do not.
+set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
 set(CPACK_DEBIAN_TESSARIN-BATCH_DESCRIPTION
 "command-line maze picture maker
 tessarin-batch makes random perfect mazes, draws each one black on white
