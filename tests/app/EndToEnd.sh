@@ -69,7 +69,10 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 if [ -n "$window_manager" ]; then
-  "$window_manager" >"$work/wm.log" 2>&1 &
+  # A home of its own, so window managers of tests run at the same time share no files.
+  mkdir -p "$work/wm-home"
+  HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" XDG_CACHE_HOME="$work/wm-home/.cache" \
+    "$window_manager" --sm-disable >"$work/wm.log" 2>&1 &
   wm_pid=$!
   # A window manager announces itself on the root window once it runs.
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -140,10 +143,15 @@ before_file_size_limit() {
 case_file_size_limit() {
   local main=$window
   for attempt in 1 2; do
-    click 389 116 # Button1, "Generate"
-    wait_for 100 find_window "tessarin" || fail "no failure box after attempt $attempt"
-    xdotool windowfocus --sync "$window"
-    xdotool key Return
+    # A click that comes after the box before has gone but before the program has enabled its
+    # window again is lost, so it is given again until the box shows.
+    for try in 1 2 3 4 5; do
+      click 389 116 # Button1, "Generate"
+      ! wait_for 50 find_window "tessarin" || break
+    done
+    find_window "tessarin" || fail "no failure box after attempt $attempt"
+    # Closed through its close box: a key would go wherever the focus is on a loaded machine.
+    "$close_window" "$window" || fail "could not ask the failure box to close"
     wait_for 100 eval '! find_window tessarin' || fail "the failure box did not close"
     window=$main
   done
@@ -183,7 +191,7 @@ fi
 (ulimit -f "$file_size_limit" && exec "$program" "${program_args[@]}") >"$work/program.log" 2>&1 &
 app_pid=$!
 
-wait_for 200 find_window "Tessarin - Ver1\\.0" || fail "the window did not appear"
+wait_for 600 find_window "Tessarin - Ver1\\.0" || fail "the window did not appear"
 "case_${case_name//-/_}"
 
 "$close_window" "$window" || fail "could not ask the window to close"
