@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "BatchRun.h"
 
-#include "MazeJpegCoder.h"
 #include "BookFile.h"
 #include "Exceptions.h"
-#include "JpegImage.h"
 #include "LabelFont.h"
 #include "MazeDescription.h"
 #include "MazeFiles.h"
 #include "MazeFormat.h"
-#include "MazePicture.h"
+#include "MazeJpegCoder.h"
 #include "OutputFile.h"
 #include "Random.h"
 #include "Raster.h"
@@ -22,8 +20,8 @@
 #include <future>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -80,14 +78,14 @@ void CheckSolutionRange(const BatchOptions& options) {
 
 namespace {
 
-// One maze on its way from a worker to the writer. A dropped maze (its solution out of range)
-// carries only its figures.
 // A maze's files: the maze, and its key when it has one; temporaries until they are claimed.
 struct PlacedMaze {
     std::optional<PendingFile> Maze;
     std::optional<PendingFile> Answer;
 };
 
+// One maze on its way from a worker to the writer. A dropped maze (its solution out of range)
+// carries only its figures.
 struct FinishedMaze {
     bool Ready = false;
     bool Kept = false;
@@ -263,10 +261,6 @@ private:
     std::vector<std::thread> FThreads;
 };
 
-} // namespace
-
-namespace {
-
 // Gives `file` the first free name of `base`'s sequence, passing over `reserved` (the book's
 // name, when it goes into the same directory); returns that name.
 std::string ClaimFirstFree(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
@@ -408,7 +402,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     const std::string reserved = bookFile && bookFile->Directory().SameAs(directory) ? bookFile->Name() : "";
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
-    // go on while a slow one still holds the maze the writer waits for. About 120 KB each.
+    // go on while a slow one still holds the maze the writer waits for. Their files wait as
+    // temporaries on the disk; only a book's grids wait in memory.
     // With a range, nobody knows how many draws the count takes: the writer stops the workers.
     const std::uint64_t draws = RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
     Pipeline pipeline(draws, 4 * jobs);

@@ -50,9 +50,9 @@ struct BatchOptions {
     BookLayout Book;
     // Read once per maze after drawing, from the worker threads: must be safe to call concurrently.
     LocalClock Clock = ReadLocalClock;
-    // Called once everything the run needs has been found (the range checked, the font, the book's
-    // temporary file made), before
-    // the first maze is made: the place to create files that must exist before any maze.
+    // Called once everything the run needs has been found (the range checked, the directory, the
+    // font, the book's temporary file made), before the first maze is made: the place to create
+    // files that must exist before any maze.
     std::function<void()> Ready;
     // Called once, right before the first maze's files are put in place: the place to publish
     // files whose names the mazes must not take.
@@ -100,14 +100,15 @@ using WrittenFile = std::function<void(const WrittenMaze& maze)>;
 void CheckSolutionRange(const BatchOptions& options);
 
 // Makes options.Count mazes with options.Jobs workers, each with its own picture and random
-// stream (the label font, which drawing only reads, is shared), and writes them one by one, in
-// order, from the calling thread, into the output directory held open for the run: the maze and
-// its answer key are written as temporaries, then claimed under the first free names of the
-// maze's sequence whose key name is free too. No existing file is ever replaced or written into. Only a few finished mazes wait
-// for writing at any time, whatever the count. The first failure stops the workers and passes on:
-// the files written before it stay, and no partial file is left. Mazes are drawn and dropped in a
-// fixed order, so the files depend on the seed, size, count and range, never on the jobs.
-// Returns true when all options.Count mazes were written, false when StopRequested ended it.
+// stream (the label font, which drawing only reads, is shared). Each worker writes its maze and
+// answer key as temporaries in the output directory, held open for the run; the calling thread
+// takes the mazes in order and claims their names: the first free name of the maze's sequence
+// whose key name is free too. No existing file is ever replaced or written into. Only a few
+// finished mazes wait at any time, whatever the count. The first failure stops the workers and
+// passes on: the files written before it stay, and no partial file is left. Mazes are drawn and
+// dropped in a fixed order, so the files depend on the seed, shape, count and range, never on
+// the jobs. Returns true when all options.Count mazes were written, false when StopRequested
+// ended it.
 bool RunBatch(const BatchOptions& options, const WrittenFile& written);
 
 } // namespace tessarin::batch

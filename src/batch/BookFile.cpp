@@ -8,16 +8,12 @@ namespace {
 // Bytes gathered before one write: cairo hands on many small pieces.
 constexpr std::size_t BufferSize = 1 << 16;
 
-OutputDirectory ParentOf(const std::string& path, std::string& name) {
-    return OutputDirectory::OpenParentOf(path, name);
-}
-
 } // namespace
 
-BookFile::BookFile(const std::string& path) : FDirectory(ParentOf(path, FName)) {
-    FFile.emplace(FDirectory, FName, path);
+BookFile::BookFile(const std::string& path)
+    : FDirectory(OutputDirectory::OpenParentOf(path, FName)), FFile(FDirectory, FName, path) {
     // A name the user gave: a link there is refused, not replaced.
-    FFile->CheckReplaceable(PendingFile::Links::Refuse);
+    FFile.CheckReplaceable(PendingFile::Links::Refuse);
     FBuffer.reserve(BufferSize);
 }
 
@@ -28,13 +24,13 @@ void BookFile::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void BookFile::Flush() {
-    FFile->Write(FBuffer);
+    FFile.Write(FBuffer);
     FBuffer.clear();
 }
 
 void BookFile::Replace() {
     Flush();
-    FFile->Replace(PendingFile::Links::Refuse);
+    FFile.Replace(PendingFile::Links::Refuse);
 }
 
 } // namespace tessarin::batch

@@ -8,7 +8,6 @@
 #include "OutputFile.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,7 @@ private:
 
     std::string FName;
     OutputDirectory FDirectory;
-    std::optional<PendingFile> FFile;
+    PendingFile FFile;
     std::vector<std::uint8_t> FBuffer;
 };
 

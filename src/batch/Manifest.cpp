@@ -3,7 +3,6 @@
 
 #include "Exceptions.h"
 
-
 namespace tessarin::batch {
 
 std::string CsvField(const std::string& text) {
@@ -27,16 +26,8 @@ std::string ManifestRow(const WrittenMaze& maze) {
            (maze.AnswerPage > 0 ? std::to_string(maze.AnswerPage) : std::string());
 }
 
-namespace {
-
-OutputDirectory ParentOf(const std::string& path, std::string& name) {
-    return OutputDirectory::OpenParentOf(path, name);
-}
-
-} // namespace
-
 Manifest::Manifest(const std::string& path)
-    : FPath(path), FDirectory(ParentOf(path, FName)), FFile(FDirectory, FName, path) {
+    : FPath(path), FDirectory(OutputDirectory::OpenParentOf(path, FName)), FFile(FDirectory, FName, path) {
     // Checked now, so a name the manifest could never take fails the run before any maze; and
     // again when it is put in place.
     FFile.CheckReplaceable(PendingFile::Links::Refuse);

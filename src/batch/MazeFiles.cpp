@@ -79,8 +79,10 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     // A line-art JPEG takes about a tenth of a byte a pixel, a PNG far less, a vector file some
     // bytes per wall cell; the estimates allow several times that.
     const std::uint64_t file = raster ? pixels / 2 : 8 * cells;
-    // The worker's picture and cells, and four mazes' files waiting for the writer.
-    return (raster ? 3 * pixels : 0) + 2 * cells + 4 * file * (answers ? 2 : 1) + (1u << 20);
+    // The worker's picture (a JPEG's too, until the run's coder is ready) and cells, one maze's
+    // files in memory before they go to their temporaries, and the grids of the four mazes it may
+    // have waiting for the writer (kept for a book's pages).
+    return (raster ? 3 * pixels : 0) + 5 * cells + file * (answers ? 2 : 1) + (1u << 20);
 }
 
 std::uint64_t PhysicalMemory() {

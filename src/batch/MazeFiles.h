@@ -43,7 +43,8 @@ MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& m
 std::string IsoDateTime(const LocalTime& time);
 
 // Bytes one worker holds at a time for a maze of `shape` in `format`: its picture, if the format
-// needs one, and the files of the few mazes waiting for the writer. An estimate, on the high side.
+// needs one, one maze's files and the grids of the few mazes waiting for the writer. An
+// estimate, on the high side.
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers);
 
 // The machine's memory in bytes; 0 when it cannot be told.

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -77,21 +78,15 @@ std::uint64_t SeedFromClockNanoseconds() {
     return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// Prints the paths of one maze's files at once, each followed by `end` (a line end, or NUL for
-// --null). A list that misses a written file is a failure of the run like any other.
-void ListFiles(const tessarin::batch::WrittenMaze& maze, char end) {
-    if (maze.MazePath.empty())
-        return; // on a page of the book only
-    std::string list = maze.MazePath + end;
-    if (!maze.AnswerPath.empty())
-        list += maze.AnswerPath + end;
-    if (std::fwrite(list.data(), 1, list.size(), stdout) != list.size() || std::fflush(stdout) != 0)
-        throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
-}
-
-// Lists the book once it is in place.
-void ListBook(const std::string& path, char end) {
-    const std::string list = path + end;
+// Prints `paths` at once, each followed by `end` (a line end, or NUL for --null). A list that
+// misses a written file is a failure of the run like any other.
+void ListPaths(std::initializer_list<const std::string*> paths, char end) {
+    std::string list;
+    for (const std::string* path : paths)
+        if (!path->empty())
+            list += *path + end;
+    if (list.empty())
+        return; // a maze on a page of the book only
     if (std::fwrite(list.data(), 1, list.size(), stdout) != list.size() || std::fflush(stdout) != 0)
         throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
 }
@@ -284,14 +279,14 @@ int main(int argc, char** argv) {
         progress.Show(0);
         const bool finished = tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
             progress.Clear();
-            ListFiles(maze, nullEnded ? '\0' : '\n');
+            ListPaths({&maze.MazePath, &maze.AnswerPath}, nullEnded ? '\0' : '\n');
             progress.Show(++written);
         });
         progress.Clear();
         if (!finished)
             throw Interrupted();
         if (bookOption->count() > 0)
-            ListBook(options.BookPath, nullEnded ? '\0' : '\n');
+            ListPaths({&options.BookPath}, nullEnded ? '\0' : '\n');
         if (manifest)
             manifest->Close();
     } catch (const Interrupted& interrupted) {

@@ -85,6 +85,19 @@ std::string TemporaryNameFor(std::string_view name) {
     return temporary;
 }
 
+// Whether `name` in `directory` is still the file of that device and inode. False when something
+// else stands there or nothing; raises EInOutError(removal of `shown`) when it cannot be told.
+bool StillTheFile(int directory, const std::string& name, std::uint64_t device, std::uint64_t inode,
+                  const std::string& shown) {
+    struct stat status {};
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw EInOutError("ファイル " + shown + " を削除できません", SystemReason(errno));
+    }
+    return static_cast<std::uint64_t>(status.st_dev) == device && static_cast<std::uint64_t>(status.st_ino) == inode;
+}
+
 bool IsTemporaryName(std::string_view name) {
     return name.size() > TemporaryEnding.size() + 10 && name.front() == '.' &&
            name.substr(name.size() - TemporaryEnding.size()) == TemporaryEnding;
@@ -151,10 +164,6 @@ OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::stri
     return OutputDirectory(std::move(impl));
 }
 
-const std::string& OutputDirectory::Text() const {
-    return FImpl->Text;
-}
-
 bool OutputDirectory::SameAs(const OutputDirectory& other) const {
     struct stat mine {}, theirs {};
     return ::fstat(FImpl->Descriptor, &mine) == 0 && ::fstat(other.FImpl->Descriptor, &theirs) == 0 &&
@@ -166,15 +175,8 @@ std::string OutputDirectory::PathOf(std::string_view name) const {
 }
 
 void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& file) const {
-    struct stat status {};
-    if (::fstatat(FImpl->Descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-            return; // gone already
-        throw EInOutError("ファイル " + PathOf(name) + " を削除できません", SystemReason(errno));
-    }
-    // Someone else's file stands there now: it is not ours to remove.
-    if (static_cast<std::uint64_t>(status.st_dev) != file.Device() ||
-        static_cast<std::uint64_t>(status.st_ino) != file.Inode())
+    // Gone already, or someone else's file stands there now: nothing of ours to remove.
+    if (!StillTheFile(FImpl->Descriptor, name, file.Device(), file.Inode(), PathOf(name)))
         return;
     if (::unlinkat(FImpl->Descriptor, name.c_str(), 0) != 0 && errno != ENOENT)
         throw EInOutError("ファイル " + PathOf(name) + " を削除できません", SystemReason(errno));
@@ -341,21 +343,20 @@ void PendingFile::CheckReplaceable(Links links) const {
 }
 
 void PendingFile::Replace(Links links) {
-    if (FFailed || FPlaced)
-        throw std::logic_error("PendingFile::Replace on a failed or placed file");
-    const int dir = FDirectory->Handle().Descriptor;
-    CheckReplaceable(links);
-    CloseChecked();
-    if (::renameat(dir, FTemporaryName.c_str(), dir, FName.c_str()) != 0)
-        throw EFCreateError(FDisplayPath, SystemReason(errno));
-    FPlaced = true;
+    ReplaceName(links, false);
 }
 
 void PendingFile::ReplaceKeepOpen(Links links) {
+    ReplaceName(links, true);
+}
+
+void PendingFile::ReplaceName(Links links, bool keepOpen) {
     if (FFailed || FPlaced)
-        throw std::logic_error("PendingFile::ReplaceKeepOpen on a failed or placed file");
-    const int dir = FDirectory->Handle().Descriptor;
+        throw std::logic_error("PendingFile: replacing with a failed or placed file");
     CheckReplaceable(links);
+    if (!keepOpen)
+        CloseChecked();
+    const int dir = FDirectory->Handle().Descriptor;
     if (::renameat(dir, FTemporaryName.c_str(), dir, FName.c_str()) != 0)
         throw EFCreateError(FDisplayPath, SystemReason(errno));
     FPlaced = true;
@@ -382,16 +383,12 @@ void PendingFile::Unclaim() {
     if (!FPlaced)
         throw std::logic_error("PendingFile::Unclaim on a file not placed");
     const int dir = FDirectory->Handle().Descriptor;
-    const std::string shown = FDisplayPath;
-    struct stat status {};
-    if (::fstatat(dir, FName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        throw EInOutError("ファイル " + shown + " を削除できません", SystemReason(errno));
-    if (static_cast<std::uint64_t>(status.st_dev) != FDevice || static_cast<std::uint64_t>(status.st_ino) != FInode)
-        throw EInOutError("ファイル " + shown + " を削除できません", "replaced by another file");
+    if (!StillTheFile(dir, FName, FDevice, FInode, FDisplayPath))
+        throw EInOutError("ファイル " + FDisplayPath + " を削除できません", "replaced by another file");
     const std::string temporary = TemporaryNameFor(FName);
     const int error = RenameWithoutReplacing(dir, FName, temporary);
     if (error != 0)
-        throw EInOutError("ファイル " + shown + " を削除できません", SystemReason(error));
+        throw EInOutError("ファイル " + FDisplayPath + " を削除できません", SystemReason(error));
     FTemporaryName = temporary;
     FPlaced = false;
 }

@@ -41,8 +41,6 @@ public:
     OutputDirectory& operator=(OutputDirectory&&) noexcept;
     ~OutputDirectory();
 
-    // The text it was opened with.
-    const std::string& Text() const;
     // The path of `name` in it as the user sees it: the text, the separator and the name.
     std::string PathOf(std::string_view name) const;
 
@@ -127,6 +125,8 @@ public:
 
 private:
     void CloseChecked();
+    // CheckReplaceable, then the rename over the name (after closing, unless `keepOpen`).
+    void ReplaceName(Links links, bool keepOpen);
     // Closes the descriptor and removes the temporary, if there are any; never throws.
     void Release() noexcept;
 
