@@ -3,7 +3,7 @@
 // files were written before, and as nothing here writes them now) against the window's rule (a
 // temporary, then a rename over the name) and the command's (a temporary, then a claim of a free
 // name), taken in turns on the same directory so all three see the same disk.
-#include "OutputFile.h"
+#include "files/OutputFile.h"
 
 #include "BenchDir.h"
 

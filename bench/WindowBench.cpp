@@ -12,11 +12,11 @@
 //             the coders are prepared.
 #include "Application.h"
 #include "Generate.h"
-#include "JpegImage.h"
-#include "LabelFont.h"
 #include "Mainform1.h"
-#include "Random.h"
-#include "Raster.h"
+#include "formats/JpegImage.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <QApplication>
 #include <QEvent>

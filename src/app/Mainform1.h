@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Generate.h"
-#include "LabelFont.h"
-#include "Random.h"
-#include "Raster.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 #include "ui_Mainform1.h"
 
 #include <QSize>

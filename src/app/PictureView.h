@@ -3,7 +3,7 @@
 // pixel, at its own size, inside the scrolling view.
 #pragma once
 
-#include "Raster.h"
+#include "picture/Raster.h"
 
 #include <QSize>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The entry point: the application, the main window Form1, the event loop; 0 on every path.
 #include "Application.h"
 #include "Mainform1.h"
-#include "StartUp.h"
+#include "files/StartUp.h"
 
 #include <QtGlobal>
 #include <cstdio>

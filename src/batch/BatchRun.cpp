@@ -3,14 +3,14 @@
 
 #include "BookFile.h"
 #include "Exceptions.h"
-#include "LabelFont.h"
-#include "MazeDescription.h"
 #include "MazeFiles.h"
-#include "MazeFormat.h"
-#include "MazeJpegCoder.h"
-#include "OutputFile.h"
-#include "Random.h"
-#include "Raster.h"
+#include "files/OutputFile.h"
+#include "formats/MazeFormat.h"
+#include "formats/MazeJpegCoder.h"
+#include "maze/MazeDescription.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Generate.h"
-#include "MazeBook.h"
-#include "MazeFormat.h"
-#include "MazeGrid.h"
-#include "MazeSolution.h"
+#include "formats/MazeBook.h"
+#include "formats/MazeFormat.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
 
 #include <cstdint>
 #include <functional>

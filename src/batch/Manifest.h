@@ -3,7 +3,7 @@
 #pragma once
 
 #include "BatchRun.h"
-#include "OutputFile.h"
+#include "files/OutputFile.h"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 
 #include "Exceptions.h"
 #include "Generate.h"
-#include "JpegImage.h"
-#include "MazePicture.h"
-#include "PngImage.h"
+#include "formats/JpegImage.h"
+#include "formats/PngImage.h"
+#include "picture/MazePicture.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,13 +3,13 @@
 // format, and how many workers the machine's memory holds at a size.
 #pragma once
 
-#include "MazeJpegCoder.h"
 #include "Generate.h"
-#include "LabelFont.h"
-#include "MazeDescription.h"
-#include "MazeFormat.h"
-#include "Raster.h"
-#include "VectorMaze.h"
+#include "formats/MazeFormat.h"
+#include "formats/MazeJpegCoder.h"
+#include "formats/VectorMaze.h"
+#include "maze/MazeDescription.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <cstdint>
 #include <vector>

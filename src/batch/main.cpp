@@ -5,12 +5,12 @@
 #include "Exceptions.h"
 #include "HelpFormatter.h"
 #include "Manifest.h"
-#include "MazeBook.h"
-#include "MazeDescription.h"
-#include "MazeFormat.h"
-#include "MazeGrid.h"
 #include "Progress.h"
-#include "StartUp.h"
+#include "files/StartUp.h"
+#include "formats/MazeBook.h"
+#include "formats/MazeFormat.h"
+#include "maze/MazeDescription.h"
+#include "maze/MazeGrid.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // a plain one (MazeJpegCoder).
 #pragma once
 
-#include "MazeJpegCoder.h"
+#include "formats/MazeJpegCoder.h"
 
 namespace tessarin {
 

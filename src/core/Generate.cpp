@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Generate.h"
 
-#include "JpegImage.h"
-#include "MazePicture.h"
-#include "OutputFile.h"
+#include "files/OutputFile.h"
+#include "formats/JpegImage.h"
+#include "picture/MazePicture.h"
 
 #include <cstdio>
 #include <ctime>

@@ -3,12 +3,12 @@
 // the picture and one JPEG file out.
 #pragma once
 
-#include "LabelFont.h"
-#include "OutputFile.h"
-#include "MazeGrid.h"
-#include "MazeJpegCoder.h"
-#include "Random.h"
-#include "Raster.h"
+#include "files/OutputFile.h"
+#include "formats/MazeJpegCoder.h"
+#include "maze/MazeGrid.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <condition_variable>
 #include <cstdint>

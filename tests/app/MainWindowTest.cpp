@@ -3,9 +3,9 @@
 #include "Exceptions.h"
 #include "FailureBoxes.h"
 #include "JpegFile.h"
-#include "JpegImage.h"
 #include "Mainform1.h"
 #include "TempDir.h"
+#include "formats/JpegImage.h"
 
 #include <QFontInfo>
 #include <QPushButton>

@@ -6,8 +6,8 @@
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "Manifest.h"
-#include "MazeGrid.h"
 #include "TempDir.h"
+#include "maze/MazeGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The headless command: the real program run in a temporary directory, and its run driven
 // in-process where a fixed clock is needed.
+#include "BatchCommand.h"
 #include "BatchRun.h"
 #include "Exceptions.h"
 #include "Generate.h"
 #include "JpegFile.h"
-#include "LabelFont.h"
 #include "Progress.h"
-#include "Random.h"
-#include "Raster.h"
 #include "TempDir.h"
-#include "BatchCommand.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,12 +3,12 @@
 // mazes rendered at 96 dpi (pdftoppm), compared cell for cell with the mazes of their seeds.
 #include "BatchCommand.h"
 #include "BatchRun.h"
-#include "MazeGrid.h"
-#include "MazeSolution.h"
 #include "OutsideReaders.h"
 #include "PngFile.h"
-#include "Random.h"
 #include "TempDir.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
+#include "maze/Random.h"
 
 #include <algorithm>
 #include <chrono>

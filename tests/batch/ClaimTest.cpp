@@ -5,15 +5,15 @@
 #include "BatchCommand.h"
 #include "BatchRun.h"
 #include "JpegFile.h"
-#include "JpegImage.h"
-#include "LabelFont.h"
 #include "Manifest.h"
-#include "MazeGrid.h"
-#include "MazePicture.h"
-#include "MazeSolution.h"
-#include "Random.h"
-#include "Raster.h"
 #include "TempDir.h"
+#include "formats/JpegImage.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/MazePicture.h"
+#include "picture/Raster.h"
 
 #include <chrono>
 #include <csignal>

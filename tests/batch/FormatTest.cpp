@@ -6,14 +6,14 @@
 #include "BatchRun.h"
 #include "Exceptions.h"
 #include "JpegFile.h"
-#include "MazeDescription.h"
 #include "MazeFiles.h"
-#include "MazeGrid.h"
-#include "MazeSolution.h"
 #include "OutsideReaders.h"
 #include "PngFile.h"
-#include "Random.h"
 #include "TempDir.h"
+#include "maze/MazeDescription.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
+#include "maze/Random.h"
 
 #include <cstdint>
 #include <cstdio>

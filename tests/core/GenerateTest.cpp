@@ -3,12 +3,12 @@
 
 #include "Exceptions.h"
 #include "JpegFile.h"
-#include "JpegImage.h"
-#include "LabelFont.h"
-#include "MazeGrid.h"
-#include "Random.h"
-#include "Raster.h"
 #include "TempDir.h"
+#include "formats/JpegImage.h"
+#include "maze/MazeGrid.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <cstdint>
 #include <filesystem>

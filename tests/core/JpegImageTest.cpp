@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "JpegImage.h"
+#include "formats/JpegImage.h"
 
 #include "Exceptions.h"
 #include "JpegFile.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "LabelFont.h"
+#include "picture/LabelFont.h"
 
 #include "Exceptions.h"
-#include "Raster.h"
 #include "TempDir.h"
+#include "picture/Raster.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MazeGrid.h"
+#include "maze/MazeGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "MazeJpegCoder.h"
+#include "formats/MazeJpegCoder.h"
 
 #include "Generate.h"
-#include "JpegImage.h"
-#include "LabelFont.h"
-#include "MazeGrid.h"
-#include "MazePicture.h"
-#include "MazeSolution.h"
-#include "Random.h"
-#include "Raster.h"
+#include "formats/JpegImage.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/MazePicture.h"
+#include "picture/Raster.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "MazePicture.h"
+#include "picture/MazePicture.h"
 
-#include "LabelFont.h"
-#include "MazeGrid.h"
-#include "Random.h"
-#include "Raster.h"
+#include "maze/MazeGrid.h"
+#include "maze/Random.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

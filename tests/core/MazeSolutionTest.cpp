@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "MazeSolution.h"
+#include "maze/MazeSolution.h"
 
-#include "MazeGrid.h"
-#include "Random.h"
+#include "maze/MazeGrid.h"
+#include "maze/Random.h"
 
 #include <gtest/gtest.h>
 

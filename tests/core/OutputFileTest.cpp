@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "OutputFile.h"
+#include "files/OutputFile.h"
 
 #include "Exceptions.h"
 #include "JpegFile.h"
-#include "JpegImage.h"
 #include "TempDir.h"
+#include "formats/JpegImage.h"
 
 #include <algorithm>
 #include <csignal>

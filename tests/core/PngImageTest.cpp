@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "PngImage.h"
+#include "formats/PngImage.h"
 
-#include "ByteSink.h"
 #include "Exceptions.h"
 #include "PngFile.h"
-#include "Raster.h"
 #include "TempDir.h"
+#include "formats/ByteSink.h"
+#include "picture/Raster.h"
 
 #include <cstdint>
 #include <fstream>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Random.h"
+#include "maze/Random.h"
 
 #include <gtest/gtest.h>
 

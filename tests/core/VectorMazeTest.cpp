@@ -3,13 +3,13 @@
 // blocks, walls everywhere, noise): each file rendered at 96 dpi by librsvg and poppler must
 // give every pixel of every block its shade, so a run, a corner or a join that misses or spills
 // over by a pixel shows.
-#include "VectorMaze.h"
+#include "formats/VectorMaze.h"
 
-#include "ByteSink.h"
-#include "LabelFont.h"
-#include "MazeDescription.h"
 #include "OutsideReaders.h"
 #include "TempDir.h"
+#include "formats/ByteSink.h"
+#include "maze/MazeDescription.h"
+#include "picture/LabelFont.h"
 
 #include <cstdint>
 #include <fstream>

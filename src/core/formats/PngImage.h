@@ -2,8 +2,8 @@
 // PNG encoding with libpng: the picture pixel for pixel, lossless.
 #pragma once
 
-#include "ByteSink.h"
-#include "Raster.h"
+#include "formats/ByteSink.h"
+#include "picture/Raster.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,9 +3,9 @@
 // a sink, so its memory stays the same however many pages it has.
 #pragma once
 
-#include "ByteSink.h"
-#include "MazeDescription.h"
-#include "VectorMaze.h"
+#include "formats/ByteSink.h"
+#include "formats/VectorMaze.h"
+#include "maze/MazeDescription.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MazeFormat.h"
+#include "formats/MazeFormat.h"
 
 #include <algorithm>
 

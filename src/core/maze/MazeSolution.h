@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MazeGrid.h"
+#include "maze/MazeGrid.h"
 
 namespace tessarin {
 

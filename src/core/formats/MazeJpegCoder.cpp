@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The block kinds of a maze picture: which kinds there are, learnt from pictures drawn the plain way
 // and from libjpeg's coefficients, and which kind lies at each place for a given grid and path.
-#include "MazeJpegCoder.h"
+#include "formats/MazeJpegCoder.h"
 
 #include "Generate.h"
-#include "JpegImage.h"
-#include "JpegStream.h"
-#include "MazePicture.h"
-#include "Random.h"
+#include "formats/JpegImage.h"
+#include "formats/JpegStream.h"
+#include "maze/Random.h"
+#include "picture/MazePicture.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "JpegImage.h"
+#include "formats/JpegImage.h"
 
 #include "Exceptions.h"
-#include "JpegErrorManager.h"
-#include "OutputFile.h"
+#include "files/OutputFile.h"
+#include "formats/JpegErrorManager.h"
 
 #include <csetjmp>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "JpegStream.h"
+#include "formats/JpegStream.h"
 
 #include "Exceptions.h"
-#include "JpegErrorManager.h"
+#include "formats/JpegErrorManager.h"
 
 #include <bit>
 #include <cstdio>

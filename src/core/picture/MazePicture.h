@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "LabelFont.h"
-#include "MazeGrid.h"
-#include "MazeSolution.h"
-#include "Raster.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 namespace tessarin {
 

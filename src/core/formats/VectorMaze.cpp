@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "VectorMaze.h"
+#include "formats/VectorMaze.h"
 
 #include "Exceptions.h"
-#include "MazePicture.h"
+#include "picture/MazePicture.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>

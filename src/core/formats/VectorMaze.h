@@ -3,9 +3,9 @@
 // is one picture pixel), as SVG or PDF, and the pieces the puzzle book draws its pages with.
 #pragma once
 
-#include "ByteSink.h"
-#include "LabelFont.h"
-#include "MazeDescription.h"
+#include "formats/ByteSink.h"
+#include "maze/MazeDescription.h"
+#include "picture/LabelFont.h"
 
 #include <cairo.h>
 #include <cstdint>

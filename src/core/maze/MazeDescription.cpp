@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MazeDescription.h"
+#include "maze/MazeDescription.h"
 
 #include <algorithm>
 #include <charconv>

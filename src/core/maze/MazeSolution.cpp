@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MazeSolution.h"
+#include "maze/MazeSolution.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Raster.h"
+#include "picture/Raster.h"
 
 #include <algorithm>
 

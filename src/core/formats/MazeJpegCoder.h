@@ -14,10 +14,10 @@
 // EncodeJpeg.
 #pragma once
 
-#include "LabelFont.h"
-#include "MazeGrid.h"
-#include "MazeSolution.h"
-#include "Raster.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
+#include "picture/LabelFont.h"
+#include "picture/Raster.h"
 
 #include <cstdint>
 #include <memory>

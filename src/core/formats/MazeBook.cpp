@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Each page is drawn on cairo's PDF surface and shown as soon as it is full; cairo writes it out
 // then, so only the page in progress and the document's table of objects stay in memory.
-#include "MazeBook.h"
+#include "formats/MazeBook.h"
 
 #include "Exceptions.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "StartUp.h"
+#include "files/StartUp.h"
 
 #include <csignal>
 

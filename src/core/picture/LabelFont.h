@@ -4,7 +4,7 @@
 // only reads them, so one LabelFont may serve several threads at once.
 #pragma once
 
-#include "Raster.h"
+#include "picture/Raster.h"
 
 #include <memory>
 #include <string>

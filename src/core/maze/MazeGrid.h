@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Random.h"
+#include "maze/Random.h"
 
 namespace tessarin {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // POSIX: the directory is held as a descriptor and every name is resolved against it (openat,
 // renameat, unlinkat). Nothing here opens a final name.
-#include "OutputFile.h"
+#include "files/OutputFile.h"
 
 #include "Exceptions.h"
 

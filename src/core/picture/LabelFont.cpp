@@ -2,7 +2,7 @@
 // Every glyph the labels can use is rendered once, when the font is made, into a mask of black
 // and white pixels; drawing a text then only copies masks. FreeType is needed only while the font
 // is being made.
-#include "LabelFont.h"
+#include "picture/LabelFont.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

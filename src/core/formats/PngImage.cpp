@@ -2,7 +2,7 @@
 // libpng reports failures by a long jump; the calls live in one function with no C++ object that
 // needs a destructor inside the setjmp region, and an exception from the sink is caught in the
 // write callback, kept, and raised again once libpng has unwound.
-#include "PngImage.h"
+#include "formats/PngImage.h"
 
 #include "Exceptions.h"
 

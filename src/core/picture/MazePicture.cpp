@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MazePicture.h"
+#include "picture/MazePicture.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // Raster (DrawMaze, DrawSolution); the vector writers read it directly.
 #pragma once
 
-#include "MazeGrid.h"
-#include "MazeSolution.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
 
 #include <array>
 #include <cstdint>
