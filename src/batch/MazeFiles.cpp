@@ -29,9 +29,7 @@ MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription&
             files.Answer = writers.Coder->Encode(maze.Grid, path);
         return files;
     }
-    const MazeShape shape = maze.Shape;
-    SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
-    DrawMaze(picture, maze.Grid, *writers.Font);
+    DrawMazePicture(picture, maze.Grid, *writers.Font);
     files.Maze = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
     if (!answers)
         return files;

@@ -35,9 +35,6 @@ LocalTime ReadLocalClock();
 // "maze" + MMDDhhmmss + ".jpg", two digits each (maze0307210503.jpg).
 std::string MazeFileName(const LocalTime& time);
 
-// The JPEG quality of every saved maze.
-inline constexpr int MazeJpegQuality = 50;
-
 // Encodes the picture at MazeJpegQuality and writes it to `path`.
 void SaveJpeg(const Raster& picture, const std::string& path);
 

@@ -10,6 +10,9 @@
 
 namespace tessarin {
 
+// The JPEG quality of every saved maze.
+inline constexpr int MazeJpegQuality = 50;
+
 // Encodes the raster completely in memory, rows top to bottom, read in place. Raises EJPEG
 // "JPEG エラー #%d" with libjpeg's message code when libjpeg fails (an empty raster, or memory
 // running out inside the library or while the output grows). Precondition: 1 <= quality <= 100.

@@ -3,7 +3,6 @@
 // and from libjpeg's coefficients, and which kind lies at each place for a given grid and path.
 #include "formats/MazeJpegCoder.h"
 
-#include "Generate.h"
 #include "formats/JpegImage.h"
 #include "formats/JpegStream.h"
 #include "maze/Random.h"
@@ -53,15 +52,6 @@ struct OwnGrid {
     MazeGrid Grid;
 };
 
-// The picture drawn the plain way: white, the maze in `font`, the path marked.
-void DrawPicture(Raster& picture, const MazeGrid& grid, const std::vector<MazeCell>& path,
-                 const LabelFont& font) {
-    const MazeShape shape{grid.MazeWidth, grid.MazeHeight};
-    SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
-    DrawMaze(picture, grid, font);
-    DrawSolution(picture, path);
-}
-
 // The picture drawn the plain way for cells of these states (W x H, row-major).
 void DrawStates(Raster& picture, MazeShape shape, const LabelFont& font,
                 const std::vector<std::uint8_t>& states) {
@@ -74,7 +64,7 @@ void DrawStates(Raster& picture, MazeShape shape, const LabelFont& font,
             if (state == OnPath)
                 path.push_back({x, y});
         }
-    DrawPicture(picture, grid.Grid, path, font);
+    DrawMazePicture(picture, grid.Grid, font, path);
 }
 
 BlockPixels PixelsOf(const Raster& picture, std::int32_t bx, std::int32_t by) {
@@ -163,7 +153,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     MakeMaze(maze.Grid, random);
     const std::vector<MazeCell> solution = SolveMaze(maze.Grid);
     Raster picture;
-    DrawPicture(picture, maze.Grid, {}, font);
+    DrawMazePicture(picture, maze.Grid, font);
     Bytes expectedMaze = EncodeJpeg(picture, MazeJpegQuality);
     DrawSolution(picture, solution);
     Bytes expectedAnswer = EncodeJpeg(picture, MazeJpegQuality);
@@ -382,7 +372,7 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
         if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
             return std::move(*jpeg);
     Raster picture;
-    DrawPicture(picture, grid, path, *FFont);
+    DrawMazePicture(picture, grid, *FFont, path);
     return EncodeJpeg(picture, MazeJpegQuality);
 }
 

@@ -26,4 +26,12 @@ void DrawSolution(Raster& picture, const std::vector<MazeCell>& path) {
         picture.FillRect(8 * cell.X, 8 * cell.Y + 12, 8 * cell.X + 8, 8 * cell.Y + 20, AnswerShade);
 }
 
+void DrawMazePicture(Raster& picture, const MazeGrid& grid, const LabelFont& font,
+                     const std::vector<MazeCell>& path) {
+    const MazeShape shape{grid.MazeWidth, grid.MazeHeight};
+    SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
+    DrawMaze(picture, grid, font);
+    DrawSolution(picture, path);
+}
+
 } // namespace tessarin

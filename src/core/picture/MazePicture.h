@@ -28,4 +28,9 @@ inline constexpr Rgb AnswerShade{128, 128, 128};
 // AnswerShade. Precondition: DrawMaze drew the picture, and the cells lie in its grid.
 void DrawSolution(Raster& picture, const std::vector<MazeCell>& path);
 
+// The whole picture of a grid of any shape: SetImageSize to its MazeShape's picture size, DrawMaze
+// in `font`, then DrawSolution of `path` (none: the maze itself).
+void DrawMazePicture(Raster& picture, const MazeGrid& grid, const LabelFont& font,
+                     const std::vector<MazeCell>& path = {});
+
 } // namespace tessarin
