@@ -11,6 +11,7 @@
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
+#include "system/Memory.h"
 
 #include <algorithm>
 #include <chrono>

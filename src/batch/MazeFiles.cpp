@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace tessarin::batch {
 
@@ -81,14 +80,6 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     // files in memory before they go to their temporaries, and the grids of the four mazes it may
     // have waiting for the writer (kept for a book's pages).
     return (raster ? 3 * pixels : 0) + 5 * cells + file * (answers ? 2 : 1) + (1u << 20);
-}
-
-std::uint64_t PhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
 unsigned JobsThatFit(MazeShape shape, MazeFormat format, bool answers, unsigned jobs, std::uint64_t memory) {

@@ -11,16 +11,16 @@
 #include "formats/MazeFormat.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
+#include "system/Clock.h"
+#include "system/Console.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <iostream>
@@ -28,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -70,14 +71,6 @@ unsigned DefaultJobs() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// The run seed when none is given: the clock in nanoseconds.
-std::uint64_t SeedFromClockNanoseconds() {
-    // Seconds and nanoseconds apart, so the count wraps round instead of overflowing in 2262.
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
-}
-
 // Prints `paths` at once, each followed by `end` (a line end, or NUL for --null). A list that
 // misses a written file is a failure of the run like any other.
 void ListPaths(std::initializer_list<const std::string*> paths, char end) {
@@ -91,22 +84,10 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
         throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
 }
 
-// The signal that asked the run to stop, or 0. A file being written when it comes is finished,
-// and the run stops before the next one, so an interrupted run leaves no partial file. A second
-// signal of the same kind ends the program at once.
-volatile std::sig_atomic_t StopSignal = 0;
-
-extern "C" void OnStopSignal(int signal) {
-    StopSignal = signal;
-    std::signal(signal, SIG_DFL);
-}
-
+// A stop request (tessarin::CatchStopSignals) lets the file being written finish, and the run
+// stops before the next one, so an interrupted run leaves no partial file.
 void CatchStopSignals() {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-#ifdef SIGHUP
-    std::signal(SIGHUP, OnStopSignal);
-#endif
+    tessarin::CatchStopSignals();
     // Past a file size limit (ulimit -f) a write fails, as on a full disk.
     tessarin::IgnoreFileSizeSignal();
 }
@@ -117,12 +98,18 @@ public:
     Interrupted() : Exception("interrupted; the files written so far stay") {}
 };
 
+// A path given in UTF-8, as every text of this program is (Windows reads a plain string in its
+// ANSI code page).
+std::filesystem::path PathOfUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
 // Whether two paths name one file, or would once made: compared as absolute paths with their
 // links resolved as far as they exist.
 bool SameFile(const std::string& one, const std::string& other) {
     std::error_code error;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(one, error);
-    const std::filesystem::path b = std::filesystem::weakly_canonical(other, error);
+    const std::filesystem::path a = std::filesystem::weakly_canonical(PathOfUtf8(one), error);
+    const std::filesystem::path b = std::filesystem::weakly_canonical(PathOfUtf8(other), error);
     return !error && a == b;
 }
 
@@ -147,6 +134,7 @@ int ArgumentError(const CLI::App& app, const CLI::ParseError& error) {
 
 int main(int argc, char** argv) {
     tessarin::OpenMissingStandardStreams();
+    tessarin::UseUtf8Console();
     // The system's reasons for failures in the user's language; numbers stay as they are.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
@@ -237,7 +225,12 @@ int main(int argc, char** argv) {
         ->type_name("");
 
     try {
-        app.parse(argc, argv);
+        // UTF-8 on every system: on Windows from the wide command line.
+        std::vector<std::string> arguments = tessarin::CommandLineArguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments)
+            pointers.push_back(argument.data());
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         return ArgumentError(app, error);
     }
@@ -249,7 +242,7 @@ int main(int argc, char** argv) {
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
-    options.Seed = seedOption->count() > 0 ? seed : SeedFromClockNanoseconds();
+    options.Seed = seedOption->count() > 0 ? seed : tessarin::UtcNanoseconds();
 
     CatchStopSignals();
     try {
@@ -271,10 +264,10 @@ int main(int argc, char** argv) {
             if (options.BookPath.empty())
                 throw tessarin::EFCreateError(options.BookPath);
         }
-        options.StopRequested = [] { return StopSignal != 0; };
+        options.StopRequested = [] { return tessarin::StopSignal() != 0; };
 
         tessarin::batch::ProgressBar progress(options.Count,
-                                              options.Count > 1 && tessarin::batch::StderrIsTerminal());
+                                              options.Count > 1 && tessarin::StderrIsTerminal());
         std::uint64_t written = 0;
         progress.Show(0);
         const bool finished = tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
@@ -291,7 +284,7 @@ int main(int argc, char** argv) {
             manifest->Close();
     } catch (const Interrupted& interrupted) {
         Fail(interrupted.Message());
-        return 128 + StopSignal;
+        return 128 + tessarin::StopSignal();
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {

@@ -2,29 +2,19 @@
 // POSIX: the directory is held as a descriptor and every name is resolved against it (openat,
 // renameat, unlinkat). Nothing here opens a final name.
 #include "files/OutputFile.h"
+#include "files/TemporaryName.h"
 
 #include "Exceptions.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessarin {
-
-std::string OutputPath(const std::string& directoryText, std::string_view fileName) {
-    if (directoryText.empty())
-        return std::string(fileName);
-    std::string path = directoryText;
-    path += DirectorySeparator;
-    path += fileName;
-    return path;
-}
 
 struct OutputDirectory::Impl {
     int Descriptor = -1;
@@ -36,15 +26,6 @@ struct OutputDirectory::Impl {
 };
 
 namespace {
-
-// The ending that marks this program's temporaries: ".<name>.<8 hex digits>.tessarin-tmp".
-constexpr std::string_view TemporaryEnding = ".tessarin-tmp";
-// Room kept for the dot, the digits and the ending within a file system's 255 bytes of name.
-constexpr std::size_t LongestNameInTemporary = 200;
-
-bool HasNul(std::string_view text) {
-    return text.find('\0') != std::string_view::npos;
-}
 
 // Opens a directory for resolving names in it only; no permission to list it is needed.
 int OpenDirectoryDescriptor(const std::string& text) {
@@ -61,30 +42,6 @@ int OpenDirectoryDescriptor(const std::string& text) {
     return descriptor;
 }
 
-// The start of `name` that fits into a temporary's name, cut at a whole UTF-8 character.
-std::string_view NameForTemporary(std::string_view name) {
-    if (name.size() <= LongestNameInTemporary)
-        return name;
-    std::size_t size = LongestNameInTemporary;
-    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
-        --size;
-    return name.substr(0, size);
-}
-
-std::string TemporaryNameFor(std::string_view name) {
-    // One generator a thread, seeded from the system: names made at once by several threads or
-    // processes differ, and O_EXCL settles the rare clash.
-    thread_local std::mt19937 random{std::random_device{}()};
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
-    std::string temporary = ".";
-    temporary += NameForTemporary(name);
-    temporary += '.';
-    temporary += digits;
-    temporary += TemporaryEnding;
-    return temporary;
-}
-
 // Whether `name` in `directory` is still the file of that device and inode. False when something
 // else stands there or nothing; raises EInOutError(removal of `shown`) when it cannot be told.
 bool StillTheFile(int directory, const std::string& name, std::uint64_t device, std::uint64_t inode,
@@ -96,11 +53,6 @@ bool StillTheFile(int directory, const std::string& name, std::uint64_t device, 
         throw EInOutError("ファイル " + shown + " を削除できません", SystemReason(errno));
     }
     return static_cast<std::uint64_t>(status.st_dev) == device && static_cast<std::uint64_t>(status.st_ino) == inode;
-}
-
-bool IsTemporaryName(std::string_view name) {
-    return name.size() > TemporaryEnding.size() + 10 && name.front() == '.' &&
-           name.substr(name.size() - TemporaryEnding.size()) == TemporaryEnding;
 }
 
 // Renames `from` to `to` in one directory only if nothing stands at `to`. Returns 0, or the errno
@@ -143,11 +95,6 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
 
 OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
     std::string::size_type slash = path.rfind('/');
-#ifdef _WIN32
-    const std::string::size_type backslash = path.rfind('\\');
-    if (backslash != std::string::npos && (slash == std::string::npos || backslash > slash))
-        slash = backslash;
-#endif
     auto impl = std::make_unique<Impl>();
     if (slash == std::string::npos) {
         name = path;
@@ -232,35 +179,6 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
     FInode = static_cast<std::uint64_t>(status.st_ino);
 }
 
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : FDirectory(other.FDirectory), FName(std::move(other.FName)),
-      FDisplayPath(std::move(other.FDisplayPath)), FTemporaryName(std::move(other.FTemporaryName)),
-      FDescriptor(other.FDescriptor), FFailed(other.FFailed), FPlaced(other.FPlaced), FDevice(other.FDevice),
-      FInode(other.FInode) {
-    other.FDescriptor = -1;
-    other.FPlaced = true; // nothing left for it to remove
-}
-
-PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
-    if (this == &other)
-        return *this;
-    Release();
-    FDirectory = other.FDirectory;
-    FName = std::move(other.FName);
-    FDisplayPath = std::move(other.FDisplayPath);
-    FTemporaryName = std::move(other.FTemporaryName);
-    FDescriptor = other.FDescriptor;
-    FFailed = other.FFailed;
-    FPlaced = other.FPlaced;
-    FDevice = other.FDevice;
-    FInode = other.FInode;
-    other.FDescriptor = -1;
-    other.FPlaced = true;
-    return *this;
-}
-
-PendingFile::~PendingFile() { Release(); }
-
 void PendingFile::Release() noexcept {
     if (FDescriptor >= 0)
         ::close(FDescriptor);
@@ -286,10 +204,6 @@ void PendingFile::Write(std::span<const std::uint8_t> bytes) {
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-}
-
-void PendingFile::Write(std::string_view text) {
-    Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void PendingFile::CloseChecked() {
@@ -342,14 +256,6 @@ void PendingFile::CheckReplaceable(Links links) const {
     CheckReplaceableName(FDirectory->Handle().Descriptor, FName, FDisplayPath, links);
 }
 
-void PendingFile::Replace(Links links) {
-    ReplaceName(links, false);
-}
-
-void PendingFile::ReplaceKeepOpen(Links links) {
-    ReplaceName(links, true);
-}
-
 void PendingFile::ReplaceName(Links links, bool keepOpen) {
     if (FFailed || FPlaced)
         throw std::logic_error("PendingFile: replacing with a failed or placed file");
@@ -397,18 +303,6 @@ void PendingFile::Truncate(std::uint64_t size) {
     if (FDescriptor >= 0 && (::ftruncate(FDescriptor, static_cast<off_t>(size)) != 0 ||
                              ::lseek(FDescriptor, static_cast<off_t>(size), SEEK_SET) < 0))
         throw EWriteError(FDisplayPath, SystemReason(errno));
-}
-
-void PendingFile::Close() {
-    CloseChecked();
-}
-
-void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::string name;
-    const OutputDirectory directory = OutputDirectory::OpenParentOf(path, name);
-    PendingFile file(directory, name, path);
-    file.Write(bytes);
-    file.Replace();
 }
 
 } // namespace tessarin
