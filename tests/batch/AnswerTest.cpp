@@ -279,7 +279,9 @@ TEST_P(AnswerKeyTest, TheKeyMarksTheOnlyWayAndTheManifestCountsTrue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, AnswerKeyTest, testing::Values(512, 768, 1024),
-                         [](const testing::TestParamInfo<int>& side) { return std::to_string(side.param); });
+                         [](const testing::TestParamInfo<int>& side) {
+                             return "Side" + std::to_string(side.param);
+                         });
 
 TEST(AnswerKeyTest, AManifestSeedMakesTheSameFilesAgainWhateverTheJobs) {
     const test::TempDir one, four, again;
