@@ -42,6 +42,14 @@ constexpr std::string_view TemporaryEnding = ".tessarin-tmp";
 // Room kept for the dot, the digits and the ending within a file system's 255 bytes of name.
 constexpr std::size_t LongestNameInTemporary = 200;
 
+bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
 bool HasNul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
 }
@@ -171,7 +179,16 @@ bool OutputDirectory::SameAs(const OutputDirectory& other) const {
 }
 
 std::string OutputDirectory::PathOf(std::string_view name) const {
-    return OutputPath(FImpl->Text, name);
+    // A text that ends in separators ("out/", "/") keeps the first of them and gets no other.
+    const std::string& text = FImpl->Text;
+    std::size_t end = text.size();
+    while (end > 0 && IsSeparator(text[end - 1]))
+        --end;
+    if (end == text.size())
+        return OutputPath(text, name);
+    std::string path = text.substr(0, end + 1);
+    path += name;
+    return path;
 }
 
 void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& file) const {

@@ -41,7 +41,8 @@ public:
     OutputDirectory& operator=(OutputDirectory&&) noexcept;
     ~OutputDirectory();
 
-    // The path of `name` in it as the user sees it: the text, the separator and the name.
+    // The path of `name` in it as the user sees it: the text, the separator and the name, with no
+    // second separator after a text that ends in one ("out/" gives "out/name", "/" gives "/name").
     std::string PathOf(std::string_view name) const;
 
     // Removes `name` if it is still the file that `file` placed there; raises EInOutError with the
