@@ -369,7 +369,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     if (options.Parents) {
         MakeDirectories(options.DirectoryText);
         if (!options.BookPath.empty())
-            MakeDirectories(DirectoryOf(options.BookPath));
+            MakeDirectories(DirectoryTextOf(options.BookPath));
     }
     const OutputDirectory directory = OutputDirectory::Open(options.DirectoryText);
     directory.RemoveStaleTemporaries();

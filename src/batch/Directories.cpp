@@ -9,18 +9,6 @@
 
 namespace tessarin::batch {
 
-std::string DirectoryOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-#ifdef _WIN32
-    const std::string::size_type backslash = path.rfind('\\');
-    if (backslash != std::string::npos && (slash == std::string::npos || backslash > slash))
-        slash = backslash;
-#endif
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
 void MakeDirectories(const std::string& text) {
     // The file system would see only the text before a NUL byte; opening the directory refuses it.
     if (text.empty() || text.find('\0') != std::string::npos)

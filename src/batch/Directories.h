@@ -7,10 +7,6 @@
 
 namespace tessarin::batch {
 
-// The directory text of a file path: the text before its last separator ("" for a bare name,
-// "/" for a file in the root).
-std::string DirectoryOf(const std::string& path);
-
 // Makes the directory `text` and every missing one above it; one that exists already is left as
 // it is. "" is the current directory. Raises EInOutError "cannot create directory" with the
 // system's reason (a file in the way, no permission).

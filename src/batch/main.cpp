@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
                 throw tessarin::Exception("the manifest and the book cannot be the same file: " + manifestPath);
             options.Ready = [&] {
                 if (options.Parents)
-                    tessarin::batch::MakeDirectories(tessarin::batch::DirectoryOf(manifestPath));
+                    tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
                 manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
             };
             options.BeforeFirstMaze = [&] { manifest->Publish(); };
@@ -310,9 +310,9 @@ int main(int argc, char** argv) {
             const bool missing =
                 tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
                 (bookOption->count() > 0 &&
-                 tessarin::batch::DirectoryIsMissing(tessarin::batch::DirectoryOf(options.BookPath))) ||
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(options.BookPath))) ||
                 (options.Figures &&
-                 tessarin::batch::DirectoryIsMissing(tessarin::batch::DirectoryOf(manifestPath)));
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
             if (missing)
                 std::cerr << ProgramName << ": use --parents (-p) to create missing directories\n";
         }

@@ -149,20 +149,28 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
     return OutputDirectory(std::move(impl));
 }
 
-OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
+std::string::size_type LastSeparator(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
 #ifdef _WIN32
     const std::string::size_type backslash = path.rfind('\\');
     if (backslash != std::string::npos && (slash == std::string::npos || backslash > slash))
         slash = backslash;
 #endif
+    return slash;
+}
+
+std::string DirectoryTextOf(const std::string& path) {
+    const std::string::size_type slash = LastSeparator(path);
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
     auto impl = std::make_unique<Impl>();
-    if (slash == std::string::npos) {
-        name = path;
-    } else {
-        name = path.substr(slash + 1);
-        impl->Text = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-    }
+    impl->Text = DirectoryTextOf(path);
+    const std::string::size_type slash = LastSeparator(path);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
     // The file system would see only the text before a NUL byte: another file than the one named.
     if (HasNul(path) || name.empty())
         throw EFCreateError(path, SystemReason(EINVAL));

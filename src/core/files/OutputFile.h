@@ -26,6 +26,12 @@ inline constexpr char DirectorySeparator = '/';
 // The directory text exactly as given, the separator and the name; the name alone for an empty text.
 std::string OutputPath(const std::string& directoryText, std::string_view fileName);
 
+// The last separator in `path`, or npos.
+std::string::size_type LastSeparator(const std::string& path);
+// The directory text of a file path: the text before its last separator ("" for a bare name,
+// "/" for a file in the root).
+std::string DirectoryTextOf(const std::string& path);
+
 // A directory held open: names are resolved against it, so moving or replacing the directory
 // while it is held cannot send files elsewhere.
 class OutputDirectory {
