@@ -2,11 +2,13 @@
 // tessarin-batch: the Generate command without a window, for scripts and machines without a
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
+#include "Directories.h"
 #include "Exceptions.h"
 #include "HelpFormatter.h"
 #include "Manifest.h"
 #include "Progress.h"
 #include "files/StartUp.h"
+#include "files/Utf8Path.h"
 #include "formats/MazeBook.h"
 #include "formats/MazeFormat.h"
 #include "maze/MazeDescription.h"
@@ -98,18 +100,12 @@ public:
     Interrupted() : Exception("interrupted; the files written so far stay") {}
 };
 
-// A path given in UTF-8, as every text of this program is (Windows reads a plain string in its
-// ANSI code page).
-std::filesystem::path PathOfUtf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
 // Whether two paths name one file, or would once made: compared as absolute paths with their
 // links resolved as far as they exist.
 bool SameFile(const std::string& one, const std::string& other) {
     std::error_code error;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(PathOfUtf8(one), error);
-    const std::filesystem::path b = std::filesystem::weakly_canonical(PathOfUtf8(other), error);
+    const std::filesystem::path a = std::filesystem::weakly_canonical(tessarin::Utf8Path(one), error);
+    const std::filesystem::path b = std::filesystem::weakly_canonical(tessarin::Utf8Path(other), error);
     return !error && a == b;
 }
 
@@ -220,9 +216,14 @@ int main(int argc, char** argv) {
     app.add_flag("-0,--null", nullEnded,
                  "End each listed path with a NUL byte instead of a line end, as find -print0 does, for "
                  "directory names that hold line ends");
-    const CLI::Option* directoryOption = app.add_option("DIR", options.DirectoryText,
-                   "Output directory, used as typed; it must exist (default: the current directory)")
-        ->type_name("");
+    app.add_flag("-p,--parents", options.Parents,
+                 "Create DIR, and the directories of the book and the manifest, with any missing parents, as "
+                 "mkdir -p does");
+    const CLI::Option* directoryOption =
+        app.add_option(
+               "DIR", options.DirectoryText,
+               "Output directory; it must exist unless --parents is given (default: the current directory)")
+            ->type_name("");
 
     try {
         // UTF-8 on every system: on Windows from the wide command line.
@@ -255,7 +256,11 @@ int main(int argc, char** argv) {
         if (options.Figures) {
             if (bookOption->count() > 0 && SameFile(manifestPath, options.BookPath))
                 throw tessarin::Exception("the manifest and the book cannot be the same file: " + manifestPath);
-            options.Ready = [&] { manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath); };
+            options.Ready = [&] {
+                if (options.Parents)
+                    tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
+                manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
+            };
             options.BeforeFirstMaze = [&] { manifest->Publish(); };
             options.Record = [&](const tessarin::batch::WrittenMaze& maze) { manifest->Add(maze); };
         }
@@ -288,7 +293,18 @@ int main(int argc, char** argv) {
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {
-        return Fail(error.Message(), error.Reason());
+        Fail(error.Message(), error.Reason());
+        if (!options.Parents && error.Reason() == tessarin::SystemReason(ENOENT)) {
+            const bool missing =
+                tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
+                (bookOption->count() > 0 &&
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(options.BookPath))) ||
+                (options.Figures &&
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
+            if (missing)
+                std::cerr << ProgramName << ": use --parents (-p) to create missing directories\n";
+        }
+        return 1;
     } catch (const std::bad_alloc&) {
         return Fail(tessarin::EOutOfMemory().Message());
     } catch (const std::exception& error) {

@@ -3,7 +3,7 @@
 // window's save.
 #include "files/OutputFile.h"
 
-#include "files/TemporaryName.h"
+#include "files/OutputFileShared.h"
 
 #include <cstdio>
 #include <random>
@@ -25,6 +25,10 @@ std::string_view NameForTemporary(std::string_view name) {
     while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
         --size;
     return name.substr(0, size);
+}
+
+bool IsSeparator(char c) {
+    return c == '/' || (DirectorySeparator == '\\' && c == '\\');
 }
 
 } // namespace
@@ -101,6 +105,32 @@ void PendingFile::ReplaceKeepOpen(Links links) {
 
 void PendingFile::Close() {
     CloseChecked();
+}
+
+std::string::size_type LastSeparator(const std::string& path) {
+    return DirectorySeparator == '\\' ? path.find_last_of("/\\") : path.rfind('/');
+}
+
+std::string DirectoryTextOf(const std::string& path) {
+    const std::string::size_type slash = LastSeparator(path);
+    if (slash == std::string::npos)
+        return {};
+    // The root's separator stays: "/", and on Windows "\\" and "C:\\" ("C:" alone is the drive's
+    // current directory).
+    if (slash == 0 || (DirectorySeparator == '\\' && slash == 2 && path[1] == ':'))
+        return path.substr(0, slash + 1);
+    return path.substr(0, slash);
+}
+
+std::string PathInDirectory(const std::string& text, std::string_view name) {
+    std::size_t end = text.size();
+    while (end > 0 && IsSeparator(text[end - 1]))
+        --end;
+    if (end == text.size())
+        return OutputPath(text, name);
+    std::string path = text.substr(0, end + 1);
+    path += name;
+    return path;
 }
 
 void PendingFile::Write(std::string_view text) {

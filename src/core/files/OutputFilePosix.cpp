@@ -2,7 +2,7 @@
 // POSIX: the directory is held as a descriptor and every name is resolved against it (openat,
 // renameat, unlinkat). Nothing here opens a final name.
 #include "files/OutputFile.h"
-#include "files/TemporaryName.h"
+#include "files/OutputFileShared.h"
 
 #include "Exceptions.h"
 
@@ -94,14 +94,10 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
 }
 
 OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
-    std::string::size_type slash = path.rfind('/');
     auto impl = std::make_unique<Impl>();
-    if (slash == std::string::npos) {
-        name = path;
-    } else {
-        name = path.substr(slash + 1);
-        impl->Text = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-    }
+    impl->Text = DirectoryTextOf(path);
+    const std::string::size_type slash = LastSeparator(path);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
     // The file system would see only the text before a NUL byte: another file than the one named.
     if (HasNul(path) || name.empty())
         throw EFCreateError(path, SystemReason(EINVAL));
@@ -118,7 +114,7 @@ bool OutputDirectory::SameAs(const OutputDirectory& other) const {
 }
 
 std::string OutputDirectory::PathOf(std::string_view name) const {
-    return OutputPath(FImpl->Text, name);
+    return PathInDirectory(FImpl->Text, name);
 }
 
 void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& file) const {

@@ -8,7 +8,7 @@
 // go to the wide calls.
 #include "Exceptions.h"
 #include "files/OutputFile.h"
-#include "files/TemporaryName.h"
+#include "files/OutputFileShared.h"
 #include "system/Utf16.h"
 
 #include <cerrno>
@@ -33,10 +33,6 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t descriptor) {
     return reinterpret_cast<HANDLE>(descriptor);
-}
-
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
 }
 
 // Names Windows keeps for devices in every directory (CON, NUL, COM1, ...), with any extension:
@@ -205,17 +201,9 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
 }
 
 OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
-    std::string::size_type separator = path.find_last_of("/\\");
-    std::string text;
-    if (separator == std::string::npos) {
-        name = path;
-    } else {
-        name = path.substr(separator + 1);
-        text = path.substr(0, separator);
-        // "\x", "C:\x": the separator belongs to the root ("C:" alone is the drive's current directory).
-        if (text.empty() || (text.size() == 2 && text[1] == ':'))
-            text = path.substr(0, separator + 1);
-    }
+    const std::string text = DirectoryTextOf(path);
+    const std::string::size_type separator = LastSeparator(path);
+    name = separator == std::string::npos ? path : path.substr(separator + 1);
     if (HasNul(path) || name.empty())
         throw EFCreateError(path, SystemReason(EINVAL));
     DWORD error = 0;
@@ -231,7 +219,7 @@ bool OutputDirectory::SameAs(const OutputDirectory& other) const {
 }
 
 std::string OutputDirectory::PathOf(std::string_view name) const {
-    return OutputPath(FImpl->Text, name);
+    return PathInDirectory(FImpl->Text, name);
 }
 
 void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& file) const {

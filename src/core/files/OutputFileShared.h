@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The names of the safe writer's temporaries, shared by its POSIX and Win32 halves.
+// What the safe writer's POSIX and Win32 halves share: the temporaries' names, paths.
 #pragma once
 
 #include <string>
@@ -17,5 +17,9 @@ bool IsTemporaryName(std::string_view name);
 
 // Whether `text` holds a NUL byte: the file system would see only the text before it.
 bool HasNul(std::string_view text);
+
+// The path of `name` in the directory of `text` as the user sees it: OutputPath, but a text that
+// ends in separators ("out/", "/") keeps the first of them and gets no other.
+std::string PathInDirectory(const std::string& text, std::string_view name);
 
 } // namespace tessarin
