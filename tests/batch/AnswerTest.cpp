@@ -8,6 +8,7 @@
 #include "Manifest.h"
 #include "TempDir.h"
 #include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
     return rows;
 }
 
-// The manifest's rows after checking its header, each with the seven fields.
+// The manifest's rows after checking its header, each with its fields.
 struct ManifestRow {
     std::string MazeFile, AnswerFile;
     int Size = 0;
@@ -79,6 +80,8 @@ struct ManifestRow {
     int SolutionLength = 0, DeadEnds = 0, Junctions = 0;
     int Width = 0, Height = 0;
     std::string Page, AnswerPage;
+    std::string Method, DeadEndShare, SolutionRooms;
+    int Decisions = 0;
 };
 
 std::vector<ManifestRow> ReadManifest(const fs::path& path) {
@@ -90,15 +93,24 @@ std::vector<ManifestRow> ReadManifest(const fs::path& path) {
     }
     EXPECT_EQ(csv[0], (std::vector<std::string>{"maze_file", "answer_file", "size", "seed", "solution_length",
                                                 "dead_ends", "junctions", "width", "height",
-                                                "page", "answer_page"}));
+                                                "page", "answer_page", "method", "dead_end_share",
+                                                "solution_rooms", "decisions"}));
     for (std::size_t i = 1; i < csv.size(); ++i) {
         const std::vector<std::string>& f = csv[i];
-        if (f.size() != 11) {
+        if (f.size() != 15) {
             ADD_FAILURE() << "row " << i << " has " << f.size() << " fields";
             continue;
         }
         rows.push_back({f[0], f[1], std::stoi(f[2]), std::stoull(f[3]), std::stoi(f[4]), std::stoi(f[5]),
-                        std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8]), f[9], f[10]});
+                        std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8]), f[9], f[10], f[11], f[12], f[13],
+                        std::stoi(f[14])});
+        // The shares are of the grid's rooms: the dead ends counted beside, the solution's rooms
+        // from its length (k rooms make 2k + 1 cells).
+        const ManifestRow& row = rows.back();
+        const int rooms = ((row.Width - 1) / 2) * ((row.Height - 1) / 2);
+        EXPECT_EQ(row.DeadEndShare, PercentText(row.DeadEnds, rooms)) << "row " << i;
+        EXPECT_EQ(row.SolutionRooms, PercentText((row.SolutionLength - 1) / 2, rooms)) << "row " << i;
+        EXPECT_LE(row.Decisions, (row.SolutionLength - 1) / 2) << "row " << i;
     }
     return rows;
 }
