@@ -14,15 +14,15 @@ const DifficultyRow* DifficultyNamed(std::string_view name) {
 SolutionRange DifficultyRange(Difficulty level, MazeShape shape) {
     const std::int64_t across = (shape.Width - 1) / 2, down = (shape.Height - 1) / 2;
     const std::int64_t shortest = across + down - 1; // rooms
-    // In halves of the shortest, so the bounds stay whole numbers: easy at most 5/2, hard at least 15/2.
-    const std::int64_t easyMost = 5 * shortest / 2;
-    const std::int64_t hardLeast = (15 * shortest + 1) / 2;
-    if (4 * hardLeast > across * down)
+    // In halves of the shortest, so the bounds stay whole numbers: easy at most 3/2, hard at least 9/2.
+    const std::int64_t easyMost = 3 * shortest / 2;
+    const std::int64_t hardLeast = (9 * shortest + 1) / 2;
+    if (3 * hardLeast > across * down)
         return {};
     // k rooms make a solution of 2k + 1 cells.
     switch (level) {
     case Difficulty::Easy: return {0, 2 * easyMost + 1};
-    case Difficulty::Medium: return {2 * (easyMost + 1) + 1, 2 * (hardLeast - 1) + 1};
+    case Difficulty::Medium: return {2 * (easyMost + 1) + 1, std::numeric_limits<std::int64_t>::max()};
     case Difficulty::Hard: break;
     }
     return {2 * hardLeast + 1, std::numeric_limits<std::int64_t>::max()};

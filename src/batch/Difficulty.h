@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // --difficulty: a method, and on grids large enough a solution range, for easy, medium and hard
-// mazes. Ranges are set in multiples of the grid's shortest possible solution (in rooms): easy at
-// most 2.5 of it, medium between, hard at least 7.5, so every hard maze's solution passes at
-// least three times the rooms of any easy one. A grid gets the ranges only where 7.5 of its
-// shortest is at most a quarter of its rooms (the 512 preset and larger); smaller grids have no
+// mazes. Ranges are set in multiples of the grid's shortest possible solution (in rooms): easy
+// (prim, whose solutions stay within about 1.3 of it at every size) at most 1.5 of it, medium
+// (wilson) more than that, hard (backtracker) at least 4.5, so every hard maze's solution passes
+// at least three times the rooms of any easy one. A grid gets the ranges only where 4.5 of its
+// shortest is at most a third of its rooms (the 512 preset and larger); smaller grids have no
 // room for such a spread and get the method alone.
 #pragma once
 

@@ -213,9 +213,9 @@ int main(int argc, char** argv) {
     const CLI::Option* difficultyOption =
         app.add_option("--difficulty", difficulty,
                        "Pick the method, and on grids from the 512 preset's size up a solution range, by how hard "
-                       "the mazes should be: easy (prim, solution at most 2.5 times the shortest possible), medium "
-                       "(wilson, between) or hard (backtracker, at least 7.5 times the shortest, so at least three "
-                       "times an easy one's); --min-solution and --max-solution replace its bounds")
+                       "the mazes should be: easy (prim, solution at most 1.5 times the shortest possible), medium "
+                       "(wilson, longer than that) or hard (backtracker, at least 4.5 times the shortest, so at "
+                       "least three times an easy one's); --min-solution and --max-solution replace its bounds")
             ->type_name("LEVEL")
             ->check(CLI::IsMember({"easy", "medium", "hard"}).description(""))
             ->excludes(methodOption);

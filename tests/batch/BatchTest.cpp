@@ -118,6 +118,11 @@ TEST(BatchCommandTest, BadArgumentsFailAndWriteNothing) {
         {"--size", "512", "--cells", "63x61"},
         {"--bogus"},
         {"one", "two"},
+        {"--method", "depth-first"},
+        {"--method", "Wilson"},
+        {"--method"},
+        {"--difficulty", "extreme"},
+        {"--method", "prim", "--difficulty", "easy"},
     };
     const test::TempDir dir;
     const test::ScopedCurrentDir inDir(dir.Path());
@@ -225,6 +230,38 @@ TEST(BatchCommandTest, SameSeedSameFilesWhateverTheJobs) {
     EXPECT_EQ(distinct.size(), 6u) << "every maze of a run is a different one";
     EXPECT_EQ(test::ReadFileBytes(pathsC[0]), test::ReadFileBytes(pathsA[4]));
     ExpectJpegOfSide(pathsA[0], 768);
+}
+
+// The window's method is the default and is named the same: the same seed gives the same bytes
+// with --method toppling-posts as without; the others make other mazes, each the same whatever
+// the jobs.
+TEST(BatchCommandTest, TheToppingPostsAreTheDefaultAndEveryMethodKeepsToItsSeed) {
+    const test::TempDir plain, named;
+    const Outcome a = RunBatchCommand({"--seed", "77", "--count", "3", "--format", "png", plain.Str()});
+    const Outcome b = RunBatchCommand(
+        {"--seed", "77", "--count", "3", "--format", "png", "--method", "toppling-posts", named.Str()});
+    ASSERT_EQ(a.ExitCode, 0) << a.Err;
+    ASSERT_EQ(b.ExitCode, 0) << b.Err;
+    ASSERT_EQ(a.OutLines().size(), 3u);
+    ASSERT_EQ(b.OutLines().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(test::ReadFileBytes(a.OutLines()[i]), test::ReadFileBytes(b.OutLines()[i])) << "maze " << i;
+
+    for (const char* method : {"wilson", "eller", "recursive-division"}) {
+        SCOPED_TRACE(method);
+        const test::TempDir one, four;
+        const Outcome c = RunBatchCommand(
+            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", "1", one.Str()});
+        const Outcome d = RunBatchCommand(
+            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", "4", four.Str()});
+        ASSERT_EQ(c.ExitCode, 0) << c.Err;
+        ASSERT_EQ(d.ExitCode, 0) << d.Err;
+        ASSERT_EQ(c.OutLines().size(), 4u);
+        ASSERT_EQ(d.OutLines().size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(test::ReadFileBytes(c.OutLines()[i]), test::ReadFileBytes(d.OutLines()[i])) << "maze " << i;
+        EXPECT_NE(test::ReadFileBytes(c.OutLines()[0]), test::ReadFileBytes(a.OutLines()[0]));
+    }
 }
 
 TEST(BatchCommandTest, SeedsWrapRoundAtTheLargestSeed) {
