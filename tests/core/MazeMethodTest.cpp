@@ -129,10 +129,10 @@ TEST(MazeMethodTest, OneSeedMakesTheSameMazeEverywhere) {
         {"wilson", 1741290533911263803ULL},
         {"aldous-broder", 16340413390232762227ULL},
         {"hunt-and-kill", 16499215985599650947ULL},
-        {"growing-tree", 15376720131613194699ULL},
-        {"eller", 8283747457783155847ULL},
-        {"sidewinder", 18385247161663112835ULL},
-        {"binary-tree", 17804765652561481131ULL},
+        {"growing-tree", 7363380556079742079ULL},
+        {"eller", 43987086343187483ULL},
+        {"sidewinder", 12681611437979317263ULL},
+        {"binary-tree", 4889365150672045779ULL},
         {"recursive-division", 6431381489481999059ULL},
     };
     for (const MazeMethodRow& row : MazeMethods) {

@@ -9,11 +9,12 @@ namespace tessarin {
 
 void MakeBinaryTreeMaze(const MazeGrid& grid, RandomSource& random) {
     const RoomCells rooms(grid);
+    Coins coins(random);
     for (std::int32_t j = 0; j < rooms.Down; ++j)
         for (std::int32_t i = 0; i < rooms.Across; ++i) {
             if (i == 0 && j == 0)
                 continue;
-            const bool up = i == 0 || (j > 0 && random.RandomRange(0, 2) == 1);
+            const bool up = i == 0 || (j > 0 && coins.Toss());
             rooms.Open(rooms.Room(i, j), up ? GoUp : GoLeft);
         }
 }

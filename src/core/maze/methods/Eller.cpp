@@ -13,13 +13,16 @@ namespace tessarin {
 
 void MakeEllerMaze(const MazeGrid& grid, RandomSource& random) {
     const RoomCells rooms(grid);
+    Coins coins(random);
     const std::int32_t across = rooms.Across;
     const auto n = static_cast<std::size_t>(across);
     std::vector<std::int32_t> label(n);  // the set of each room of the row
     std::vector<std::int32_t> parent(n); // union-find over the labels
     std::vector<std::int32_t> renamed(n);
-    std::vector<std::int32_t> members(n); // the row's rooms grouped by set
-    std::vector<std::int32_t> firstMember(n + 1);
+    std::vector<std::int32_t> members(n); // rooms of each set in the row
+    std::vector<std::int32_t> pick(n);    // which of them opens downwards, where no coin fell
+    std::vector<std::int32_t> seen(n);
+    std::vector<std::uint8_t> anyDown(n);
     std::vector<std::uint8_t> down(n);
     std::iota(label.begin(), label.end(), 0);
     const auto find = [&](std::int32_t a) {
@@ -34,37 +37,33 @@ void MakeEllerMaze(const MazeGrid& grid, RandomSource& random) {
         const bool last = j + 1 == rooms.Down;
         for (std::int32_t i = 0; i + 1 < across; ++i) {
             const std::int32_t a = find(label[i]), b = find(label[i + 1]);
-            if (a != b && (last || random.RandomRange(0, 2) == 1)) {
+            if (a != b && (last || coins.Toss())) {
                 rooms.Open(rooms.Room(i, j), GoRight);
                 parent[b] = a;
             }
         }
         if (last)
             return;
-        // Group the rooms by set (a counting sort on the sets' roots), then open downwards.
-        std::fill(firstMember.begin(), firstMember.end(), 0);
+        // Each room opens downwards by a coin; in a set where no coin fell, one room drawn
+        // uniformly does: the k-th of the set's rooms in the row, k drawn when the set is first met.
+        std::fill(members.begin(), members.end(), 0);
+        std::fill(anyDown.begin(), anyDown.end(), 0);
         for (std::int32_t i = 0; i < across; ++i) {
             label[i] = find(label[i]);
-            ++firstMember[label[i] + 1];
+            down[i] = coins.Toss() ? 1 : 0;
+            ++members[label[i]];
+            anyDown[label[i]] |= down[i];
         }
-        std::partial_sum(firstMember.begin(), firstMember.end(), firstMember.begin());
-        std::vector<std::int32_t>& next = renamed; // borrowed as the fill position of each set
-        std::copy_n(firstMember.begin(), n, next.begin());
-        for (std::int32_t i = 0; i < across; ++i)
-            members[next[label[i]]++] = i;
-        std::fill(down.begin(), down.end(), 0);
-        for (std::int32_t set = 0; set < across; ++set) {
-            const std::int32_t begin = firstMember[set], end = firstMember[set + 1];
-            if (begin == end)
+        std::fill(pick.begin(), pick.end(), -1);
+        std::fill(seen.begin(), seen.end(), 0);
+        for (std::int32_t i = 0; i < across; ++i) {
+            const std::int32_t set = label[i];
+            if (anyDown[set] != 0)
                 continue;
-            bool any = false;
-            for (std::int32_t m = begin; m < end; ++m)
-                if (random.RandomRange(0, 2) == 1) {
-                    down[members[m]] = 1;
-                    any = true;
-                }
-            if (!any)
-                down[members[begin + random.RandomRange(0, end - begin)]] = 1;
+            if (pick[set] < 0)
+                pick[set] = members[set] == 1 ? 0 : random.RandomRange(0, members[set]);
+            if (seen[set]++ == pick[set])
+                down[i] = 1;
         }
         // The next row: rooms opened from above keep their set, the others start sets of their own;
         // the labels are renumbered from 0 so they stay below `across`.

@@ -14,6 +14,7 @@ namespace tessarin {
 void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
     constexpr std::int32_t Gone = -1;
     RoomCells rooms(grid);
+    Coins coins(random);
     std::vector<std::int32_t> growing;
     std::size_t gone = 0;
     const std::int32_t first = rooms.RandomRoom(random);
@@ -22,11 +23,12 @@ void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
     std::array<Direction, 4> ways{};
     while (!growing.empty()) {
         std::size_t taken = growing.size() - 1;
-        if (random.RandomRange(0, 2) == 1) {
+        if (coins.Toss()) {
             if (2 * gone > growing.size()) {
                 growing.erase(std::remove(growing.begin(), growing.end(), Gone), growing.end());
                 gone = 0;
             }
+            // Struck-out entries are drawn again: uniform among the rest, about two draws at most.
             do
                 taken = static_cast<std::size_t>(random.RandomRange(0, static_cast<std::int32_t>(growing.size())));
             while (growing[taken] == Gone);

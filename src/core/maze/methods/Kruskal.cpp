@@ -48,12 +48,16 @@ private:
 
 void MakeKruskalMaze(const MazeGrid& grid, RandomSource& random) {
     const RoomCells rooms(grid);
-    // Wall 2r + 0 lies right of room r (numbered row by row), wall 2r + 1 below it.
+    // Wall 2r + 0 lies right of room r (numbered row by row), wall 2r + 1 below it; roomCells
+    // holds each room's cell, so opening a wall needs no division.
     std::vector<std::int32_t> walls;
+    std::vector<std::int32_t> roomCells;
     walls.reserve(2 * static_cast<std::size_t>(rooms.Rooms()));
+    roomCells.reserve(static_cast<std::size_t>(rooms.Rooms()));
     for (std::int32_t j = 0; j < rooms.Down; ++j)
         for (std::int32_t i = 0; i < rooms.Across; ++i) {
             const std::int32_t r = j * rooms.Across + i;
+            roomCells.push_back(rooms.Room(i, j));
             if (i + 1 < rooms.Across)
                 walls.push_back(2 * r);
             if (j + 1 < rooms.Down)
@@ -70,7 +74,7 @@ void MakeKruskalMaze(const MazeGrid& grid, RandomSource& random) {
         const bool below = wall % 2 == 1;
         if (!sets.Join(r, below ? r + rooms.Across : r + 1))
             continue;
-        rooms.Open(rooms.Room(r % rooms.Across, r / rooms.Across), below ? GoDown : GoRight);
+        rooms.Open(roomCells[r], below ? GoDown : GoRight);
         if (--joins == 0)
             break;
     }

@@ -47,20 +47,26 @@ public:
 
     // The directions from `room` to its neighbours that are visited (or, with false, not visited),
     // in the order up, left, right, down; returns how many there are.
+    // Without branches: which ways there are is as random as the maze, so a branch on each would
+    // be mispredicted half the time.
     int Ways(std::int32_t room, bool visited, std::array<Direction, 4>& ways) const {
         int count = 0;
-        for (const Direction d : {GoUp, GoLeft, GoRight, GoDown})
-            if (HasNeighbour(room, d) && Visited(Neighbour(room, d)) == visited)
-                ways[count++] = d;
+        for (const Direction d : {GoUp, GoLeft, GoRight, GoDown}) {
+            ways[count] = d;
+            // The room beyond the frame is never read: a frame cell's mark stands in for it.
+            const std::int32_t beyond = HasNeighbour(room, d) ? Neighbour(room, d) : room + Steps[d];
+            count += HasNeighbour(room, d) & (Visited(beyond) == visited);
+        }
         return count;
     }
 
     // Every neighbour of `room`, as Ways does.
     int AllWays(std::int32_t room, std::array<Direction, 4>& ways) const {
         int count = 0;
-        for (const Direction d : {GoUp, GoLeft, GoRight, GoDown})
-            if (HasNeighbour(room, d))
-                ways[count++] = d;
+        for (const Direction d : {GoUp, GoLeft, GoRight, GoDown}) {
+            ways[count] = d;
+            count += HasNeighbour(room, d);
+        }
         return count;
     }
 
@@ -75,6 +81,28 @@ private:
     static constexpr std::uint8_t VisitedMark = 2;
     static constexpr int NoteShift = 2;
     std::vector<std::uint8_t> FMarks;
+};
+
+// Fair coins, thirty from each draw of the source (a draw from [0, 2^30) gives thirty independent
+// bits), for the methods that toss one or two for every room.
+class Coins {
+public:
+    explicit Coins(RandomSource& random) : FRandom(random) {}
+    bool Toss() {
+        if (FLeft == 0) {
+            FBits = static_cast<std::uint32_t>(FRandom.RandomRange(0, 1 << 30));
+            FLeft = 30;
+        }
+        --FLeft;
+        const bool heads = (FBits & 1u) != 0;
+        FBits >>= 1;
+        return heads;
+    }
+
+private:
+    RandomSource& FRandom;
+    std::uint32_t FBits = 0;
+    int FLeft = 0;
 };
 
 // The direction back.

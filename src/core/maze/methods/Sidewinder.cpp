@@ -9,12 +9,13 @@ namespace tessarin {
 
 void MakeSidewinderMaze(const MazeGrid& grid, RandomSource& random) {
     const RoomCells rooms(grid);
+    Coins coins(random);
     for (std::int32_t i = 0; i + 1 < rooms.Across; ++i)
         rooms.Open(rooms.Room(i, 0), GoRight);
     for (std::int32_t j = 1; j < rooms.Down; ++j) {
         std::int32_t runStart = 0;
         for (std::int32_t i = 0; i < rooms.Across; ++i) {
-            if (i + 1 < rooms.Across && random.RandomRange(0, 2) == 1) {
+            if (i + 1 < rooms.Across && coins.Toss()) {
                 rooms.Open(rooms.Room(i, j), GoRight);
                 continue;
             }
