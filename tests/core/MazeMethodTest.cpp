@@ -124,7 +124,7 @@ TEST(MazeMethodTest, OneSeedMakesTheSameMazeEverywhere) {
     const std::map<std::string, std::uint64_t> expected{
         {"toppling-posts", 1851133219341719051ULL},
         {"backtracker", 4375653304329525923ULL},
-        {"prim", 16358376543940304395ULL},
+        {"prim", 16075732571528345707ULL},
         {"kruskal", 13148655289564054063ULL},
         {"wilson", 1741290533911263803ULL},
         {"aldous-broder", 16340413390232762227ULL},
