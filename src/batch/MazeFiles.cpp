@@ -78,9 +78,10 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     // bytes per wall cell; the estimates allow several times that.
     const std::uint64_t file = raster ? pixels / 2 : 8 * cells;
     // The worker's picture (a JPEG's too, until the run's coder is ready) and cells, one maze's
-    // files in memory before they go to their temporaries, and the grids of the four mazes it may
-    // have waiting for the writer (kept for a book's pages).
-    return (raster ? 3 * pixels : 0) + 5 * cells + file * (answers ? 2 : 1) + (1u << 20);
+    // files in memory before they go to their temporaries, the grids of the four mazes it may
+    // have waiting for the writer (kept for a book's pages), and the method's marks and lists
+    // (at most 8 bytes a cell, Prim's).
+    return (raster ? 3 * pixels : 0) + 13 * cells + file * (answers ? 2 : 1) + (1u << 20);
 }
 
 std::uint64_t PhysicalMemory() {
