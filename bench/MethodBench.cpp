@@ -27,13 +27,14 @@ void MakeMazes(benchmark::State& state, MazeMethod method, MazeShape shape) {
 const bool Registered = [] {
     for (const MazeMethodRow& row : MazeMethods) {
         for (const SizePreset& preset : SizePresets)
-            benchmark::RegisterBenchmark(("BM_Method/" + std::string(row.Name) + "/" + std::to_string(preset.Side)).c_str(),
-                                         MakeMazes, row.Method, preset.Shape())
+            benchmark::RegisterBenchmark(
+                ("BM_Method/" + std::string(row.Name) + "/" + std::to_string(preset.Side)).c_str(), MakeMazes,
+                row.Method, preset.Shape())
                 ->Unit(benchmark::kMicrosecond);
         // Aldous-Broder's walk takes minutes here.
         if (row.Method != MazeMethod::AldousBroder)
-            benchmark::RegisterBenchmark(("BM_Method/" + std::string(row.Name) + "/cells2001").c_str(), MakeMazes,
-                                         row.Method, MazeShape{2001, 2001})
+            benchmark::RegisterBenchmark(("BM_Method/" + std::string(row.Name) + "/cells2001").c_str(),
+                                         MakeMazes, row.Method, MazeShape{2001, 2001})
                 ->Unit(benchmark::kMillisecond);
     }
     return true;

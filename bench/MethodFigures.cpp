@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [COUNT]\n", argv[0]);
         return 2;
     }
-    std::printf("| Method | Size | Dead ends (%% of rooms) | Solution (%% of rooms) | Decisions on the solution |\n");
+    std::printf(
+        "| Method | Size | Dead ends (%% of rooms) | Solution (%% of rooms) | Decisions on the solution |\n");
     std::printf("|---|---|---|---|---|\n");
     for (const MazeMethodRow& method : MazeMethods)
         for (const SizeChoice choice : {SizeChoice::Size512, SizeChoice::Size1024}) {
@@ -60,8 +61,9 @@ int main(int argc, char** argv) {
                 solution.push_back(100.0 * figures.SolutionRooms / figures.Rooms);
                 decisions.push_back(figures.Decisions);
             }
-            std::printf("| %s | %d | %s | %s | %s |\n", method.Name, preset.Side, Figure(deadEnds, "%.1f").c_str(),
-                        Figure(solution, "%.1f").c_str(), Figure(decisions, "%.0f").c_str());
+            std::printf("| %s | %d | %s | %s | %s |\n", method.Name, preset.Side,
+                        Figure(deadEnds, "%.1f").c_str(), Figure(solution, "%.1f").c_str(),
+                        Figure(decisions, "%.0f").c_str());
         }
     return 0;
 }

@@ -21,9 +21,12 @@ SolutionRange DifficultyRange(Difficulty level, MazeShape shape) {
         return {};
     // k rooms make a solution of 2k + 1 cells.
     switch (level) {
-    case Difficulty::Easy: return {0, 2 * easyMost + 1};
-    case Difficulty::Medium: return {2 * (easyMost + 1) + 1, std::numeric_limits<std::int64_t>::max()};
-    case Difficulty::Hard: break;
+    case Difficulty::Easy:
+        return {0, 2 * easyMost + 1};
+    case Difficulty::Medium:
+        return {2 * (easyMost + 1) + 1, std::numeric_limits<std::int64_t>::max()};
+    case Difficulty::Hard:
+        break;
     }
     return {2 * hardLeast + 1, std::numeric_limits<std::int64_t>::max()};
 }

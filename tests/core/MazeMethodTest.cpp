@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
+#include "maze/methods/MazeMethod.h"
+
 #include "PerfectMaze.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "maze/Random.h"
-#include "maze/methods/MazeMethod.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <tuple>
@@ -96,19 +96,19 @@ TEST_P(MethodShapeTest, EarlierBytesInTheStorageChangeNothing) {
     EXPECT_EQ(stale.Cells, MazeOf(method, shape, 5));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, MethodShapeTest,
-                         testing::Combine(testing::Values(MazeMethod::TopplingPosts, MazeMethod::Backtracker,
-                                                          MazeMethod::Prim, MazeMethod::Kruskal, MazeMethod::Wilson,
-                                                          MazeMethod::AldousBroder, MazeMethod::HuntAndKill,
-                                                          MazeMethod::GrowingTree, MazeMethod::Eller,
-                                                          MazeMethod::Sidewinder, MazeMethod::BinaryTree,
-                                                          MazeMethod::RecursiveDivision),
-                                          testing::ValuesIn(Shapes)),
-                         [](const testing::TestParamInfo<MethodAndShape>& param) {
-                             const MazeShape shape = std::get<1>(param.param);
-                             return CamelName(MethodRow(std::get<0>(param.param)).Name) + "_Grid" +
-                                    std::to_string(shape.Width) + "x" + std::to_string(shape.Height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Methods, MethodShapeTest,
+    testing::Combine(testing::Values(MazeMethod::TopplingPosts, MazeMethod::Backtracker, MazeMethod::Prim,
+                                     MazeMethod::Kruskal, MazeMethod::Wilson, MazeMethod::AldousBroder,
+                                     MazeMethod::HuntAndKill, MazeMethod::GrowingTree, MazeMethod::Eller,
+                                     MazeMethod::Sidewinder, MazeMethod::BinaryTree,
+                                     MazeMethod::RecursiveDivision),
+                     testing::ValuesIn(Shapes)),
+    [](const testing::TestParamInfo<MethodAndShape>& param) {
+        const MazeShape shape = std::get<1>(param.param);
+        return CamelName(MethodRow(std::get<0>(param.param)).Name) + "_Grid" + std::to_string(shape.Width) +
+               "x" + std::to_string(shape.Height);
+    });
 
 TEST(MazeMethodTest, DifferentSeedsMakeDifferentMazes) {
     for (const MazeMethodRow& row : MazeMethods) {
@@ -156,7 +156,8 @@ TEST(MazeMethodTest, TheLargestGridNeedsNoDeepStack) {
         std::int64_t open = 0;
         for (const std::uint8_t cell : owned.Cells)
             open += cell == OpenCell;
-        EXPECT_EQ(open, 2 * std::int64_t{figures.Rooms} - 1 + 2) << "rooms, the walls joining them, the openings";
+        EXPECT_EQ(open, 2 * std::int64_t{figures.Rooms} - 1 + 2)
+            << "rooms, the walls joining them, the openings";
     }
 }
 
@@ -181,12 +182,12 @@ TEST(MazeMethodStatisticsTest, DeadEndSharesLieInTheirMethodsBands) {
         double Lowest, Highest;
     };
     const Band bands[] = {
-        {MazeMethod::Wilson, 28.5, 29.9},       {MazeMethod::AldousBroder, 28.5, 29.9},
-        {MazeMethod::Backtracker, 9, 11},       {MazeMethod::HuntAndKill, 9, 11},
-        {MazeMethod::BinaryTree, 24, 26},       {MazeMethod::Prim, 31, 33},
-        {MazeMethod::Kruskal, 29.6, 31.2},      {MazeMethod::Eller, 28.4, 30},
-        {MazeMethod::Sidewinder, 26.6, 28.2},   {MazeMethod::RecursiveDivision, 26, 27.8},
-        {MazeMethod::GrowingTree, 20.5, 22.5},  {MazeMethod::TopplingPosts, 27, 28.5},
+        {MazeMethod::Wilson, 28.5, 29.9},      {MazeMethod::AldousBroder, 28.5, 29.9},
+        {MazeMethod::Backtracker, 9, 11},      {MazeMethod::HuntAndKill, 9, 11},
+        {MazeMethod::BinaryTree, 24, 26},      {MazeMethod::Prim, 31, 33},
+        {MazeMethod::Kruskal, 29.6, 31.2},     {MazeMethod::Eller, 28.4, 30},
+        {MazeMethod::Sidewinder, 26.6, 28.2},  {MazeMethod::RecursiveDivision, 26, 27.8},
+        {MazeMethod::GrowingTree, 20.5, 22.5}, {MazeMethod::TopplingPosts, 27, 28.5},
     };
     const MazeShape shape{63, 61};
     OwnedGrid owned(shape);
@@ -217,10 +218,12 @@ double ChiSquareOverTrees(MazeMethod method) {
     for (int seed = 0; seed < Mazes; ++seed)
         ++counts[Fingerprint(MazeOf(method, {7, 7}, static_cast<std::uint64_t>(seed)))];
     const double expected = static_cast<double>(Mazes) / Trees;
-    double chiSquare = static_cast<double>(Trees - static_cast<int>(counts.size())) * expected; // trees never made
+    double chiSquare =
+        static_cast<double>(Trees - static_cast<int>(counts.size())) * expected; // trees never made
     for (const auto& [tree, count] : counts)
         chiSquare += (count - expected) * (count - expected) / expected;
-    EXPECT_LE(counts.size(), static_cast<std::size_t>(Trees)) << "more trees than the grid has: not perfect mazes";
+    EXPECT_LE(counts.size(), static_cast<std::size_t>(Trees))
+        << "more trees than the grid has: not perfect mazes";
     return chiSquare;
 }
 

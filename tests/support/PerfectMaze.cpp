@@ -2,7 +2,6 @@
 #include "PerfectMaze.h"
 
 #include <gtest/gtest.h>
-
 #include <queue>
 #include <utility>
 #include <vector>

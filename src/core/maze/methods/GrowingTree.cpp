@@ -30,7 +30,8 @@ void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
             }
             // Struck-out entries are drawn again: uniform among the rest, about two draws at most.
             do
-                taken = static_cast<std::size_t>(random.RandomRange(0, static_cast<std::int32_t>(growing.size())));
+                taken = static_cast<std::size_t>(
+                    random.RandomRange(0, static_cast<std::int32_t>(growing.size())));
             while (growing[taken] == Gone);
         }
         const std::int32_t room = growing[taken];

@@ -14,7 +14,8 @@ namespace {
 // Union-find with path halving and union by size.
 class RoomSets {
 public:
-    explicit RoomSets(std::int32_t count) : FParent(static_cast<std::size_t>(count)), FSize(FParent.size(), 1) {
+    explicit RoomSets(std::int32_t count)
+        : FParent(static_cast<std::size_t>(count)), FSize(FParent.size(), 1) {
         std::iota(FParent.begin(), FParent.end(), 0);
     }
 

@@ -6,8 +6,8 @@
 namespace tessarin {
 
 RoomCells::RoomCells(const MazeGrid& grid)
-    : Grid(grid), Across((grid.MazeWidth - 1) / 2), Down((grid.MazeHeight - 1) / 2),
-      Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth},
+    : Grid(grid), Across((grid.MazeWidth - 1) / 2),
+      Down((grid.MazeHeight - 1) / 2), Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth},
       FMarks(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, 0) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;

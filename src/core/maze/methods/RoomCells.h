@@ -30,7 +30,9 @@ public:
 
     std::int32_t Rooms() const { return Across * Down; }
     // The cell index of room (i, j), 0 <= i < Across, 0 <= j < Down.
-    std::int32_t Room(std::int32_t i, std::int32_t j) const { return (2 * j + 1) * Grid.MazeWidth + 2 * i + 1; }
+    std::int32_t Room(std::int32_t i, std::int32_t j) const {
+        return (2 * j + 1) * Grid.MazeWidth + 2 * i + 1;
+    }
     // The room's column and row, the inverse of Room.
     std::int32_t ColumnOf(std::int32_t room) const { return room % Grid.MazeWidth / 2; }
     std::int32_t RowOf(std::int32_t room) const { return room / Grid.MazeWidth / 2; }
@@ -38,7 +40,9 @@ public:
         return Room(random.RandomRange(0, Across), random.RandomRange(0, Down));
     }
 
-    bool HasNeighbour(std::int32_t room, Direction d) const { return (FMarks[room + Steps[d]] & FrameMark) == 0; }
+    bool HasNeighbour(std::int32_t room, Direction d) const {
+        return (FMarks[room + Steps[d]] & FrameMark) == 0;
+    }
     std::int32_t Neighbour(std::int32_t room, Direction d) const { return room + 2 * Steps[d]; }
     void Open(std::int32_t room, Direction d) const { Grid.MazeCells[room + Steps[d]] = OpenCell; }
 
@@ -71,7 +75,9 @@ public:
     }
 
     // Two bits per cell that a method may keep for itself (a direction, say).
-    std::uint8_t Note(std::int32_t room) const { return static_cast<std::uint8_t>(FMarks[room] >> NoteShift); }
+    std::uint8_t Note(std::int32_t room) const {
+        return static_cast<std::uint8_t>(FMarks[room] >> NoteShift);
+    }
     void SetNote(std::int32_t room, std::uint8_t note) {
         FMarks[room] = static_cast<std::uint8_t>((FMarks[room] & ~(3u << NoteShift)) | (note << NoteShift));
     }
