@@ -235,7 +235,7 @@ TEST(BatchCommandTest, SameSeedSameFilesWhateverTheJobs) {
 // The window's method is the default and is named the same: the same seed gives the same bytes
 // with --method toppling-posts as without; the others make other mazes, each the same whatever
 // the jobs.
-TEST(BatchCommandTest, TheToppingPostsAreTheDefaultAndEveryMethodKeepsToItsSeed) {
+TEST(BatchCommandTest, TheTopplingPostsAreTheDefaultAndEveryMethodKeepsToItsSeed) {
     const test::TempDir plain, named;
     const Outcome a = RunBatchCommand({"--seed", "77", "--count", "3", "--format", "png", plain.Str()});
     const Outcome b = RunBatchCommand(
@@ -247,20 +247,23 @@ TEST(BatchCommandTest, TheToppingPostsAreTheDefaultAndEveryMethodKeepsToItsSeed)
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(test::ReadFileBytes(a.OutLines()[i]), test::ReadFileBytes(b.OutLines()[i])) << "maze " << i;
 
+    // The four mazes of seed 77 by `method` with `jobs` workers, as bytes.
+    const auto mazes = [](const char* method, const char* jobs) {
+        const test::TempDir dir;
+        const Outcome run = RunBatchCommand(
+            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", jobs, dir.Str()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const std::string& path : run.OutLines())
+            bytes.push_back(test::ReadFileBytes(path));
+        return bytes;
+    };
     for (const char* method : {"wilson", "eller", "recursive-division"}) {
         SCOPED_TRACE(method);
-        const test::TempDir one, four;
-        const Outcome c = RunBatchCommand(
-            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", "1", one.Str()});
-        const Outcome d = RunBatchCommand(
-            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", "4", four.Str()});
-        ASSERT_EQ(c.ExitCode, 0) << c.Err;
-        ASSERT_EQ(d.ExitCode, 0) << d.Err;
-        ASSERT_EQ(c.OutLines().size(), 4u);
-        ASSERT_EQ(d.OutLines().size(), 4u);
-        for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(test::ReadFileBytes(c.OutLines()[i]), test::ReadFileBytes(d.OutLines()[i])) << "maze " << i;
-        EXPECT_NE(test::ReadFileBytes(c.OutLines()[0]), test::ReadFileBytes(a.OutLines()[0]));
+        const std::vector<std::vector<std::uint8_t>> one = mazes(method, "1");
+        ASSERT_EQ(one.size(), 4u);
+        EXPECT_EQ(mazes(method, "4"), one);
+        EXPECT_NE(one[0], test::ReadFileBytes(a.OutLines()[0]));
     }
 }
 

@@ -21,11 +21,7 @@ void MakeBacktrackerMaze(const MazeGrid& grid, RandomSource& random) {
             stack.pop_back();
             continue;
         }
-        const Direction d = ways[count == 1 ? 0 : random.RandomRange(0, count)];
-        rooms.Open(room, d);
-        const std::int32_t next = rooms.Neighbour(room, d);
-        rooms.Visit(next);
-        stack.push_back(next);
+        stack.push_back(rooms.OpenAtRandom(room, ways, count, random));
     }
 }
 

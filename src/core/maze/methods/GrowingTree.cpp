@@ -45,11 +45,7 @@ void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
             }
             continue;
         }
-        const Direction d = ways[count == 1 ? 0 : random.RandomRange(0, count)];
-        rooms.Open(room, d);
-        const std::int32_t next = rooms.Neighbour(room, d);
-        rooms.Visit(next);
-        growing.push_back(next);
+        growing.push_back(rooms.OpenAtRandom(room, ways, count, random));
     }
 }
 

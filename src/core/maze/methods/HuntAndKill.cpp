@@ -22,10 +22,8 @@ void MakeHuntAndKillMaze(const MazeGrid& grid, RandomSource& random) {
     for (;;) {
         const int count = rooms.Ways(room, false, ways);
         if (count > 0) {
-            const Direction d = ways[count == 1 ? 0 : random.RandomRange(0, count)];
-            rooms.Open(room, d);
-            room = rooms.Neighbour(room, d);
-            visit(room);
+            room = rooms.OpenAtRandom(room, ways, count, random);
+            --unvisitedInRow[rooms.RowOf(room)];
             continue;
         }
         while (firstOpenRow < rooms.Down && unvisitedInRow[firstOpenRow] == 0)

@@ -74,6 +74,17 @@ public:
         return count;
     }
 
+    // Opens `room` into one of its `count` ways (from Ways) drawn at random, visits the room
+    // beyond and returns it. Precondition: count >= 1.
+    std::int32_t OpenAtRandom(std::int32_t room, const std::array<Direction, 4>& ways, int count,
+                              RandomSource& random) {
+        const Direction d = ways[count == 1 ? 0 : random.RandomRange(0, count)];
+        Open(room, d);
+        const std::int32_t next = Neighbour(room, d);
+        Visit(next);
+        return next;
+    }
+
     // Two bits per cell that a method may keep for itself (a direction, say).
     std::uint8_t Note(std::int32_t room) const {
         return static_cast<std::uint8_t>(FMarks[room] >> NoteShift);
