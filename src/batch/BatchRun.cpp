@@ -2,6 +2,7 @@
 #include "BatchRun.h"
 
 #include "BookFile.h"
+#include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
 #include "files/OutputFile.h"
@@ -416,6 +417,11 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
 
     // Held open for the whole run: moving or replacing the directory meanwhile sends no file
     // elsewhere. Temporaries of runs that died here are tidied away first.
+    if (options.Parents) {
+        MakeDirectories(options.DirectoryText);
+        if (!options.BookPath.empty())
+            MakeDirectories(DirectoryTextOf(options.BookPath));
+    }
     const OutputDirectory directory = OutputDirectory::Open(options.DirectoryText);
     directory.RemoveStaleTemporaries();
     ReservedNames reserved;
@@ -440,6 +446,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // the mazes: they take them only later (the manifest with the first maze, the book at the end).
     if (bookFile && bookFile->Directory().SameAs(directory))
         reserved.insert(bookFile->Name());
+    if (options.Ready)
+        options.Ready();
     if (!options.ManifestPath.empty()) {
         std::string name;
         const OutputDirectory manifestDirectory = OutputDirectory::OpenParentOf(options.ManifestPath, name);
@@ -449,8 +457,6 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         if (manifestDirectory.SameAs(directory))
             reserved.insert(name);
     }
-    if (options.Ready)
-        options.Ready();
     // The coder costs about two libjpeg encodes to make, so a run of a few mazes does without.
     SharedCoder coder;
     if (options.SingleFiles && options.Format == MazeFormat::Jpeg && options.Count * (options.Answers ? 2 : 1) > 2)

@@ -43,6 +43,9 @@ struct BatchOptions {
     std::string DirectoryText;
     // Write each maze's own files (and its key's) into DirectoryText; off for a book alone.
     bool SingleFiles = true;
+    // Make DirectoryText and the book's directory, with their missing parents, when they do not
+    // exist; without it a missing directory fails the run.
+    bool Parents = false;
     // The puzzle book: when a path is set, every maze kept also goes on a page of this PDF, in
     // order, and with Answers its answer key on the answer pages after all the puzzles. The book
     // is put in place, replacing a file of that name, only once it is complete.
@@ -51,7 +54,7 @@ struct BatchOptions {
     // Read once per maze after drawing, from the worker threads: must be safe to call concurrently.
     LocalClock Clock = ReadLocalClock;
     // The manifest's path when the run writes one (through Ready and Record): no maze takes its
-    // name, and the book may not be the same file. Its directory must exist.
+    // name, and the book may not be the same file. Its directory must exist once Ready returns.
     std::string ManifestPath;
     // Called once everything the run needs has been found (the range checked, the directory, the
     // font, the book's temporary file made), before the first maze is made: the place to create
