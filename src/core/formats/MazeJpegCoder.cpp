@@ -145,8 +145,13 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
     tables->BlocksAcross = shape.Width + 1;
     tables->BlocksDown = shape.Height + 3;
     tables->Header = JpegHeader(shape.PictureWidth(), shape.PictureHeight(), MazeJpegQuality);
-    const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(tables->Header);
-    const std::optional<jpeg_stream::StreamHeader> learntHeader = jpeg_stream::ParseHeader(Header);
+    // Each read as a stream of its own: the header and the end of image.
+    const auto parse = [](Bytes bytes) {
+        bytes.insert(bytes.end(), {0xff, 0xd9});
+        return jpeg_stream::ParseHeader(bytes);
+    };
+    const std::optional<jpeg_stream::StreamHeader> header = parse(tables->Header);
+    const std::optional<jpeg_stream::StreamHeader> learntHeader = parse(Header);
     if (!header || !learntHeader || header->Size != tables->Header.size() ||
         header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
         header->Dc != learntHeader->Dc || header->Ac != learntHeader->Ac ||
