@@ -69,7 +69,7 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     const std::uint64_t file = raster ? 128 * rowBytes + 2 * cells : 8 * cells;
     // The worker's cells, its path and the solver's marks with answers, and the grids of the four
     // mazes it may have waiting for the writer (kept for a book's pages).
-    return file + (answers ? 17 : 5) * cells + (1u << 20);
+    return file + (answers ? 9 : 3) * cells + (1u << 20);
 }
 
 std::uint64_t PhysicalMemory() {
