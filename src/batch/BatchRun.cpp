@@ -177,7 +177,8 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
 }
 
 // A temporary in `directory` for the file `name`, its bytes written by `write` into a sink.
-template <class Write> PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
+template <class Write>
+PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
     PendingFile file(directory, name, directory.PathOf(name));
     FileSink sink(file);
     write(sink);
@@ -401,8 +402,9 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // few small mazes does without. Where it costs less than one picture (a grid beyond the
     // presets), the workers wait for it; otherwise libjpeg codes the first mazes meanwhile.
     SharedCoder coder;
-    const std::uint64_t pictures = std::min<std::uint64_t>(options.Count, std::numeric_limits<std::uint32_t>::max()) *
-                                   (options.Answers ? 2 : 1);
+    const std::uint64_t pictures =
+        std::min<std::uint64_t>(options.Count, std::numeric_limits<std::uint32_t>::max()) *
+        (options.Answers ? 2 : 1);
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(options.Shape.PictureWidth()) * options.Shape.PictureHeight();
     const std::uint64_t setup = MazeJpegCoder::SetupPixels(options.Shape);

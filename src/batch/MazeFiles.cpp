@@ -52,11 +52,13 @@ void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool
                    const LocalTime& time) {
     if (FormatRow(writers.Format).NeedsPicture) {
         WriteRasterFile(writers, maze.Grid,
-                        answerKey ? std::vector<MazeCell>(maze.Path.begin(), maze.Path.end()) : std::vector<MazeCell>{},
+                        answerKey ? std::vector<MazeCell>(maze.Path.begin(), maze.Path.end())
+                                  : std::vector<MazeCell>{},
                         file);
         return;
     }
-    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}}, IsoDateTime(time), file);
+    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}}, IsoDateTime(time),
+                    file);
 }
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {

@@ -104,12 +104,13 @@ public:
     }
     // The set-up's file written again with other rules.
     void Write(const std::string& rules) const {
-        std::ofstream(FDir.Path() / "fonts.conf") << "<?xml version=\"1.0\"?>\n"
-                                                     "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                                                     "<fontconfig>\n"
-                                                  << rules
-                                                  << "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
-                                                     "</fontconfig>\n";
+        std::ofstream(FDir.Path() / "fonts.conf")
+            << "<?xml version=\"1.0\"?>\n"
+               "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               "<fontconfig>\n"
+            << rules
+            << "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+               "</fontconfig>\n";
     }
     ~ScopedFontConfig() {
         if (FPrevious.empty())
@@ -220,7 +221,8 @@ TEST(LabelFontCache, TheKeptFaceServesUntilTheConfigurationChanges) {
     doctored.replace(doctored.find(looked), looked.size(), other);
     std::ofstream(entry) << doctored;
     EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile(), other);
-    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 120).FontFile(), looked) << "another size: its own entry";
+    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 120).FontFile(), looked)
+        << "another size: its own entry";
 
     // The configuration file changes: looked up again, and the new answer kept.
     config.Write(RejectDejaVuSansMono);
@@ -254,8 +256,8 @@ TEST(LabelFontCache, ACacheThatCannotBeUsedChangesNothing) {
     const std::filesystem::path entry = dir.Path() / "tessarin" / "label-faces" / "Terminal-9";
     EXPECT_EQ(LabelFont::Find("Terminal", 7, 96).FontFile(), expected);
     const std::string kept = ReadText(entry);
-    for (const std::string& broken : {kept.substr(0, kept.size() / 2), kept.substr(0, kept.size() - 4),
-                                      std::string("garbage\n")}) {
+    for (const std::string& broken :
+         {kept.substr(0, kept.size() / 2), kept.substr(0, kept.size() - 4), std::string("garbage\n")}) {
         std::ofstream(entry) << broken;
         EXPECT_EQ(LabelFont::Find("Terminal", 7, 96).FontFile(), expected) << broken.size();
         EXPECT_EQ(ReadText(entry), kept);

@@ -3,6 +3,7 @@
 // of every writer that reads bands (libjpeg, libpng, the coder into a sink), mazes and keys alike.
 #include "picture/MazeBands.h"
 
+#include "PictureFixtures.h"
 #include "formats/ByteSink.h"
 #include "formats/JpegImage.h"
 #include "formats/MazeJpegCoder.h"
@@ -26,19 +27,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const LabelFont& Font96() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
-    return font;
-}
-// Labels that reach down into the grid's first rows of cells.
-const LabelFont& TallFont() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 240);
-    return font;
-}
+using test::Font96;
+using test::TallFont;
 
 struct Grid {
     explicit Grid(MazeShape shape)
-        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height), View{shape.Width, shape.Height, Cells.data()} {}
+        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height), View{shape.Width, shape.Height,
+                                                                            Cells.data()} {}
     std::vector<std::uint8_t> Cells;
     MazeGrid View;
 };
@@ -47,14 +42,7 @@ struct Grid {
 // the grid, which DrawSolution clips at the picture's edges.
 std::vector<MazeCell> RandomStates(const MazeGrid& grid, std::uint64_t seed) {
     MazeRandom random(seed);
-    std::vector<MazeCell> path;
-    for (std::int32_t y = 0; y < grid.MazeHeight; ++y)
-        for (std::int32_t x = 0; x < grid.MazeWidth; ++x) {
-            const std::int32_t draw = random.RandomRange(0, 3);
-            grid.At(x, y) = draw == 1 ? WallCell : OpenCell;
-            if (draw == 2)
-                path.push_back({x, y});
-        }
+    std::vector<MazeCell> path = test::RandomCellStates(grid, random);
     path.insert(path.end(), {{-1, 0}, {grid.MazeWidth, grid.MazeHeight - 1}, {0, -1}, {1, grid.MazeHeight}});
     return path;
 }
@@ -84,7 +72,7 @@ std::string CaseName(const testing::TestParamInfo<ShapeCase>& info) {
 // The smallest grid, thin ones (a band wider or taller than the picture's other side), the presets
 // (Side512 is 63x61), pictures whose height is no multiple of the band's, and grids beyond the
 // presets, whose coder learns on the 512 shape.
-const ShapeCase Shapes[] = {{5, 5},   {7, 301},  {301, 7},  {63, 61},  {95, 93},
+const ShapeCase Shapes[] = {{5, 5},     {7, 301}, {301, 7},   {63, 61},  {95, 93},
                             {127, 125}, {65, 67}, {129, 127}, {301, 141}};
 
 class MazeBandsTest : public testing::TestWithParam<ShapeCase> {
@@ -153,7 +141,8 @@ TEST_P(MazeBandsTest, CoderIntoASinkCodesAnyStatesAsLibjpeg) {
             DrawMazePicture(whole, grid.View, *font, shaded);
             MemorySink coded;
             coder.Encode(grid.View, shaded, coded);
-            ASSERT_EQ(coded.Bytes, EncodeJpeg(whole, MazeJpegQuality)) << (outside ? "cells outside" : "in the grid");
+            ASSERT_EQ(coded.Bytes, EncodeJpeg(whole, MazeJpegQuality))
+                << (outside ? "cells outside" : "in the grid");
         }
     }
 }

@@ -108,6 +108,32 @@ void TermSinkDestination(j_compress_ptr info) {
     HandOn(info, destination->Buffer.size() - destination->Pub.free_in_buffer);
 }
 
+// Creates the compressor and starts it on a width x height RGB picture with every encoding's
+// settings. Called inside the caller's setjmp region.
+void Start(jpeg_compress_struct& info, jpeg_destination_mgr& destination, std::int32_t width,
+           std::int32_t height, int quality) {
+    jpeg_create_compress(&info);
+    info.dest = &destination;
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+}
+
+// The destination that grows `output`.
+Destination GrowingDestination(std::vector<std::uint8_t>& output) {
+    Destination destination{};
+    destination.Output = &output;
+    destination.Pub.init_destination = InitDestination;
+    destination.Pub.empty_output_buffer = EmptyOutputBuffer;
+    destination.Pub.term_destination = TermDestination;
+    return destination;
+}
+
 // Every libjpeg call of one encoding. Between setjmp and the end of the function nothing here has
 // a destructor, so the jump out of ErrorExit skips nothing. Returns false after a libjpeg error,
 // with its code in errors.MessageCode; the caller destroys the object on every path.
@@ -117,17 +143,7 @@ bool RunCompressor(jpeg_compress_struct& info, ErrorManager& errors, jpeg_destin
     if (setjmp(errors.Escape))
         return false;
 
-    jpeg_create_compress(&info);
-    info.dest = &destination;
-
-    info.image_width = static_cast<JDIMENSION>(picture.Width());
-    info.image_height = static_cast<JDIMENSION>(picture.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    info.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
+    Start(info, destination, picture.Width(), picture.Height(), quality);
 
     // The rows are RGB, top to bottom, a band at a time: libjpeg reads them in place and never
     // writes them.
@@ -151,16 +167,7 @@ bool RunHeader(jpeg_compress_struct& info, ErrorManager& errors, Destination& de
     info.err = jpeg_errors::Install(errors);
     if (setjmp(errors.Escape))
         return false;
-    jpeg_create_compress(&info);
-    info.dest = &destination.Pub;
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    info.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
+    Start(info, destination.Pub, width, height, quality);
     jpeg_write_scanlines(&info, &row, 1);
     // Below a full row of MCUs nothing of the scan is written yet.
     destination.Output->resize(destination.Output->size() - destination.Pub.free_in_buffer);
@@ -175,11 +182,7 @@ std::vector<std::uint8_t> JpegHeader(std::int32_t width, std::int32_t height, in
     std::vector<JSAMPLE> white(static_cast<std::size_t>(width) * 3, 255);
     jpeg_compress_struct info{};
     ErrorManager errors{};
-    Destination destination{};
-    destination.Output = &output;
-    destination.Pub.init_destination = InitDestination;
-    destination.Pub.empty_output_buffer = EmptyOutputBuffer;
-    destination.Pub.term_destination = TermDestination;
+    Destination destination = GrowingDestination(output);
     const bool written = RunHeader(info, errors, destination, width, height, quality, white.data());
     jpeg_destroy_compress(&info);
     if (!written)
@@ -191,11 +194,7 @@ std::vector<std::uint8_t> EncodeJpeg(const Raster& picture, int quality) {
     std::vector<std::uint8_t> output;
     jpeg_compress_struct info{};
     ErrorManager errors{};
-    Destination destination{};
-    destination.Output = &output;
-    destination.Pub.init_destination = InitDestination;
-    destination.Pub.empty_output_buffer = EmptyOutputBuffer;
-    destination.Pub.term_destination = TermDestination;
+    Destination destination = GrowingDestination(output);
 
     RasterRows rows(picture);
     const bool encoded = RunCompressor(info, errors, destination.Pub, rows, quality);

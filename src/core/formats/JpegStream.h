@@ -180,7 +180,8 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
                                  std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
                                  BlockAt blockAt, ByteSink* sink = nullptr) {
     if (sink != nullptr)
-        sizeHint = std::min(sizeHint, SinkChunk + static_cast<std::size_t>(blocksAcross) / 2 * coder.McuBound);
+        sizeHint =
+            std::min(sizeHint, SinkChunk + static_cast<std::size_t>(blocksAcross) / 2 * coder.McuBound);
     Bytes output(std::max(sizeHint, header.size() + coder.McuBound + 2));
     std::copy(header.begin(), header.end(), output.begin());
     ScanWriter writer(output, header.size());

@@ -157,7 +157,8 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
         header->Dc != learntHeader->Dc || header->Ac != learntHeader->Ac ||
         header->DcTable != learntHeader->DcTable || header->AcTable != learntHeader->AcTable)
         return nullptr;
-    const std::int32_t moveAcross = tables->BlocksAcross - BlocksAcross, moveDown = tables->BlocksDown - BlocksDown;
+    const std::int32_t moveAcross = tables->BlocksAcross - BlocksAcross,
+                       moveDown = tables->BlocksDown - BlocksDown;
     tables->FirstKind.assign(static_cast<std::size_t>(tables->BlocksAcross) * tables->BlocksDown, 0);
     for (const std::uint32_t at : LabelPlaces) {
         const auto bx = static_cast<std::int32_t>(at % static_cast<std::uint32_t>(BlocksAcross));
@@ -180,7 +181,6 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
     tables->SizeHint = static_cast<std::size_t>(static_cast<double>(SizeHint) * scale);
     return tables;
 }
-
 
 std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
                                                   ByteSink* sink) const {
@@ -216,7 +216,7 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const st
 }
 
 std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, const LabelFont& font,
-                                                             SelfCheck selfCheck) {
+                                                            SelfCheck selfCheck) {
     auto tables = std::make_unique<Tables>();
     const std::int32_t across = shape.Width + 1, down = shape.Height + 3;
     tables->BlocksAcross = across;
@@ -365,8 +365,9 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
                    PixelsOf(picture, block.X, block.Y));
         }
     }
-    if (!consistent || !std::all_of(kindPixels.begin(), kindPixels.begin() + Kinds,
-                                    [](const std::optional<BlockPixels>& pixels) { return pixels.has_value(); }))
+    if (!consistent ||
+        !std::all_of(kindPixels.begin(), kindPixels.begin() + Kinds,
+                     [](const std::optional<BlockPixels>& pixels) { return pixels.has_value(); }))
         return nullptr;
 
     // The different blocks once each, white first, in a picture of their own, 16 blocks across.

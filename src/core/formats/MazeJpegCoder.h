@@ -35,8 +35,9 @@ public:
 
     // Prepares the pictures of grids of this shape with labels drawn in `font` (the font the
     // pictures are drawn with), which must outlive the coder. Costs a few EncodeJpeg's of the
-    // shape's picture, once (of a 512 x 512 picture for shapes larger than the presets). A shape the fast way cannot take (W or H even or below 5) leaves the
-    // coder on the plain way. May throw EJPEG / std::bad_alloc.
+    // shape's picture, once (of a 512 x 512 picture for shapes larger than the presets). A shape the fast way
+    // cannot take (W or H even or below 5) leaves the coder on the plain way. May throw EJPEG /
+    // std::bad_alloc.
     MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck = SelfCheck::Run);
     MazeJpegCoder(const SizePreset& preset, const LabelFont& font, SelfCheck selfCheck = SelfCheck::Run)
         : MazeJpegCoder(preset.Shape(), font, selfCheck) {}

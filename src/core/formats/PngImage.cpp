@@ -105,8 +105,8 @@ template <class Each> void ForEachRow(PictureRows& picture, std::vector<std::uin
 }
 
 // Everything libpng does, in one function. False when libpng failed; `context` says why.
-bool WritePng(PictureRows& picture, int depth, bool colour, std::uint8_t* row, std::vector<std::uint8_t>& above,
-              WriteContext& context) {
+bool WritePng(PictureRows& picture, int depth, bool colour, std::uint8_t* row,
+              std::vector<std::uint8_t>& above, WriteContext& context) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
     if (png == nullptr)
         return false;

@@ -4,12 +4,11 @@
 // ignored (and replaced by the next lookup).
 #include "picture/FaceCache.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -21,9 +20,17 @@ namespace {
 
 constexpr const char* Magic = "tessarin label face 1";
 
-const char* const Environment[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
-                                   "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "FC_LANG",           "LANGUAGE",
-                                   "LC_ALL",          "LC_CTYPE",        "LANG"};
+const char* const Environment[] = {"FONTCONFIG_FILE",
+                                   "FONTCONFIG_PATH",
+                                   "FONTCONFIG_SYSROOT",
+                                   "HOME",
+                                   "XDG_CONFIG_HOME",
+                                   "XDG_DATA_HOME",
+                                   "FC_LANG",
+                                   "LANGUAGE",
+                                   "LC_ALL",
+                                   "LC_CTYPE",
+                                   "LANG"};
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -85,7 +92,9 @@ std::vector<std::string> UserConfigurationPlaces() {
 // Everything an entry is checked against except its dependencies' states.
 std::string Key(const std::string& family, int pixelHeight) {
     std::ostringstream key;
-    key << Magic << '\n' << "fontconfig " << FcGetVersion() << '\n' << "query " << pixelHeight << ' ' << family << '\n';
+    key << Magic << '\n'
+        << "fontconfig " << FcGetVersion() << '\n'
+        << "query " << pixelHeight << ' ' << family << '\n';
     for (const char* name : Environment)
         key << "env " << name << Variable(name) << '\n';
     return key.str();
@@ -139,14 +148,16 @@ std::optional<Face> Read(const std::string& family, int pixelHeight) {
     return face;
 }
 
-void Write(const std::string& family, int pixelHeight, const Face& face, std::vector<std::string> dependencies) {
+void Write(const std::string& family, int pixelHeight, const Face& face,
+           std::vector<std::string> dependencies) {
     const std::string directory = CacheDirectory();
     if (directory.empty() || !Printable(family) || !Printable(face.File))
         return;
     dependencies.push_back(face.File);
     for (std::string& place : UserConfigurationPlaces())
         dependencies.push_back(std::move(place));
-    std::string text = Key(family, pixelHeight) + "face " + std::to_string(face.Index) + ' ' + face.File + '\n';
+    std::string text =
+        Key(family, pixelHeight) + "face " + std::to_string(face.Index) + ' ' + face.File + '\n';
     for (const std::string& path : dependencies) {
         if (!Printable(path))
             return;

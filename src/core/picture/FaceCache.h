@@ -34,6 +34,7 @@ std::optional<Face> Read(const std::string& family, int pixelHeight);
 // and of the face's file and the user's configuration places. Never raises: a cache that cannot be
 // written is left alone. The entry is written to a temporary and renamed, so a run reading at the
 // same time sees the old entry or the new one.
-void Write(const std::string& family, int pixelHeight, const Face& face, std::vector<std::string> dependencies);
+void Write(const std::string& family, int pixelHeight, const Face& face,
+           std::vector<std::string> dependencies);
 
 } // namespace tessarin::face_cache

@@ -44,7 +44,8 @@ const Raster& MazeBands::RowsFrom(std::int32_t top) {
     FFont->TextOut(FBand, FWidth - 28, FHeight - 8 - top, "GOAL", Black);
     // The cell rows the band meets: 8y + 20 > top and 8y + 12 < top + rows.
     const std::int32_t firstCellRow = std::max<std::int32_t>(0, (top - GridTop - CellSize) / CellSize);
-    const std::int32_t endCellRow = std::min(FGrid.MazeHeight, (top + rows - GridTop + CellSize - 1) / CellSize);
+    const std::int32_t endCellRow =
+        std::min(FGrid.MazeHeight, (top + rows - GridTop + CellSize - 1) / CellSize);
     const auto bandRows = [&](std::int32_t y) {
         return std::pair{std::max(CellSize * y + GridTop - top, 0),
                          std::min(CellSize * y + GridTop + CellSize - top, rows)};
@@ -62,7 +63,8 @@ const Raster& MazeBands::RowsFrom(std::int32_t top) {
         const auto [from, to] = bandRows(y);
         for (std::uint32_t i = FPathRowStart[static_cast<std::size_t>(y)];
              i < FPathRowStart[static_cast<std::size_t>(y) + 1]; ++i)
-            FBand.FillRect(CellSize * FPathColumns[i], from, CellSize * FPathColumns[i] + CellSize, to, AnswerShade);
+            FBand.FillRect(CellSize * FPathColumns[i], from, CellSize * FPathColumns[i] + CellSize, to,
+                           AnswerShade);
     }
     for (const MazeCell cell : FPathOutside)
         FBand.FillRect(CellSize * cell.X, CellSize * cell.Y + GridTop - top, CellSize * cell.X + CellSize,
