@@ -5,13 +5,14 @@
 #include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
+#include "files/FileSink.h"
 #include "files/OutputFile.h"
 #include "formats/MazeFormat.h"
 #include "formats/MazeJpegCoder.h"
 #include "maze/MazeDescription.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
-#include "picture/Raster.h"
+#include "system/Console.h"
 #include "system/Memory.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -71,11 +74,25 @@ void CheckSolutionRange(const BatchOptions& options) {
         throw Exception("the solution range " + std::to_string(options.MinSolution) + " to " +
                         std::to_string(options.MaxSolution) + " is empty");
     const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
-    if (!lengths.AnyWithin(options.MinSolution, options.MaxSolution))
+    const MazeMethodRow& method = MethodRow(options.Method);
+    if (method.Lengths == KnownLengths::AlwaysShortest) {
+        if (!InRange(options, lengths.Shortest))
+            throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
+                            RangeText(options) + " cells: every solution has " + std::to_string(lengths.Shortest) +
+                            " cells");
+        return;
+    }
+    if (lengths.AnyWithin(options.MinSolution, options.MaxSolution))
+        return;
+    const std::string series = "every solution has " + std::to_string(lengths.Shortest) + " + " +
+                               std::to_string(SolutionLengths::Step) + "n cells, up to " +
+                               std::to_string(lengths.Longest);
+    if (method.Lengths == KnownLengths::Exact)
         throw Exception("no " + MazeShapeCaption(options.Shape) + " maze has a solution of " + RangeText(options) +
-                        " cells: every solution has " + std::to_string(lengths.Shortest) + " + " +
-                        std::to_string(SolutionLengths::Step) + "n cells, up to " +
-                        std::to_string(lengths.Longest));
+                        " cells: " + series);
+    throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
+                    RangeText(options) + " cells: on this grid " + series +
+                    " (only the toppling posts' range is known exactly)");
 }
 
 namespace {
@@ -177,11 +194,15 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
     return coder.get().get();
 }
 
-// A temporary in `directory` for the file `name`, holding `bytes`, closed.
-PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name,
-                           const std::vector<std::uint8_t>& bytes) {
-    PendingFile file(directory, name, directory.PathOf(name));
-    file.Write(bytes);
+// A temporary in `directory` for the file `name`, its bytes written by `write` into a sink,
+// closed. Its failures name the temporary: the name it will have is not known until the writer
+// claims one.
+template <class Write>
+PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
+    PendingFile file(directory, name, {});
+    FileSink sink(file);
+    write(sink);
+    sink.Flush();
     file.Close();
     return file;
 }
@@ -191,6 +212,7 @@ struct WorkShared {
     const BatchOptions& Options;
     const MazeWriters& Writers;
     const SharedCoder& Coder;
+    bool WaitForCoder; // the coder costs less than one picture: no maze goes without it
     const OutputDirectory& Directory;
 };
 
@@ -202,7 +224,6 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
     const MazeShape shape = options.Shape;
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
     const MazeGrid grid{shape.Width, shape.Height, cells.data()};
-    Raster picture;
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.Figures || RangeIsSet(options);
     std::uint64_t index = 0;
@@ -210,24 +231,28 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
         FinishedMaze maze;
         try {
             MazeRandom random(options.Seed + index);
-            MakeMaze(grid, random);
+            MakeMazeBy(options.Method, grid, random);
             std::vector<MazeCell> path;
             if (solve) {
                 path = SolveMaze(grid);
-                maze.Figures = MeasureMaze(grid, static_cast<std::int32_t>(path.size()));
+                maze.Figures = MeasureMaze(grid, path);
             }
             maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
             if (maze.Kept) {
                 MazeWriters writers = shared.Writers;
-                writers.Coder = ReadyCoder(shared.Coder);
+                writers.Coder = shared.WaitForCoder ? shared.Coder.get().get() : ReadyCoder(shared.Coder);
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
-                    const MazeFileBytes files =
-                        MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture, maze.Time);
+                    const MazeDescription description{shape, grid, path};
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
-                    maze.Files.Maze = WriteTemporary(shared.Directory, name, files.Maze);
+                    maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
+                        WriteMazeFile(writers, description, false, file, maze.Time);
+                    });
                     if (options.Answers)
-                        maze.Files.Answer = WriteTemporary(shared.Directory, AnswerFileName(name), files.Answer);
+                        maze.Files.Answer =
+                            WriteTemporary(shared.Directory, AnswerFileName(name), [&](ByteSink& file) {
+                                WriteMazeFile(writers, description, true, file, maze.Time);
+                            });
                 }
                 if (!options.BookPath.empty())
                     maze.Cells = cells;
@@ -254,8 +279,15 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
+    // Raises an Exception saying so when the system cannot start another thread.
     template <typename... Args> void Start(Args&&... args) {
-        FThreads.emplace_back(std::forward<Args>(args)...);
+        const tessarin::StopSignalsBlocked blocked;
+        try {
+            FThreads.emplace_back(std::forward<Args>(args)...);
+        } catch (const std::system_error& error) {
+            throw Exception("cannot start worker " + std::to_string(FThreads.size() + 1) + " of the run",
+                            SystemReason(error.code().value()));
+        }
     }
 
 private:
@@ -263,13 +295,17 @@ private:
     std::vector<std::thread> FThreads;
 };
 
-// Gives `file` the first free name of `base`'s sequence, passing over `reserved` (the book's
-// name, when it goes into the same directory); returns that name.
+// Names in the output directory that the run's other files take at the end (the book's and the
+// manifest's, when they go there): no maze or key may take them first.
+using ReservedNames = std::set<std::string>;
+
+// Gives `file` the first free name of `base`'s sequence, passing over `reserved`; returns that name.
 std::string ClaimFirstFree(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
-                           const std::string& reserved, PendingFile& file) {
+                           const ReservedNames& reserved, PendingFile& file) {
     for (;;) {
         const std::string name = names.Claim(base);
-        if (name != reserved && AnswerFileName(name) != reserved && file.Claim(name, directory.PathOf(name)))
+        if (!reserved.contains(name) && !reserved.contains(AnswerFileName(name)) &&
+            file.Claim(name, directory.PathOf(name)))
             return name;
     }
 }
@@ -277,7 +313,7 @@ std::string ClaimFirstFree(const OutputDirectory& directory, UniqueNames& names,
 // Claims names for a maze's files, written as temporaries by its worker: the first free maze name
 // of the sequence whose key name is free as well, so the pair keeps matching names.
 PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
-                     const std::string& reserved, PlacedMaze files) {
+                     const ReservedNames& reserved, PlacedMaze files) {
     for (;;) {
         const std::string name = ClaimFirstFree(directory, names, base, reserved, *files.Maze);
         if (!files.Answer)
@@ -331,28 +367,44 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
 namespace {
 
 // The answer pages, after all the puzzles and in their order, each maze made again from its
-// seed; then the book is finished and put in place. False when a stop signal came first: the
-// book is then left unfinished, and its temporary file is removed.
-bool FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file, const std::vector<std::uint64_t>& seeds) {
+// seed; then the book is finished and put in place. It holds every maze of the run by now, so a
+// stop signal that came meanwhile waits for it.
+void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
+                const std::vector<std::uint64_t>& seeds) {
     if (options.Answers) {
         book.StartAnswers();
         const MazeShape shape = options.Shape;
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
         const MazeGrid grid{shape.Width, shape.Height, cells.data()};
         for (std::size_t i = 0; i < seeds.size(); ++i) {
-            if (options.StopRequested && options.StopRequested())
-                return false;
             MazeRandom random(seeds[i]);
-            MakeMaze(grid, random);
+            MakeMazeBy(options.Method, grid, random);
             const std::vector<MazeCell> path = SolveMaze(grid);
             book.Add({shape, grid, path}, i + 1, seeds[i]);
         }
     }
-    if (options.StopRequested && options.StopRequested())
-        return false;
     book.Finish();
     file.Replace();
-    return true;
+}
+
+// The JPEG coder made on a thread of its own; none when that thread cannot start, and libjpeg
+// codes every maze.
+SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
+    const tessarin::StopSignalsBlocked blocked;
+    try {
+        return std::async(
+                   std::launch::async,
+                   [&font, shape]() -> std::shared_ptr<const MazeJpegCoder> {
+                       try {
+                           return std::make_shared<const MazeJpegCoder>(shape, font);
+                       } catch (const std::exception&) {
+                           return nullptr; // libjpeg codes every maze, as it does until the coder is ready
+                       }
+                   })
+            .share();
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 } // namespace
@@ -374,6 +426,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     }
     const OutputDirectory directory = OutputDirectory::Open(options.DirectoryText);
     directory.RemoveStaleTemporaries();
+    ReservedNames reserved;
     // The labels in the window's face and size on a screen of 96 pixels per inch. Found before
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
@@ -389,24 +442,39 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         bookFile = std::make_unique<BookFile>(options.BookPath);
         BookLayout layout = options.Book;
         layout.Created = IsoDateTime(options.Clock());
+        layout.Method = MethodRow(options.Method).Name;
         book = std::make_unique<MazeBook>(layout, *vectorFace, *bookFile);
     }
+    // The book and the manifest, when they go into the output directory, keep their names from
+    // the mazes: they take them only later (the manifest with the first maze, the book at the end).
+    if (bookFile && bookFile->Directory().SameAs(directory))
+        reserved.insert(bookFile->Name());
     if (options.Ready)
         options.Ready();
-    // The coder costs about two libjpeg encodes to make, so a run of a few mazes does without.
+    if (!options.ManifestPath.empty()) {
+        std::string name;
+        const OutputDirectory manifestDirectory = OutputDirectory::OpenParentOf(options.ManifestPath, name);
+        // The same directory by another path (a link, a bind mount) is still the same file.
+        if (bookFile && bookFile->Name() == name && bookFile->Directory().SameAs(manifestDirectory))
+            throw Exception("the manifest and the book cannot be the same file: " + options.ManifestPath);
+        if (manifestDirectory.SameAs(directory))
+            reserved.insert(name);
+    }
+    // The coder is made when it costs less than coding the run's pictures with libjpeg: a run of a
+    // few small mazes does without. Where it costs less than one picture (a grid beyond the
+    // presets), the workers wait for it; otherwise libjpeg codes the first mazes meanwhile.
     SharedCoder coder;
-    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && options.Count * (options.Answers ? 2 : 1) > 2)
-        coder = std::async(std::launch::async, [&font, shape = options.Shape]() -> std::shared_ptr<const MazeJpegCoder> {
-                    try {
-                        return std::make_shared<const MazeJpegCoder>(shape, font);
-                    } catch (const std::exception&) {
-                        return nullptr; // libjpeg codes every maze, as it does until the coder is ready
-                    }
-                }).share();
+    const std::uint64_t pictures =
+        std::min<std::uint64_t>(options.Count, std::numeric_limits<std::uint32_t>::max()) *
+        (options.Answers ? 2 : 1);
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(options.Shape.PictureWidth()) * options.Shape.PictureHeight();
+    const std::uint64_t setup = MazeJpegCoder::SetupPixels(options.Shape);
+    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && pictures * pixels > setup)
+        coder = StartCoder(font, options.Shape);
+    const bool waitForCoder = coder.valid() && setup < pixels;
 
     const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
-    // A book in the output directory keeps its name from the mazes, as it takes it only at the end.
-    const std::string reserved = bookFile && bookFile->Directory().SameAs(directory) ? bookFile->Name() : "";
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. Their files wait as
@@ -416,7 +484,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     Pipeline pipeline(draws, 4 * jobs);
     Workers workers(pipeline);
     for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, directory});
+        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, waitForCoder, directory});
 
     UniqueNames names;
     std::vector<std::uint64_t> bookSeeds; // the answer pages' mazes, made again from their seeds
@@ -437,8 +505,6 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         }
         missesInARow = 0;
 
-        if (kept == 0 && options.BeforeFirstMaze)
-            options.BeforeFirstMaze();
         const std::uint64_t seed = options.Seed + draw;
         if (book) {
             // The page first: a maze the book cannot take gets no files either.
@@ -458,6 +524,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         record.Side = options.Shape.PictureWidth();
         record.Shape = options.Shape;
         record.Seed = seed;
+        record.Method = options.Method;
         if (book) {
             record.Page = PuzzlePage(kept, options.Book.PerPage);
             if (options.Answers)
@@ -475,7 +542,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         ++kept;
     }
     if (book)
-        return FinishBook(options, *book, *bookFile, bookSeeds);
+        FinishBook(options, *book, *bookFile, bookSeeds);
     return true;
 }
 

@@ -2,36 +2,36 @@
 // tessarin-batch: the Generate command without a window, for scripts and machines without a
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
+#include "Difficulty.h"
 #include "Directories.h"
 #include "Exceptions.h"
 #include "HelpFormatter.h"
 #include "Manifest.h"
 #include "Progress.h"
 #include "files/StartUp.h"
-#include "files/Utf8Path.h"
 #include "formats/MazeBook.h"
 #include "formats/MazeFormat.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
-#include "system/Clock.h"
+#include "maze/methods/MazeMethod.h"
 #include "system/Console.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,40 +73,39 @@ unsigned DefaultJobs() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Prints `paths` at once, each followed by `end` (a line end, or NUL for --null). A list that
-// misses a written file is a failure of the run like any other.
-void ListPaths(std::initializer_list<const std::string*> paths, char end) {
-    std::string list;
-    for (const std::string* path : paths)
-        if (!path->empty())
-            list += *path + end;
-    if (list.empty())
-        return; // a maze on a page of the book only
-    if (std::fwrite(list.data(), 1, list.size(), stdout) != list.size() || std::fflush(stdout) != 0)
-        throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
-}
-
 // A stop request (tessarin::CatchStopSignals) lets the file being written finish, and the run
 // stops before the next one, so an interrupted run leaves no partial file.
 void CatchStopSignals() {
     tessarin::CatchStopSignals();
-    // Past a file size limit (ulimit -f) a write fails, as on a full disk.
+    // Past a file size limit (ulimit -f) a write fails, as on a full disk; onto a closed pipe too.
     tessarin::IgnoreFileSizeSignal();
+    tessarin::IgnoreBrokenPipeSignal();
 }
 
 // Raised between two files once a stop signal has come.
 class Interrupted : public tessarin::Exception {
 public:
-    Interrupted() : Exception("interrupted; the files written so far stay") {}
+    explicit Interrupted(bool listCut)
+        : Exception(listCut
+                        ? "interrupted; the files written so far stay, the last of them not listed: standard "
+                          "output took no more"
+                        : "interrupted; the files written so far stay") {}
 };
 
-// Whether two paths name one file, or would once made: compared as absolute paths with their
-// links resolved as far as they exist.
-bool SameFile(const std::string& one, const std::string& other) {
-    std::error_code error;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(tessarin::Utf8Path(one), error);
-    const std::filesystem::path b = std::filesystem::weakly_canonical(tessarin::Utf8Path(other), error);
-    return !error && a == b;
+// Set once a stop signal came while standard output took nothing: nothing more is listed.
+bool ListCut = false;
+
+// Prints `paths` at once, each followed by `end` (a line end, or NUL for --null). A list that
+// misses a written file is a failure of the run like any other, except after a stop signal,
+// when a reader that takes nothing (a stalled pipe) must not hold the run up: the list is then
+// cut. Written past the C library's buffer, so nothing is left behind to block the exit.
+void ListPaths(std::initializer_list<const std::string*> paths, char end) {
+    std::string list;
+    for (const std::string* path : paths)
+        if (!path->empty())
+            list += *path + end;
+    if (!ListCut && !list.empty() && !tessarin::WriteStandardOutput(list)) // none for a maze on a page of the book only
+        ListCut = true;
 }
 
 int Fail(const std::string& message, const std::string& reason = {}) {
@@ -170,27 +169,54 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->transform(DecimalBetween(1, 1024));
     const CLI::Option* seedOption =
-        app.add_option("--seed", seed,
-                       "Run seed: the i-th maze drawn (from 0) has seed + i as its own seed, so the same options "
-                       "give the same files, and --seed S --count 1 makes the maze of seed S again (default: "
-                       "from the clock)")
+        app.add_option(
+               "--seed", seed,
+               "Run seed: the i-th maze drawn (from 0) has seed + i as its own seed, so the same options "
+               "give the same files, and --seed S --count 1 makes the maze of seed S again (default: "
+               "drawn from the system's entropy)")
             ->type_name("N")
             ->transform(DecimalBetween(0, std::numeric_limits<std::uint64_t>::max()));
+    std::string method = "toppling-posts";
+    std::string methodNames;
+    std::vector<std::string> methodChoices;
+    for (const tessarin::MazeMethodRow& row : tessarin::MazeMethods) {
+        methodNames += (methodNames.empty() ? "" : ", ") + std::string(row.Name);
+        methodChoices.emplace_back(row.Name);
+    }
+    CLI::Option* methodOption =
+        app.add_option("--method", method,
+                       "How the mazes are made: " + methodNames +
+                           "; the same seed and method make the same maze (default: toppling-posts, as the "
+                           "window makes them)")
+            ->type_name("NAME")
+            ->check(CLI::IsMember(methodChoices).description(""));
+    std::string difficulty;
+    const CLI::Option* difficultyOption =
+        app.add_option("--difficulty", difficulty,
+                       "Pick the method, and on grids from the 512 preset's size up a solution range, by how hard "
+                       "the mazes should be: easy (prim, solution at most 1.5 times the shortest possible), medium "
+                       "(wilson, longer than that) or hard (backtracker, at least 4.5 times the shortest, so at "
+                       "least three times an easy one's); --min-solution and --max-solution replace its bounds")
+            ->type_name("LEVEL")
+            ->check(CLI::IsMember({"easy", "medium", "hard"}).description(""))
+            ->excludes(methodOption);
     app.add_flag("--answers", options.Answers,
                  "Also write each maze's answer key, its path shaded grey, named like the maze with "
                  "\"-answer\" before the extension (\".jpg\")");
     std::string manifestPath;
     const CLI::Option* manifestOption = app.add_option("--manifest", manifestPath,
                    "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
-                   "seed, solution length, dead ends, junctions, width, height, page, answer page")
+                   "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
+                   "dead-end share, solution share (per cent of the rooms), decisions on the solution")
         ->type_name("FILE");
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
-    app.add_option("--min-solution", options.MinSolution,
+    const CLI::Option* minOption = app.add_option("--min-solution", options.MinSolution,
                    "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
                    "others are drawn in their place")
         ->type_name("N")
         ->transform(DecimalBetween(0, longestRange));
-    app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
+    const CLI::Option* maxOption =
+        app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
         ->type_name("N")
         ->transform(DecimalBetween(0, longestRange));
     CLI::Option* bookOption =
@@ -241,27 +267,30 @@ int main(int argc, char** argv) {
     // A book alone writes only the book; with a directory, the single files too.
     options.SingleFiles = bookOption->count() == 0 || directoryOption->count() > 0;
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
+    options.Method = tessarin::MethodNamed(method)->Method;
+    if (difficultyOption->count() > 0)
+        tessarin::batch::ApplyDifficulty(tessarin::batch::DifficultyNamed(difficulty)->Level, minOption->count() > 0,
+                                         maxOption->count() > 0, options);
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
-    options.Seed = seedOption->count() > 0 ? seed : tessarin::UtcNanoseconds();
 
     CatchStopSignals();
     try {
+        options.Seed = seedOption->count() > 0 ? seed : tessarin::SeedFromSystem();
         // The manifest is made beside its name once the run has all it needs (a range some maze
         // can meet, the directory, the font), so a manifest that cannot be written fails the run
-        // before any maze; it takes its name just before the first maze does, so a run that
-        // writes no maze leaves an old manifest as it is. Each row is in it before its maze is
-        // listed; a maze whose row cannot be written is removed again with its key.
+        // before any maze; it takes its name with the first maze's row, once that maze's files
+        // are in place, so a run that writes no maze leaves an old manifest as it is. Each row is
+        // in it before its maze is listed; a maze whose row cannot be written is removed again
+        // with its key.
         std::unique_ptr<tessarin::batch::Manifest> manifest;
         if (options.Figures) {
-            if (bookOption->count() > 0 && SameFile(manifestPath, options.BookPath))
-                throw tessarin::Exception("the manifest and the book cannot be the same file: " + manifestPath);
+            options.ManifestPath = manifestPath;
             options.Ready = [&] {
                 if (options.Parents)
                     tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
                 manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
             };
-            options.BeforeFirstMaze = [&] { manifest->Publish(); };
             options.Record = [&](const tessarin::batch::WrittenMaze& maze) { manifest->Add(maze); };
         }
         if (bookOption->count() > 0) {
@@ -281,12 +310,13 @@ int main(int argc, char** argv) {
             progress.Show(++written);
         });
         progress.Clear();
-        if (!finished)
-            throw Interrupted();
-        if (bookOption->count() > 0)
+        if (finished && bookOption->count() > 0)
             ListPaths({&options.BookPath}, nullEnded ? '\0' : '\n');
         if (manifest)
             manifest->Close();
+        // A signal during the last maze, or the book's last pages, still ends the run as a stop.
+        if (!finished || tessarin::StopSignal() != 0)
+            throw Interrupted(ListCut);
     } catch (const Interrupted& interrupted) {
         Fail(interrupted.Message());
         return 128 + tessarin::StopSignal();

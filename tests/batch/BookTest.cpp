@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/mount.h>
 #include <thread>
 #include <vector>
 
@@ -136,9 +137,10 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
         EXPECT_EQ(text.rfind(title + "\n", 0), 0u) << "the title heads the page:\n" << text;
         const bool answers = page > puzzlePages;
         const int first = ((answers ? page - puzzlePages : page) - 1) * c.PerPage;
-        // The footer: the page and each maze's seed, by its number when the page has several.
+        // The footer: the page, the method and each maze's seed, by its number when the page has
+        // several.
         const std::string footer =
-            std::string(answers ? "answers · " : "") + "page " + std::to_string(page) +
+            std::string(answers ? "answers · " : "") + "page " + std::to_string(page) + " · toppling-posts" +
             (c.PerPage == 1 ? " · seed " : " · seeds " + std::to_string(first + 1) + ": ") +
             std::to_string(500 + first);
         EXPECT_NE(text.find(footer), std::string::npos) << footer << " in\n" << text;
@@ -153,7 +155,11 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
     for (int i = 0; i < c.Count && std::getline(rows, line); ++i) {
         const std::string pages = std::to_string(i / c.PerPage + 1) + "," +
                                   (c.Answers ? std::to_string(puzzlePages + i / c.PerPage + 1) : "");
-        EXPECT_EQ(line.substr(line.size() - pages.size()), pages) << line;
+        // The page and answer page, before the method and the three figures.
+        std::string head = line;
+        for (int field = 0; field < 4; ++field)
+            head.erase(head.rfind(','));
+        EXPECT_EQ(head.substr(head.size() - pages.size()), pages) << line;
     }
 
     if (c.PerPage == 1) {
@@ -209,6 +215,14 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
          "tessarin-batch: the manifest and the book cannot be the same file: " + manifest},
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "\xff\xfe"},
          "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "a surrogate \xed\xa0\x80"},
+         "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "past U+10FFFF \xf4\x90\x80\x80"},
+         "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "overlong \xc0\xaf \xe0\x80\xaf"},
+         "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "cut short \xe3\x81"},
+         "tessarin-batch: the title is not UTF-8 text"},
         {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "b5"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "3"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "0"}, ""},
@@ -234,6 +248,42 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
         EXPECT_EQ(outcome.Out, "");
         EXPECT_EQ(dir.FileNames(), std::vector<std::string>{}) << "nothing written, not even a temporary";
     }
+}
+
+// The manifest and the book named by two paths of one directory, through a link or a bind mount:
+// still one file, refused before anything is written.
+TEST(BookTest, TheManifestAndTheBookAreComparedAsFilesNotPaths) {
+    const test::TempDir dir;
+    const fs::path real = dir.Path() / "real", linked = dir.Path() / "linked",
+                   mounted = dir.Path() / "mounted";
+    fs::create_directory(real);
+    fs::create_directory(mounted);
+    fs::create_directory_symlink(real, linked);
+    const bool bound = mount(real.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    struct Unmount {
+        const fs::path& Path;
+        bool Bound;
+        ~Unmount() {
+            if (Bound)
+                umount(Path.c_str());
+        }
+    } unmount{mounted, bound};
+    std::vector<fs::path> others{linked};
+    if (bound)
+        others.push_back(mounted);
+    for (const fs::path& other : others) {
+        SCOPED_TRACE(other.filename().string());
+        const std::string manifest = (other / "x.pdf").string();
+        const Outcome outcome = RunBatchCommand(
+            {"--count", "2", "--manifest", manifest, "--book", (real / "x.pdf").string(), dir.Str()});
+        EXPECT_EQ(outcome.ExitCode, 1);
+        EXPECT_EQ(outcome.Err,
+                  "tessarin-batch: the manifest and the book cannot be the same file: " + manifest + "\n");
+        EXPECT_TRUE(fs::is_empty(real));
+        EXPECT_TRUE(dir.FileNames().empty());
+    }
+    if (!bound)
+        GTEST_SKIP() << "no bind mount here: checked through the link only";
 }
 
 // A run stopped part way leaves no book, not even a torn one, and the book of an earlier run

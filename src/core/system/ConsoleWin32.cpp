@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Windows: a console control handler for Ctrl+C and Ctrl+Break, the wide command line.
+#include "Exceptions.h"
 #include "system/Console.h"
 #include "system/Utf16.h"
 
 #include <atomic>
+#include <bcrypt.h>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <io.h>
 #include <windows.h>
 
@@ -31,6 +35,26 @@ void CatchStopSignals() {
 
 int StopSignal() {
     return Received.load();
+}
+
+struct StopSignalsBlocked::Saved {};
+
+StopSignalsBlocked::StopSignalsBlocked() = default;
+StopSignalsBlocked::~StopSignalsBlocked() = default;
+
+bool WriteStandardOutput(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw Exception("cannot write to standard output", SystemReason(errno));
+    return true;
+}
+
+std::uint64_t SeedFromSystem() {
+    std::uint64_t seed = 0;
+    const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed,
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (status < 0)
+        throw Exception("cannot draw a run seed from the system", "BCryptGenRandom failed");
+    return seed;
 }
 
 bool StderrIsTerminal() {
