@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 using test::DecodedJpeg;
 using test::Outcome;
 using test::RunBatchCommand;
+using test::ScopedFileSizeLimit;
 
 // A CSV file read back: quoted fields with doubled quotes, rows ending in "\n".
 std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
@@ -549,21 +550,6 @@ TEST(AnswerNamesTest, APairWhoseNameIsTakenMovesOnWholeToTheNextNumber) {
 }
 
 // Lowers this process's file size limit (ulimit -f) for the scope; the programs it starts inherit it.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FBefore);
-        rlimit lowered = FBefore;
-        lowered.rlim_cur = bytes;
-        FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FBefore); }
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FBefore{};
-    bool FSet = false;
-};
 
 TEST(ManifestTest, ARowThatDoesNotFitIsCutAwayWhole) {
     // In a child with room for the header and about two and a half rows: the row that does not

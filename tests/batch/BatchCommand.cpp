@@ -31,6 +31,25 @@ std::string ReadText(const fs::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &FBefore);
+    rlimit lowered = FBefore;
+    lowered.rlim_cur = bytes;
+    FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FBefore);
+}
+
 std::size_t LineCount(const fs::path& path) {
     const std::string text = ReadText(path);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));

@@ -33,17 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::Outcome;
 using test::RunBatchCommand;
+using test::Split;
 
 std::string In(const test::TempDir& dir, const std::string& name) {
     return dir.Str() + "/" + name;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        parts.push_back(part);
-    return parts;
 }
 
 // The maze and answer paths of a manifest's rows (no field of these tests needs quoting).

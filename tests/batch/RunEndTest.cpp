@@ -31,17 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::Outcome;
 using test::RunBatchCommand;
+using test::ScopedFileSizeLimit;
+using test::Split;
 
 std::string In(const fs::path& dir, const std::string& name) {
     return (dir / name).string();
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        parts.push_back(part);
-    return parts;
 }
 
 // Column `column` of every row of a manifest (no field of these tests needs quoting).
@@ -286,22 +280,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.Name); });
 
 // --- a manifest that must survive ---
-
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FBefore);
-        rlimit lowered = FBefore;
-        lowered.rlim_cur = bytes;
-        FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FBefore); }
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FBefore{};
-    bool FSet = false;
-};
 
 struct FirstMazeCase {
     const char* Name;
