@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -364,6 +366,34 @@ TEST(UnseededRunsTest, RunsStartedTogetherNeverShareASeed) {
             if (a != b) {
                 EXPECT_GT(firsts[a] - firsts[b], std::uint64_t{1} << 32) << "runs " << a << " and " << b;
             }
+}
+
+// --- what a killed run left ---
+
+// Temporaries of a run that ended long ago are removed from the manifest's and the book's
+// directories as well as from the output directory; a name outside the pattern stays.
+TEST(StaleTemporariesTest, GoFromEveryDirectoryTheRunWritesInto) {
+    const test::TempDir out, manifests, books;
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".m.csv.0badcafe." + std::to_string(ended) + ".tessarin-tmp";
+    const std::string notes = ".thesis-notes.tessarin-tmp";
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 7200, 0}};
+    for (const test::TempDir* dir : {&out, &manifests, &books})
+        for (const std::string& name : {stale, notes}) {
+            std::ofstream(In(dir->Path(), name)) << "x";
+            ASSERT_EQ(utimensat(AT_FDCWD, In(dir->Path(), name).c_str(), longAgo, 0), 0);
+        }
+    const Outcome outcome = RunBatchCommand({"--count", "1", "--manifest", In(manifests.Path(), "m.csv"),
+                                             "--book", In(books.Path(), "b.pdf"), out.Str()});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    for (const test::TempDir* dir : {&out, &manifests, &books}) {
+        const std::vector<std::string> entries = test::DirectoryEntries(dir->Path());
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), stale), 0) << dir->Str();
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), notes), 1) << dir->Str();
+    }
 }
 
 } // namespace

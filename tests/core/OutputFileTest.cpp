@@ -8,19 +8,21 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
-#include <ctime>
-#include <fcntl.h>
+#include <string_view>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tessarin {
@@ -356,29 +358,107 @@ TEST(PendingFileTest, AFileNeverPlacedLeavesNothingAndTheHeldDirectoryFollowsAMo
     EXPECT_EQ(Tree(dir.Path()), (std::vector<std::string>{"moved", "moved/maze0101000000.jpg", "out"}));
 }
 
-// Temporaries of runs that died are tidied once they are old; fresh ones (a run going on beside)
-// and everything else stay.
-TEST(PendingFileTest, OnlyOldTemporariesAreTidiedAway) {
+// A process that has ended, and one that lives but is stopped (as a run suspended for hours).
+struct Processes {
+    pid_t Ended = 0;
+    pid_t Stopped = 0;
+    Processes() {
+        Ended = fork();
+        if (Ended == 0)
+            _exit(0);
+        waitpid(Ended, nullptr, 0);
+        Stopped = fork();
+        if (Stopped == 0) {
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(Stopped, &status, WUNTRACED);
+    }
+    ~Processes() {
+        kill(Stopped, SIGKILL);
+        waitpid(Stopped, nullptr, 0);
+    }
+};
+
+struct StrayCase {
+    const char* Name;
+    // The entry's name; "ENDED" and "STOPPED" stand for the process ids.
+    std::string Entry;
+    bool Removed;
+    bool Old = true;        // unchanged for two hours
+    bool Directory = false; // a directory of that name instead of a file
+};
+
+void PrintTo(const StrayCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+const StrayCase StrayCases[] = {
+    {"OfAnEndedRun", ".maze0101000001.jpg.0badcafe.ENDED.tessarin-tmp", true},
+    {"OfAnEndedRunButFresh", ".maze0101000001.jpg.0badcafe.ENDED.tessarin-tmp", false, false},
+    {"OfAStoppedRun", ".maze0101000001.jpg.0badcafe.STOPPED.tessarin-tmp", false},
+    {"SomeonesNotes", ".thesis-chapter-3-notes.tessarin-tmp", false},
+    {"NotHexDigits", ".maze0101000001.jpg.0badcafg.ENDED.tessarin-tmp", false},
+    {"UpperCaseDigits", ".maze0101000001.jpg.0BADCAFE.ENDED.tessarin-tmp", false},
+    {"SevenDigits", ".maze0101000001.jpg.0badcaf.ENDED.tessarin-tmp", false},
+    {"NoProcess", ".maze0101000001.jpg.0badcafe.tessarin-tmp", false},
+    {"NoName", "..0badcafe.ENDED.tessarin-tmp", false},
+    {"ADirectory", ".maze0101000001.jpg.0badcafe.ENDED.tessarin-tmp", false, true, true},
+    {"AMaze", "maze0101000002.jpg", false},
+};
+
+class StrayTemporaryTest : public testing::TestWithParam<StrayCase> {};
+
+// Only a temporary exactly as this program names them, whose run has ended and which has not
+// changed for an hour, is tidied away; the run's own, fresh temporary stays too.
+TEST_P(StrayTemporaryTest, OnlyAnOldTemporaryOfAnEndedRunGoes) {
+    const Processes processes;
+    const StrayCase& stray = GetParam();
+    std::string entry = stray.Entry;
+    for (const auto& [word, id] :
+         {std::pair{"ENDED", processes.Ended}, std::pair{"STOPPED", processes.Stopped}}) {
+        if (const auto at = entry.find(word); at != std::string::npos) {
+            entry.replace(at, std::string_view(word).size(), std::to_string(id));
+        }
+    }
     TempDir dir;
     const OutputDirectory directory = OutputDirectory::Open(dir.Str());
-    PendingFile fresh(directory, "maze0101000000.jpg", "maze0101000000.jpg");
-    std::vector<std::string> names = Tree(dir.Path());
-    ASSERT_EQ(names.size(), 1u);
-    const std::string freshName = names[0];
-    const std::string old = ".maze0101000001.jpg.0badcafe.tessarin-tmp";
-    for (const std::string& name : {old, std::string(".notes.tessarin-tmp.txt"), std::string("maze0101000002.jpg")})
-        WriteText(dir.Path() / name, "x");
-    fs::create_directory(dir.Path() / ".dir.0badcafe.tessarin-tmp");
+    PendingFile own(directory, "maze0101000000.jpg", "maze0101000000.jpg");
+    const std::vector<std::string> ownName = Tree(dir.Path());
+    ASSERT_EQ(ownName.size(), 1u);
+    const fs::path path = dir.Path() / entry;
+    if (stray.Directory)
+        fs::create_directory(path);
+    else
+        WriteText(path, "x");
     const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 7200, 0}};
-    for (const std::string& name : {old, std::string(".dir.0badcafe.tessarin-tmp"), std::string("maze0101000002.jpg"),
-                                    std::string(".notes.tessarin-tmp.txt")})
-        ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / name).c_str(), longAgo, 0), 0);
+    if (stray.Old) {
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), longAgo, 0), 0);
+    }
+    // The run's own temporary, old as well: its process lives.
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / ownName[0]).c_str(), longAgo, 0), 0);
 
     directory.RemoveStaleTemporaries();
-    std::vector<std::string> expected{freshName, ".dir.0badcafe.tessarin-tmp", ".notes.tessarin-tmp.txt",
-                                      "maze0101000002.jpg"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Tree(dir.Path()), expected);
+
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), !stray.Removed) << entry;
+    EXPECT_TRUE(fs::exists(dir.Path() / ownName[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, StrayTemporaryTest, testing::ValuesIn(StrayCases),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// A temporary's name holds the process that made it, so the tidying can tell a live run's.
+TEST(PendingFileTest, ATemporaryNamesItsProcess) {
+    TempDir dir;
+    const OutputDirectory directory = OutputDirectory::Open(dir.Str());
+    PendingFile file(directory, "maze0101000000.jpg", "maze0101000000.jpg");
+    const std::vector<std::string> names = Tree(dir.Path());
+    ASSERT_EQ(names.size(), 1u);
+    const std::string ending = "." + std::to_string(getpid()) + ".tessarin-tmp";
+    EXPECT_TRUE(names[0].starts_with(".maze0101000000.jpg.")) << names[0];
+    EXPECT_TRUE(names[0].ends_with(ending)) << names[0];
+    EXPECT_EQ(names[0].size(), std::string(".maze0101000000.jpg.").size() + 8 + ending.size()) << names[0];
 }
 
 // An encoder failure comes before the file is touched: no new file, and a file of that name keeps

@@ -5,7 +5,9 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -37,10 +39,14 @@ struct OutputDirectory::Impl {
 
 namespace {
 
-// The ending that marks this program's temporaries: ".<name>.<8 hex digits>.tessarin-tmp".
+// The ending that marks this program's temporaries: ".<name>.<8 hex digits>.<process id>.tessarin-tmp",
+// the process being the one that made it.
 constexpr std::string_view TemporaryEnding = ".tessarin-tmp";
-// Room kept for the dot, the digits and the ending within a file system's 255 bytes of name.
+// Room kept for the dots, the digits, the process id and the ending within a file system's 255
+// bytes of name.
 constexpr std::size_t LongestNameInTemporary = 200;
+constexpr std::size_t RandomDigits = 8;
+constexpr std::size_t LongestProcessId = 10;
 
 bool IsSeparator(char c) {
 #ifdef _WIN32
@@ -83,8 +89,9 @@ std::string TemporaryNameFor(std::string_view name) {
     // One generator a thread, seeded from the system: names made at once by several threads or
     // processes differ, and O_EXCL settles the rare clash.
     thread_local std::mt19937 random{std::random_device{}()};
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%08x.%ld", static_cast<unsigned>(random()),
+                  static_cast<long>(::getpid()));
     std::string temporary = ".";
     temporary += NameForTemporary(name);
     temporary += '.';
@@ -106,9 +113,36 @@ bool StillTheFile(int directory, const std::string& name, std::uint64_t device, 
     return static_cast<std::uint64_t>(status.st_dev) == device && static_cast<std::uint64_t>(status.st_ino) == inode;
 }
 
-bool IsTemporaryName(std::string_view name) {
-    return name.size() > TemporaryEnding.size() + 10 && name.front() == '.' &&
-           name.substr(name.size() - TemporaryEnding.size()) == TemporaryEnding;
+bool AllOf(std::string_view text, bool (*test)(char)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+
+// The process id in `name` when it is a temporary's name exactly as TemporaryNameFor makes them
+// (a name of its own, 8 lowercase hex digits, a process id); 0 otherwise.
+long TemporaryOwner(std::string_view name) {
+    if (name.size() < 1 + 1 + 1 + RandomDigits + 2 + TemporaryEnding.size() || name.front() != '.' ||
+        !name.ends_with(TemporaryEnding))
+        return 0;
+    name.remove_suffix(TemporaryEnding.size());
+    const std::string_view::size_type idDot = name.rfind('.');
+    const std::string_view id = name.substr(idDot + 1);
+    if (idDot == std::string_view::npos || id.size() > LongestProcessId || id.front() == '0' ||
+        !AllOf(id, [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    name = name.substr(0, idDot);
+    if (name.size() < 1 + 1 + 1 + RandomDigits || name[name.size() - RandomDigits - 1] != '.' ||
+        !AllOf(name.substr(name.size() - RandomDigits),
+               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return 0;
+    long owner = 0;
+    for (const char c : id)
+        owner = owner * 10 + (c - '0');
+    return owner;
+}
+
+// Whether the process `id` has ended. One that exists, this user's or another's (EPERM), has not.
+bool HasEnded(long id) {
+    return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
 }
 
 // Renames `from` to `to` in one directory only if nothing stands at `to`. Returns 0, or the errno
@@ -218,13 +252,13 @@ void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) con
     }
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (!IsTemporaryName(name))
+        const long owner = TemporaryOwner(entry->d_name);
+        if (owner <= 0)
             continue;
         struct stat status {};
         if (::fstatat(FImpl->Descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-            now - status.st_mtime < minimumAgeSeconds)
+            now - status.st_mtime < minimumAgeSeconds || !HasEnded(owner))
             continue;
         ::unlinkat(FImpl->Descriptor, entry->d_name, 0);
     }

@@ -58,8 +58,10 @@ public:
     // Whether `other` is this directory (the same device and inode).
     bool SameAs(const OutputDirectory& other) const;
 
-    // Removes this program's temporaries left in the directory by runs that died, those unchanged
-    // for `minimumAgeSeconds` and owned by this user. Failures are ignored: it is tidying only.
+    // Removes this program's temporaries left in the directory by runs that died: regular files
+    // of this user whose names are exactly those of temporaries, whose process has ended and
+    // which are unchanged for `minimumAgeSeconds` (a process of another machine or container may
+    // have the same id). Failures are ignored: it is tidying only.
     void RemoveStaleTemporaries(std::int64_t minimumAgeSeconds = 3600) const;
 
     struct Impl;
@@ -71,7 +73,8 @@ private:
 };
 
 // A file on its way: a temporary in its directory, written, then put in place under a name. The
-// destructor removes the temporary when the file was never placed (a failure, an exception).
+// destructor removes the temporary when the file was never placed (a failure, an exception). A
+// temporary's name is ".<name>.<8 hex digits>.<process id>.tessarin-tmp".
 class PendingFile {
 public:
     // What a replace does with a symbolic link standing at the name. A maze's name is the
