@@ -5,11 +5,13 @@
 #include "TempDir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -53,6 +55,16 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
 std::size_t LineCount(const fs::path& path) {
     const std::string text = ReadText(path);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void WaitUntil(pid_t pid, const std::function<bool()>& condition) {
+    const auto ended = [pid] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    };
+    while (!condition() && !ended())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,

@@ -51,6 +51,10 @@ struct StdoutTarget {
     int Descriptor = -1;
 };
 
+// Waits, however long it takes, until `condition` holds or the process `pid` (a child not yet
+// reaped) has ended: a busy machine only makes it slower, never makes it give up early.
+void WaitUntil(pid_t pid, const std::function<bool()>& condition);
+
 // Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
 // `whileRunning`, when given, is called with the process and its stdout file once it has started.
 // A program ended by a signal fails the test, unless `mayBeKilled` (ExitCode is then -1).

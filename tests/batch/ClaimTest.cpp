@@ -215,9 +215,7 @@ TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
         RunBatchCommand(
             {"--count", "100000", "--size", "1024", "--jobs", "4", "--answers", dir.Str()},
             [&](pid_t pid, const fs::path& out) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (test::LineCount(out) < filesBeforeKill && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::yield();
+                test::WaitUntil(pid, [&] { return test::LineCount(out) >= filesBeforeKill; });
                 kill(pid, SIGKILL);
             },
             true);

@@ -99,13 +99,6 @@ struct Pipe {
     }
 };
 
-// Whether the process has ended, without reaping it.
-bool HasEnded(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-}
-
 // --- a reader that goes away ---
 
 struct ClosedPipeCase {
@@ -190,14 +183,12 @@ TEST_P(StalledPipeTest, AStopSignalEndsTheRunAndKeepsWhatIsPlaced) {
     const Outcome outcome =
         RunBatchCommand(arguments,
                         [&](pid_t pid, const fs::path&) {
-                            const auto placed = [&] {
+                            test::WaitUntil(pid, [&] {
                                 for (const auto& entry : fs::directory_iterator(dir.Path()))
                                     if (!entry.path().filename().string().starts_with("."))
                                         return true;
                                 return false;
-                            };
-                            while (!placed() && !HasEnded(pid))
-                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            });
                             kill(pid, SIGTERM);
                         },
                         false, {test::StdoutTarget::OnDescriptor, {}, pipe.Write});
