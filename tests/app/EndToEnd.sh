@@ -53,10 +53,16 @@ fail() {
 wait_for() {
   until "$@"; do
     for pid in $xvfb_pid $wm_pid $app_pid; do
-      kill -0 "$pid" 2>/dev/null || return 1
+      alive "$pid" || return 1
     done
     sleep 0.1
   done
+}
+
+# Whether the process runs: one that ended is a zombie until this script reaps it.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
 }
 
 # Tries the command for $1 tenths of a second: a pace for trying again, never a verdict.
@@ -156,14 +162,14 @@ case_file_size_limit() {
     # A click that comes after the box before has gone but before the program has enabled its
     # window again is lost, so it is given again until the box shows.
     until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
-      kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its failure box $attempt"
+      alive "$app_pid" || fail "the program ended before its failure box $attempt"
     done
     # Closed through its close box: a key would go wherever the focus is on a loaded machine.
     "$close_window" "$window" || fail "could not ask the failure box to close"
     wait_for eval '! find_window tessarin' || fail "the failure box did not close"
     window=$main
   done
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+  alive "$app_pid" || fail "the program ended"
   [ -z "$(ls -A)" ] || fail "files left: $(ls -A)"
 }
 
