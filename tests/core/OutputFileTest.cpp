@@ -146,10 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  }()}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
-// Permission bits stop nobody when running as root.
+// A file without write permission is refused, also when running as root.
 TEST(OutputFileTest, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores permission bits";
     TempDir dir;
     const fs::path file = dir.Path() / "maze0101000000.jpg";
     WriteText(file, "old");
@@ -175,6 +173,63 @@ TEST(OutputFileTest, ProtectedDirectoryGetsNoFile) {
     }
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// In a directory the user may not write no temporary can be made: a file of the name that the
+// user may write is written in place, keeping its inode, owner and mode, as the straight writer
+// did; one with another name as well (a hard link) is refused and left as it was. As root the
+// writer runs as nobody, whom the directory's bits do stop.
+TEST(OutputFileTest, AWritableFileInAProtectedDirectoryIsWrittenInPlace) {
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "with another name" : "a file of its own");
+        TempDir dir;
+        const bool root = geteuid() == 0;
+        const uid_t owner = root ? 65534 : geteuid();
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        const fs::path locked = dir.Path() / "locked";
+        fs::create_directory(locked);
+        const fs::path file = locked / "maze0101000000.jpg";
+        WriteText(file, "an earlier maze");
+        if (hardLinked)
+            fs::create_hard_link(file, locked / "other-name.jpg");
+        ASSERT_EQ(chown(file.c_str(), owner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(10);
+            try {
+                WriteOutputFile(file.string(), SomeBytes(3000));
+                _exit(0);
+            } catch (const EFCreateError& error) {
+                _exit(error.Message() == CreateMessage(file.string()) ? 1 : 12);
+            } catch (...) {
+                _exit(13);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), hardLinked ? 1 : 0) << "0: written, 1: refused, 10: no user nobody, "
+                                                              "12: wrong message, 13: wrong exception";
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        if (hardLinked)
+            EXPECT_EQ(ReadText(file.string()), "an earlier maze");
+        else
+            EXPECT_EQ(ReadFileBytes(file.string()), SomeBytes(3000));
+        ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+        EXPECT_EQ(Tree(locked).size(), hardLinked ? 2u : 1u) << "no temporary";
+    }
 }
 
 // A full disk, for real: a tmpfs of 16 KiB, which only root may mount (and only where the
@@ -267,11 +322,15 @@ void PrintTo(const Standing& standing, std::ostream* out) { *out << standing.Nam
 const Standing ThingsAtTheName[] = {
     {"RegularFile", [](const fs::path& path, const fs::path&) { WriteText(path, "an earlier maze"); }, true},
     {"SymlinkToAPrivateFile",
-     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "private.txt", path); }, true},
+     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "private.txt", path); },
+     true},
     {"DanglingSymlink",
-     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "new.jpg", path); }, true},
+     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "new.jpg", path); },
+     true},
     {"HardLinkToAnotherFile",
-     [](const fs::path& path, const fs::path& outside) { fs::create_hard_link(outside / "private.txt", path); },
+     [](const fs::path& path, const fs::path& outside) {
+         fs::create_hard_link(outside / "private.txt", path);
+     },
      true},
     {"Fifo", [](const fs::path& path, const fs::path&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
     {"SymlinkToAFifo",
@@ -281,6 +340,19 @@ const Standing ThingsAtTheName[] = {
      },
      false},
     {"Directory", [](const fs::path& path, const fs::path&) { fs::create_directory(path); }, false},
+    {"SymlinkToADirectory",
+     [](const fs::path& path, const fs::path& outside) {
+         fs::create_directory(outside / "folder");
+         fs::create_directory_symlink(outside / "folder", path);
+     },
+     false},
+    // Read-only for everyone: refused for root as well, whom the permission bits do not stop.
+    {"ReadOnlyFile",
+     [](const fs::path& path, const fs::path&) {
+         WriteText(path, "an earlier maze");
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     false},
 };
 
 class StandingTest : public ::testing::TestWithParam<Standing> {
