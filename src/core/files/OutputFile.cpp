@@ -5,7 +5,11 @@
 
 #include "files/OutputFileShared.h"
 
+#include "Exceptions.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace tessarin {
@@ -14,8 +18,11 @@ namespace {
 
 // The ending that marks this program's temporaries.
 constexpr std::string_view TemporaryEnding = ".tessarin-tmp";
-// Room kept for the dot, the digits and the ending within a file system's 255 bytes of name.
+// Room kept for the dots, the digits, the process id and the ending within a file system's 255
+// bytes of name.
 constexpr std::size_t LongestNameInTemporary = 200;
+constexpr std::size_t RandomDigits = 8;
+constexpr std::size_t LongestProcessId = 10;
 
 // The start of `name` that fits into a temporary's name, cut at a whole UTF-8 character.
 std::string_view NameForTemporary(std::string_view name) {
@@ -31,13 +38,17 @@ bool IsSeparator(char c) {
     return c == '/' || (DirectorySeparator == '\\' && c == '\\');
 }
 
+bool AllOf(std::string_view text, bool (*test)(char)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+
 } // namespace
 
 std::string TemporaryNameFor(std::string_view name) {
     // One generator a thread, seeded from the system.
     thread_local std::mt19937 random{std::random_device{}()};
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%08x.%ld", static_cast<unsigned>(random()), CurrentProcessId());
     std::string temporary = ".";
     temporary += NameForTemporary(name);
     temporary += '.';
@@ -46,10 +57,27 @@ std::string TemporaryNameFor(std::string_view name) {
     return temporary;
 }
 
-bool IsTemporaryName(std::string_view name) {
-    return name.size() > TemporaryEnding.size() + 10 && name.front() == '.' &&
-           name.substr(name.size() - TemporaryEnding.size()) == TemporaryEnding;
+long TemporaryOwner(std::string_view name) {
+    if (name.size() < 1 + 1 + 1 + RandomDigits + 2 + TemporaryEnding.size() || name.front() != '.' ||
+        !name.ends_with(TemporaryEnding))
+        return 0;
+    name.remove_suffix(TemporaryEnding.size());
+    const std::string_view::size_type idDot = name.rfind('.');
+    const std::string_view id = name.substr(idDot + 1);
+    if (idDot == std::string_view::npos || id.size() > LongestProcessId || id.front() == '0' ||
+        !AllOf(id, [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    name = name.substr(0, idDot);
+    if (name.size() < 1 + 1 + 1 + RandomDigits || name[name.size() - RandomDigits - 1] != '.' ||
+        !AllOf(name.substr(name.size() - RandomDigits),
+               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return 0;
+    long owner = 0;
+    for (const char c : id)
+        owner = owner * 10 + (c - '0');
+    return owner;
 }
+
 
 bool HasNul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
@@ -140,9 +168,16 @@ void PendingFile::Write(std::string_view text) {
 void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     std::string name;
     const OutputDirectory directory = OutputDirectory::OpenParentOf(path, name);
-    PendingFile file(directory, name, path);
-    file.Write(bytes);
-    file.Replace();
+    std::optional<PendingFile> file;
+    try {
+        file.emplace(directory, name, path);
+    } catch (const EFCreateError&) {
+        if (WriteInPlace(directory, name, path, bytes))
+            return;
+        throw;
+    }
+    file->Write(bytes);
+    file->Replace();
 }
 
 } // namespace tessarin

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -136,13 +137,13 @@ void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) con
     }
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (!IsTemporaryName(name))
+        const long owner = TemporaryOwner(entry->d_name);
+        if (owner <= 0)
             continue;
         struct stat status {};
         if (::fstatat(FImpl->Descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-            now - status.st_mtime < minimumAgeSeconds)
+            now - status.st_mtime < minimumAgeSeconds || !ProcessHasEnded(owner))
             continue;
         ::unlinkat(FImpl->Descriptor, entry->d_name, 0);
     }
@@ -221,9 +222,10 @@ void PendingFile::CloseChecked() {
 namespace {
 
 // What stands at `name` must be one that creating the file would have replaced: a regular file
-// this user may write, or a link, which is replaced itself (its target is not written). A
-// directory refuses, and so does a device, a FIFO or a socket, or a link to one (/dev/stdout):
-// those are not files to put a picture in place of.
+// this user may write and that has a write permission bit (a file without any is read-only, for
+// root too), or a link to a file or to nothing, which is replaced itself (its target is not
+// written). A directory refuses, and so does a device, a FIFO or a socket, or a link to one
+// (/dev/stdout): those are not files to put a picture in place of.
 void CheckReplaceableName(int directory, const std::string& name, const std::string& displayPath,
                           PendingFile::Links links) {
     struct stat status {};
@@ -238,18 +240,76 @@ void CheckReplaceableName(int directory, const std::string& name, const std::str
         if (links == PendingFile::Links::Refuse)
             throw EFCreateError(displayPath, "a symbolic link");
         struct stat target {};
-        if (::fstatat(directory, name.c_str(), &target, 0) != 0 || S_ISREG(target.st_mode) ||
-            S_ISDIR(target.st_mode))
-            return; // dangling, or a link to a file or directory: the link goes
+        if (::fstatat(directory, name.c_str(), &target, 0) != 0 || S_ISREG(target.st_mode))
+            return; // dangling, or a link to a file: the link goes
+        if (S_ISDIR(target.st_mode))
+            throw EFCreateError(displayPath, SystemReason(EISDIR));
         throw EFCreateError(displayPath, "not a regular file");
     }
     if (!S_ISREG(status.st_mode))
         throw EFCreateError(displayPath, "not a regular file");
     if (::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0)
         throw EFCreateError(displayPath, SystemReason(errno));
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw EFCreateError(displayPath, SystemReason(EACCES));
 }
 
 } // namespace
+
+long CurrentProcessId() {
+    return static_cast<long>(::getpid());
+}
+
+bool ProcessHasEnded(long id) {
+    return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+}
+
+// Where no temporary can be made beside it because this user may not write the directory, a file
+// of the name that the user may write is written in place, as a save wrote it before: its owner
+// and mode stay. Only a regular file with no other name is: nothing is written through a link, a
+// FIFO or into another name's file. False, with nothing touched, when that is not the case; raises
+// EFCreateError(path) when it may not be replaced or opened, EWriteError(path) when writing fails
+// (the file may then be short).
+bool WriteInPlace(const OutputDirectory& directory, const std::string& name, const std::string& path,
+                  std::span<const std::uint8_t> bytes) {
+    const int dir = directory.Handle().Descriptor;
+    struct stat status {};
+    if (::faccessat(dir, ".", W_OK, AT_EACCESS) == 0 || errno != EACCES ||
+        ::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_nlink != 1)
+        return false;
+    CheckReplaceableName(dir, name, path, PendingFile::Links::Refuse);
+    // Not following a link, and not waiting on a FIFO put there meanwhile; checked once open.
+    const int descriptor = ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw EFCreateError(path, SystemReason(errno));
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+        opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+        ::close(descriptor);
+        throw EFCreateError(path, "replaced while it was opened");
+    }
+    const auto fail = [&](int error) {
+        ::close(descriptor);
+        throw EWriteError(path, SystemReason(error));
+    };
+    if (::ftruncate(descriptor, 0) != 0)
+        fail(errno);
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            fail(errno);
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(descriptor) != 0 && errno != EINTR)
+        throw EWriteError(path, SystemReason(errno));
+    return true;
+}
 
 void PendingFile::CheckReplaceable(Links links) const {
     CheckReplaceableName(FDirectory->Handle().Descriptor, FName, FDisplayPath, links);

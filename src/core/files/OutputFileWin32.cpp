@@ -185,6 +185,25 @@ DWORD Move(const std::wstring& from, const std::wstring& to, bool replace) {
 
 } // namespace
 
+long CurrentProcessId() {
+    return static_cast<long>(GetCurrentProcessId());
+}
+
+bool ProcessHasEnded(long id) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr)
+        return GetLastError() == ERROR_INVALID_PARAMETER; // no such process; denied: it runs
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+// Windows decides who may create files in a folder and who may write a file in it with the same
+// access lists; a folder that refuses the temporary gets no save in place either.
+bool WriteInPlace(const OutputDirectory&, const std::string&, const std::string&, std::span<const std::uint8_t>) {
+    return false;
+}
+
 OutputDirectory::OutputDirectory(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}
 OutputDirectory::OutputDirectory(OutputDirectory&&) noexcept = default;
 OutputDirectory& OutputDirectory::operator=(OutputDirectory&&) noexcept = default;
@@ -257,7 +276,8 @@ void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) con
     do {
         if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
             continue;
-        if (!IsTemporaryName(Utf8FromWide(entry.cFileName)))
+        const long owner = TemporaryOwner(Utf8FromWide(entry.cFileName));
+        if (owner <= 0 || !ProcessHasEnded(owner))
             continue;
         if ((ticks(nowTime) - ticks(entry.ftLastWriteTime)) / 10000000 < minimumAgeSeconds)
             continue;

@@ -5,12 +5,14 @@
 #include "system/Utf16.h"
 
 #include <atomic>
-#include <bcrypt.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <io.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
 
 namespace tessarin {
 
