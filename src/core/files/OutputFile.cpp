@@ -3,12 +3,12 @@
 // window's save.
 #include "files/OutputFile.h"
 
-#include "files/OutputFileShared.h"
-
 #include "Exceptions.h"
+#include "files/OutputFileShared.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <random>
 
@@ -72,12 +72,14 @@ long TemporaryOwner(std::string_view name) {
         !AllOf(name.substr(name.size() - RandomDigits),
                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
         return 0;
-    long owner = 0;
+    unsigned long long owner = 0;
     for (const char c : id)
-        owner = owner * 10 + (c - '0');
-    return owner;
+        owner = owner * 10 + static_cast<unsigned>(c - '0');
+    // Ten digits may be more than a long holds (Windows' is 32 bits): no process of ours then.
+    return owner <= static_cast<unsigned long long>(std::numeric_limits<long>::max())
+               ? static_cast<long>(owner)
+               : 0;
 }
-
 
 bool HasNul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;

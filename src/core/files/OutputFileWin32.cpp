@@ -200,7 +200,8 @@ bool ProcessHasEnded(long id) {
 
 // Windows decides who may create files in a folder and who may write a file in it with the same
 // access lists; a folder that refuses the temporary gets no save in place either.
-bool WriteInPlace(const OutputDirectory&, const std::string&, const std::string&, std::span<const std::uint8_t>) {
+bool WriteInPlace(const OutputDirectory&, const std::string&, const std::string&,
+                  std::span<const std::uint8_t>) {
     return false;
 }
 
