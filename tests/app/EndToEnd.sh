@@ -8,6 +8,7 @@
 # directory with $window set to the main window, and the window is closed after it. A function
 # before_NAME, where there is one, runs first and may set the program's arguments and file size
 # limit. With WINDOW-MANAGER (openbox) the display has that window manager; without, none.
+# TESSARIN_RUNNER=wine runs a Windows build of the program under wine (WINEPREFIX as set).
 set -euo pipefail
 
 case_name=$1
@@ -15,7 +16,8 @@ program=$(realpath "$2")
 close_window=$(realpath "$3")
 window_manager=${4:-}
 
-for tool in Xvfb xdotool jpeginfo $window_manager; do
+runner=${TESSARIN_RUNNER:-}
+for tool in Xvfb xdotool jpeginfo $window_manager $runner; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (script/bootstrap installs it)"
     exit 77
@@ -29,6 +31,8 @@ wm_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  # Wine's own processes of the run (its desktop among them) end with it, not on a display gone.
+  [ "$runner" = wine ] && wineserver -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -120,6 +124,16 @@ check_frame() {
   fi
 }
 
+# A path as the program is given it: under wine, on drive Z:, which is the Linux root.
+typed_path() {
+  if [ "$runner" = wine ]; then
+    local path=${1//\//\\}
+    echo "Z:$path"
+  else
+    echo "$1"
+  fi
+}
+
 # Clicks at (x, y) of the window's client area.
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
@@ -151,7 +165,7 @@ case_browse_create() {
   check_frame
   xdotool windowfocus --sync "$window"
   xdotool key alt+n
-  xdotool type --delay 20 "$target"
+  xdotool type --delay 20 "$(typed_path "$target")"
   xdotool key Return # "OK", the default button
   wait_for find_window "確認" || fail "the create question did not appear"
   xdotool windowfocus --sync "$window"
@@ -163,6 +177,22 @@ case_browse_create() {
   wait_for one_valid_maze || fail "no valid maze file appeared in $target: $(find "$work/run" -print)"
   cd "$work/run"
   [ "$(find . -type f | wc -l)" -eq 1 ] || fail "other files left: $(find . -type f)"
+}
+
+# A directory that does not exist in the entry: Generate shows the failure box and writes nothing;
+# the window goes on.
+case_missing_directory() {
+  local main=$window
+  click 150 34 # Edit1
+  xdotool type --delay 20 "$(typed_path "$PWD/missing")"
+  until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
+    alive "$app_pid" || fail "the program ended before its failure box"
+  done
+  "$close_window" "$window" || fail "could not ask the failure box to close"
+  wait_for eval '! find_window tessarin' || fail "the failure box did not close"
+  window=$main
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+  [ -z "$(ls -A)" ] || fail "files left: $(ls -A)"
 }
 
 # The window takes no arguments: none of these may change what a user sees or where things are.
@@ -249,7 +279,7 @@ file_size_limit=unlimited
 if declare -F "before_${case_name//-/_}" >/dev/null; then
   "before_${case_name//-/_}"
 fi
-(ulimit -f "$file_size_limit" && exec "$program" "${program_args[@]}") >"$work/program.log" 2>&1 &
+(ulimit -f "$file_size_limit" && exec $runner "$program" "${program_args[@]}") >"$work/program.log" 2>&1 &
 app_pid=$!
 
 wait_for find_window "Tessarin - Ver1\\.0" || fail "the window did not appear"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Windows packages under wine: the NSIS installer run silently, the installed programs started
+# (the command's files equal the Linux build's, the window generates and closes with 0), the
+# Start-menu entry, the uninstaller run silently; and the zip's programs unpacked and run.
+# Usage: Installer.sh INSTALLER.exe PACKAGE.zip LINUX-TESSARIN-BATCH LINUX-CLOSE-WINDOW-TOOL
+set -euo pipefail
+installer=$(realpath "$1")
+zip=$(realpath "$2")
+linux=$(realpath "$3")
+close_window=$(realpath "$4")
+here=$(dirname "$(realpath "$0")")
+: "${WINEPREFIX:?WINEPREFIX must name the wine prefix}"
+for tool in wine unzip; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (script/bootstrap installs it)"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"; rm -rf "$WINEPREFIX/drive_c/Tessarin-test"' EXIT
+fail() { echo "FAIL (installer): $*" >&2; exit 1; }
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+
+# The same maze from the Linux build and from `program`, byte for byte.
+same_maze() { # program, case
+  mkdir -p "$work/$2/linux" "$work/$2/windows"
+  "$linux" --seed 11 --answers "$work/$2/linux" >/dev/null
+  wine "$1" --seed 11 --answers "$(windows_path "$work/$2/windows")" >/dev/null || fail "$2: the command failed"
+  local linuxFiles=("$work/$2/linux"/*) windowsFiles=("$work/$2/windows"/*)
+  [ ${#windowsFiles[@]} -eq 2 ] || fail "$2: ${#windowsFiles[@]} files"
+  for i in 0 1; do
+    cmp -s "${linuxFiles[i]}" "${windowsFiles[i]}" || fail "$2: ${windowsFiles[i]##*/} differs from Linux's"
+  done
+}
+
+# Installed silently (/S) into a folder of the test's own (/D, last, unquoted, as NSIS wants it).
+target=$WINEPREFIX/drive_c/Tessarin-test
+rm -rf "$target"
+wine "$installer" /S '/D=C:\Tessarin-test' || fail "the installer failed"
+wineserver -w
+for file in tessarin.exe tessarin-batch.exe Uninstall.exe LICENSE.txt README.txt fonts/fonts.conf \
+  fonts/DejaVuSansMono.ttf fonts/DejaVuSans.ttf; do
+  [ -f "$target/$file" ] || fail "$file was not installed: $(cd "$target" 2>/dev/null && find . | sort)"
+done
+menu=$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Tessarin*.lnk' | head -n1)
+[ -n "$menu" ] || fail "no Start-menu entry for the window"
+
+same_maze "$target/tessarin-batch.exe" installed
+TESSARIN_RUNNER=wine "$here/../app/EndToEnd.sh" generate "$target/tessarin.exe" "$close_window" ||
+  fail "the installed window"
+
+wine "$target/Uninstall.exe" /S || fail "the uninstaller failed"
+# The uninstaller copies itself aside and goes on from there: it has finished once wine is idle.
+wineserver -w
+[ ! -e "$target/tessarin.exe" ] || fail "the uninstaller left tessarin.exe"
+[ -z "$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Tessarin*.lnk')" ] || fail "the Start-menu entry stayed"
+
+# The zip: unpacked anywhere, the programs run from there.
+unzip -q "$zip" -d "$work/zip"
+unpacked=$(find "$work/zip" -name tessarin-batch.exe | head -n1)
+[ -n "$unpacked" ] || fail "no tessarin-batch.exe in the zip"
+[ -f "$(dirname "$unpacked")/fonts/fonts.conf" ] || fail "no fonts folder beside the programs in the zip"
+same_maze "$unpacked" zip
+echo "PASS (installer)"

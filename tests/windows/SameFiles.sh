@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Windows build's files against the Linux build's, byte for byte: for the same seeds, every
+# format, every size, answer keys and a book (a PDF's creation date, the clock's, set aside). The
+# Windows program runs under wine.
+# Usage: SameFiles.sh LINUX-TESSARIN-BATCH WINDOWS-TESSARIN-BATCH.EXE
+set -euo pipefail
+linux=$(realpath "$1")
+windows=$(realpath "$2")
+command -v wine >/dev/null || { echo "skipped: wine is not installed (script/bootstrap installs it)"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A file's bytes, but for a PDF's creation date: the clock's reading, not the platform's doing.
+comparable() {
+  LC_ALL=C sed 's|/CreationDate ([0-9]*)|/CreationDate ()|' "$1"
+}
+
+# Runs both programs with the same arguments, each into a directory of its own, and compares the
+# files each listed, in the order listed (the names hold the time they were made).
+compare() { # case name, arguments...
+  local name=$1
+  shift
+  mkdir -p "$work/$name/linux" "$work/$name/windows"
+  (cd "$work/$name/linux" && "$linux" "$@" . >../linux.list 2>../linux.err) ||
+    { echo "FAIL $name: the Linux program failed: $(cat "$work/$name/linux.err")"; failures=$((failures + 1)); return; }
+  (cd "$work/$name/windows" && wine "$windows" "$@" . >../windows.list 2>../windows.err) ||
+    { echo "FAIL $name: the Windows program failed: $(cat "$work/$name/windows.err")"; failures=$((failures + 1)); return; }
+  local linuxFiles windowsFiles
+  mapfile -t linuxFiles < <(sed 's|^\./||' "$work/$name/linux.list")
+  mapfile -t windowsFiles < <(tr -d '\r' <"$work/$name/windows.list" | sed 's|^\.\\||')
+  if [ ${#linuxFiles[@]} -ne ${#windowsFiles[@]} ] || [ ${#linuxFiles[@]} -eq 0 ]; then
+    echo "FAIL $name: ${#linuxFiles[@]} files on Linux, ${#windowsFiles[@]} on Windows"
+    failures=$((failures + 1))
+    return
+  fi
+  local i differ=0
+  for i in "${!linuxFiles[@]}"; do
+    if ! cmp -s <(comparable "$work/$name/linux/${linuxFiles[i]}") \
+      <(comparable "$work/$name/windows/${windowsFiles[i]}"); then
+      echo "FAIL $name: ${linuxFiles[i]} and ${windowsFiles[i]} differ"
+      differ=$((differ + 1))
+    fi
+  done
+  if [ $differ -eq 0 ]; then
+    echo "same: $name (${#linuxFiles[@]} files)"
+  else
+    failures=$((failures + 1))
+  fi
+}
+
+for format in jpeg png svg pdf; do
+  for size in 512 768 1024; do
+    compare "$format-$size" --format "$format" --size "$size" --seed 20 --count 3 --answers --jobs 2
+  done
+done
+compare cells-jpeg --cells 41x23 --seed 7 --count 2 --answers
+compare book --seed 3 --count 6 --answers --book book.pdf --jobs 2
+[ $failures -eq 0 ] || { echo "$failures cases differ"; exit 1; }
