@@ -185,9 +185,7 @@ case_missing_directory() {
   local main=$window
   click 150 34 # Edit1
   xdotool type --delay 20 "$(typed_path "$PWD/missing")"
-  until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
-    alive "$app_pid" || fail "the program ended before its failure box"
-  done
+  generate_until_failure_box
   "$close_window" "$window" || fail "could not ask the failure box to close"
   wait_for eval '! find_window tessarin' || fail "the failure box did not close"
   window=$main
@@ -210,14 +208,19 @@ before_file_size_limit() {
   file_size_limit=8 # KiB: a 512 maze needs about 30
 }
 
+# Clicks Generate until the failure box shows; $window is then the box. A click that comes after
+# the box before has gone but before the program has enabled its window again is lost, so it is
+# given again.
+generate_until_failure_box() {
+  until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
+    alive "$app_pid" || fail "the program ended before its failure box ${1:-}"
+  done
+}
+
 case_file_size_limit() {
   local main=$window
   for attempt in 1 2; do
-    # A click that comes after the box before has gone but before the program has enabled its
-    # window again is lost, so it is given again until the box shows.
-    until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
-      alive "$app_pid" || fail "the program ended before its failure box $attempt"
-    done
+    generate_until_failure_box "$attempt"
     if [ -n "$window_manager" ]; then
       wait_for eval 'xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE' || fail "no allowed actions"
     fi
