@@ -69,12 +69,12 @@ cairo_font_face_t* TextFaceFor(const std::string& text) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr)
-        throw Exception("no font for the title \"" + text + "\"");
+        throw Exception(Phrase{N_("no font for the title \"{1}\""), {text}});
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);
     if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(face);
-        throw Exception("no font for the title \"" + text + "\"");
+        throw Exception(Phrase{N_("no font for the title \"{1}\""), {text}});
     }
     return face;
 }
@@ -170,11 +170,12 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     : FImpl(std::make_unique<Impl>(layout, labels, sink)) {
     Impl& book = *FImpl;
     if (!IsMazesPerPage(layout.PerPage))
-        throw Exception("a page holds 1, 2, 4 or 6 mazes, not " + std::to_string(layout.PerPage));
+        throw Exception(
+            Phrase{N_("a page holds 1, 2, 4 or 6 mazes, not {1}"), {std::to_string(layout.PerPage)}});
     int characters = 0, widest = 0;
     if (FcUtf8Len(reinterpret_cast<const FcChar8*>(layout.Title.data()),
                   static_cast<int>(layout.Title.size()), &characters, &widest) == FcFalse)
-        throw Exception("the title is not UTF-8 text");
+        throw Exception(Phrase{N_("the title is not UTF-8 text"), {}});
     book.Columns = layout.PerPage >= 4 ? 2 : 1;
     book.Rows = layout.PerPage / book.Columns;
     book.TextFace = TextFaceFor(layout.Title);

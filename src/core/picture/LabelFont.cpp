@@ -55,10 +55,6 @@ struct FcFontSetDeleter {
 };
 using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
 
-std::string FontFileMessage(const std::string& fontFile) {
-    return "フォント ファイル " + fontFile + " を読み込めません";
-}
-
 // 26.6 fixed point to whole pixels, halves rounded up.
 int RoundPixels(FT_Pos value) {
     return static_cast<int>((value + 32) >> 6);
@@ -141,19 +137,19 @@ int LabelFont::PixelHeightFor(int points, int pixelsPerInch) {
 LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex)
     : FImpl(std::make_unique<Impl>()) {
     if (pixelHeight < 1)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
     const FreeTypeLibrary library(rawLibrary);
     FT_Face rawFace = nullptr;
     if (FT_New_Face(library.get(), fontFile.c_str(), faceIndex, &rawFace) != 0)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
     const FreeTypeFace face(rawFace);
     // The em is pixelHeight pixels: the character height without internal leading. A bitmap-only
     // face without a strike of that height is refused here.
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelHeight)) != 0)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
 
     FImpl->FontFile = fontFile;
     FImpl->FaceIndex = faceIndex;
@@ -286,15 +282,16 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
                           Configuration configuration) {
     const int pixelHeight = PixelHeightFor(points, pixelsPerInch);
     const std::string familyName(family);
-    const std::string notFound = "フォント " + familyName + " が見つかりません";
+    const Exception notFound("フォント " + familyName + " が見つかりません",
+                             {N_("font {1} not found"), {familyName}}, {});
     if (pixelHeight < 1)
-        throw Exception(notFound);
+        throw notFound;
     // The shared configuration is held by a reference of our own and only read; fontconfig lets
     // several threads read it at once.
     const FcConfigPtr config(configuration == Configuration::Shared ? FcConfigReference(nullptr)
                                                                     : FcInitLoadConfigAndFonts());
     if (!config)
-        throw Exception(notFound);
+        throw notFound;
     // fontconfig always offers something; only a face that really is of the family counts. In
     // its place the same face on every machine (the packages depend on it), so the same seed
     // gives the same bytes; whatever monospace face fontconfig prefers comes only after that.
@@ -306,7 +303,7 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     const FcFontSetPtr monospace = SortedFonts(config.get(), "monospace", pixelHeight);
     if (std::optional<LabelFont> font = FirstUsable(monospace.get(), nullptr, pixelHeight))
         return std::move(*font);
-    throw Exception(notFound);
+    throw notFound;
 }
 
 } // namespace tessarin
