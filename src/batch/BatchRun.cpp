@@ -5,6 +5,7 @@
 #include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
+#include "Messages.h"
 #include "files/OutputFile.h"
 #include "formats/MazeFormat.h"
 #include "formats/MazeJpegCoder.h"
@@ -54,27 +55,34 @@ bool InRange(const BatchOptions& options, std::int64_t length) {
     return options.MinSolution <= length && length <= options.MaxSolution;
 }
 
+// "512x512" for a preset's grid, "41x31 cells" for any other.
+std::string ShapeCaption(MazeShape shape) {
+    if (PresetForShape(shape) != nullptr)
+        return MazeShapeCaption(shape);
+    return Tr("{1}x{2} cells", {std::to_string(shape.Width), std::to_string(shape.Height)});
+}
+
 // "121 to 401", "at least 121", "at most 401" (cells).
 std::string RangeText(const BatchOptions& options) {
     if (options.MaxSolution == std::numeric_limits<std::int64_t>::max())
-        return "at least " + std::to_string(options.MinSolution);
+        return Tr("at least {1}", {std::to_string(options.MinSolution)});
     if (options.MinSolution <= 0)
-        return "at most " + std::to_string(options.MaxSolution);
-    return std::to_string(options.MinSolution) + " to " + std::to_string(options.MaxSolution);
+        return Tr("at most {1}", {std::to_string(options.MaxSolution)});
+    return Tr("{1} to {2}", {std::to_string(options.MinSolution), std::to_string(options.MaxSolution)});
 }
 
 } // namespace
 
 void CheckSolutionRange(const BatchOptions& options) {
     if (options.MinSolution > options.MaxSolution)
-        throw Exception("the solution range " + std::to_string(options.MinSolution) + " to " +
-                        std::to_string(options.MaxSolution) + " is empty");
+        throw Exception(Tr("the solution range {1} to {2} is empty",
+                           {std::to_string(options.MinSolution), std::to_string(options.MaxSolution)}));
     const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
     if (!lengths.AnyWithin(options.MinSolution, options.MaxSolution))
-        throw Exception("no " + MazeShapeCaption(options.Shape) + " maze has a solution of " + RangeText(options) +
-                        " cells: every solution has " + std::to_string(lengths.Shortest) + " + " +
-                        std::to_string(SolutionLengths::Step) + "n cells, up to " +
-                        std::to_string(lengths.Longest));
+        throw Exception(
+            Tr("no {1} maze has a solution of {2} cells: every solution has {3} + {4}n cells, up to {5}",
+               {ShapeCaption(options.Shape), RangeText(options), std::to_string(lengths.Shortest),
+                std::to_string(SolutionLengths::Step), std::to_string(lengths.Longest)}));
 }
 
 namespace {
@@ -307,8 +315,8 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
         try {
             directory.RemovePlaced((*file)->Name(), **file);
         } catch (const Exception& error) {
-            notRemoved += "; " + error.Message();
-            reason = error.Reason();
+            notRemoved += "; " + SaidMessage(error);
+            reason = SaidReason(error);
         }
     }
     if (notRemoved.empty())
@@ -316,10 +324,11 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
     try {
         std::rethrow_exception(failure);
     } catch (const Exception& error) {
-        throw Exception(error.Message() + (error.Reason().empty() ? "" : ": " + error.Reason()) + notRemoved,
+        const std::string failedReason = SaidReason(error);
+        throw Exception(SaidMessage(error) + (failedReason.empty() ? "" : ": " + failedReason) + notRemoved,
                         reason);
     } catch (const std::bad_alloc&) {
-        throw Exception(EOutOfMemory().Message() + notRemoved, reason);
+        throw Exception(SaidMessage(EOutOfMemory()) + notRemoved, reason);
     } catch (const std::exception& error) {
         throw Exception(error.what() + notRemoved, reason);
     }
@@ -429,9 +438,11 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
             std::rethrow_exception(maze.Failure);
         if (!maze.Kept) {
             if (++missesInARow >= options.MissLimit)
-                throw Exception("none of " + std::to_string(missesInARow) + " mazes drawn in a row had a solution of " +
-                                RangeText(options) + " cells; " + std::to_string(kept) + " of " +
-                                std::to_string(options.Count) + " mazes were written");
+                throw Exception(
+                    Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
+                       "were written",
+                       {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
+                        std::to_string(options.Count)}));
             continue;
         }
         missesInARow = 0;

@@ -2,7 +2,7 @@
 #include "Directories.h"
 
 #include "Exceptions.h"
-#include "files/OutputFile.h"
+#include "Messages.h"
 
 #include <filesystem>
 #include <system_error>
@@ -16,7 +16,7 @@ void MakeDirectories(const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(text), error);
     if (error)
-        throw EInOutError("cannot create directory " + text, SystemReason(error.value()));
+        throw EInOutError(Tr("cannot create directory {1}", {text}), SystemReason(error.value()));
 }
 
 bool DirectoryIsMissing(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "HelpFormatter.h"
 #include "Manifest.h"
+#include "Messages.h"
 #include "Progress.h"
 #include "files/StartUp.h"
 #include "formats/MazeBook.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using tessarin::batch::BatchOptions;
+using tessarin::batch::Tr;
 
 constexpr const char* ProgramName = "tessarin-batch";
 
@@ -41,14 +43,14 @@ constexpr const char* ProgramName = "tessarin-batch";
 // on in its shortest form (CLI11 would otherwise read "010" as octal, "0x10" as hex and "-1" as
 // the largest unsigned number).
 CLI::Validator DecimalBetween(std::uint64_t lowest, std::uint64_t highest) {
-    const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
     return CLI::Validator(
         [=](std::string& text) -> std::string {
             std::uint64_t value = 0;
             const char* const end = text.data() + text.size();
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (text.empty() || stop != end || error != std::errc{} || value < lowest || value > highest)
-                return "expected a whole number from " + range + ", got \"" + text + "\"";
+                return Tr("expected a whole number from {1} to {2}, got \"{3}\"",
+                          {std::to_string(lowest), std::to_string(highest), text});
             text = std::to_string(value);
             return {};
         },
@@ -60,8 +62,8 @@ CLI::Validator CellsValidator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (!tessarin::ParseMazeShape(text))
-                return "expected WxH with W and H odd, from " + std::to_string(tessarin::FewestCells) + " to " +
-                       std::to_string(tessarin::MostCells) + ", got \"" + text + "\"";
+                return Tr("expected WxH with W and H odd, from {1} to {2}, got \"{3}\"",
+                          {std::to_string(tessarin::FewestCells), std::to_string(tessarin::MostCells), text});
             return {};
         },
         "");
@@ -89,7 +91,7 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
     if (list.empty())
         return; // a maze on a page of the book only
     if (std::fwrite(list.data(), 1, list.size(), stdout) != list.size() || std::fflush(stdout) != 0)
-        throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
+        throw tessarin::Exception(Tr("cannot write to standard output"), tessarin::SystemReason(errno));
 }
 
 // The signal that asked the run to stop, or 0. A file being written when it comes is finished,
@@ -115,7 +117,7 @@ void CatchStopSignals() {
 // Raised between two files once a stop signal has come.
 class Interrupted : public tessarin::Exception {
 public:
-    Interrupted() : Exception("interrupted; the files written so far stay") {}
+    Interrupted() : Exception(Tr("interrupted; the files written so far stay")) {}
 };
 
 // Whether two paths name one file, or would once made: compared as absolute paths with their
@@ -127,9 +129,12 @@ bool SameFile(const std::string& one, const std::string& other) {
     return !error && a == b;
 }
 
-int Fail(const std::string& message, const std::string& reason = {}) {
+// "tessarin-batch: <what failed>: <the reason>" in the user's language.
+int Fail(const tessarin::Exception& error) {
     std::fflush(stdout);
-    std::cerr << ProgramName << ": " << message << (reason.empty() ? "" : ": " + reason) << '\n';
+    const std::string reason = tessarin::batch::SaidReason(error);
+    std::cerr << ProgramName << ": " << tessarin::batch::SaidMessage(error)
+              << (reason.empty() ? "" : ": " + reason) << '\n';
     return 1;
 }
 
@@ -139,8 +144,8 @@ int ArgumentError(const CLI::App& app, const CLI::ParseError& error) {
     if (error.get_exit_code() == 0)
         return app.exit(error);
     std::fflush(stdout);
-    std::cerr << ProgramName << ": " << error.what() << "\nTry '" << ProgramName
-              << " --help' for more information.\n";
+    std::cerr << ProgramName << ": " << error.what() << '\n'
+              << Tr("Try '{1} --help' for more information.", {ProgramName}) << '\n';
     return 2;
 }
 
@@ -148,9 +153,8 @@ int ArgumentError(const CLI::App& app, const CLI::ParseError& error) {
 
 int main(int argc, char** argv) {
     tessarin::OpenMissingStandardStreams();
-    // The system's reasons for failures in the user's language; numbers stay as they are.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    // Messages and the system's reasons for failures in the user's language.
+    tessarin::batch::SetUpMessages(argc > 0 ? argv[0] : nullptr);
     BatchOptions options;
     options.Jobs = DefaultJobs();
     int side = 512;
@@ -267,7 +271,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<tessarin::batch::Manifest> manifest;
         if (options.Figures) {
             if (bookOption->count() > 0 && SameFile(manifestPath, options.BookPath))
-                throw tessarin::Exception("the manifest and the book cannot be the same file: " + manifestPath);
+                throw tessarin::Exception(
+                    Tr("the manifest and the book cannot be the same file: {1}", {manifestPath}));
             options.Ready = [&] {
                 if (options.Parents)
                     tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
@@ -300,12 +305,12 @@ int main(int argc, char** argv) {
         if (manifest)
             manifest->Close();
     } catch (const Interrupted& interrupted) {
-        Fail(interrupted.Message());
+        Fail(interrupted);
         return 128 + StopSignal;
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {
-        Fail(error.Message(), error.Reason());
+        Fail(error);
         if (!options.Parents && error.Reason() == tessarin::SystemReason(ENOENT)) {
             const bool missing =
                 tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
@@ -314,13 +319,14 @@ int main(int argc, char** argv) {
                 (options.Figures &&
                  tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
             if (missing)
-                std::cerr << ProgramName << ": use --parents (-p) to create missing directories\n";
+                std::cerr << ProgramName << ": " << Tr("use --parents (-p) to create missing directories")
+                          << '\n';
         }
         return 1;
     } catch (const std::bad_alloc&) {
-        return Fail(tessarin::EOutOfMemory().Message());
+        return Fail(tessarin::EOutOfMemory());
     } catch (const std::exception& error) {
-        return Fail(error.what());
+        return Fail(tessarin::Exception(error.what()));
     }
     return 0;
 }

@@ -374,17 +374,17 @@ TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
     fs::create_symlink(elsewhere.Path() / "target", elsewhere.Path() / "link");
     const std::vector<std::pair<std::string, std::string>> cases{
         {(elsewhere.Path() / "missing" / "m.csv").string(),
-         "を作成できません: No such file or directory\n"
+         ": No such file or directory\n"
          "tessarin-batch: use --parents (-p) to create missing directories"},
-        {(elsewhere.Path() / "taken").string(), "を作成できません: Is a directory"},
-        {(elsewhere.Path() / "fifo").string(), "を作成できません: not a regular file"},
-        {(elsewhere.Path() / "link").string(), "を作成できません: a symbolic link"},
-        {"", "を作成できません: Invalid argument"}, // given but empty: not the same as no manifest
+        {(elsewhere.Path() / "taken").string(), ": Is a directory"},
+        {(elsewhere.Path() / "fifo").string(), ": not a regular file"},
+        {(elsewhere.Path() / "link").string(), ": a symbolic link"},
+        {"", ": Invalid argument"}, // given but empty: not the same as no manifest
     };
     for (const auto& [path, complaint] : cases) {
         const Outcome outcome = RunBatchCommand({"--count", "3", "--answers", "--manifest", path, dir.Str()});
         EXPECT_EQ(outcome.ExitCode, 1) << path;
-        EXPECT_EQ(outcome.Err, "tessarin-batch: ファイル " + path + " " + complaint + "\n");
+        EXPECT_EQ(outcome.Err, "tessarin-batch: cannot create file " + path + complaint + "\n");
         EXPECT_EQ(outcome.Out, "");
         EXPECT_TRUE(dir.FileNames().empty()) << path;
     }
@@ -612,7 +612,7 @@ TEST(ManifestTest, AFileSizeLimitFailsTheRunWithNoBrokenFile) {
                                    In(dir, "m.csv"), dir.Str()});
     }
     EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_NE(outcome.Err.find("に書き込めません"), std::string::npos) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("cannot write file "), std::string::npos) << outcome.Err;
     // The first maze's file fails as its worker writes it, so no maze is written and no
     // manifest takes its name; no temporary is left either.
     EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{});

@@ -260,8 +260,8 @@ TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
 
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, "");
-    EXPECT_EQ(outcome.Err, "tessarin-batch: ディレクトリ " + missing +
-                               " を開けません: No such file or directory\n"
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot open directory " + missing +
+                               ": No such file or directory\n"
                                "tessarin-batch: use --parents (-p) to create missing directories\n");
     EXPECT_TRUE(fs::is_empty(dir.Path())) << "the directory is not created";
 }
