@@ -15,7 +15,7 @@ complete -c tessarin-batch -l answers -d "Also write each maze's answer key"
 complete -c tessarin-batch -l manifest -r -F -d 'Write a CSV row for every maze'
 complete -c tessarin-batch -l min-solution -x -d 'Keep only mazes whose solution has at least N cells'
 complete -c tessarin-batch -l max-solution -x -d 'Keep only mazes whose solution has at most N cells'
-complete -c tessarin-batch -l book -r -F -d 'Also lay out every maze on the pages of one PDF'
+complete -c tessarin-batch -l book -r -a '(__fish_complete_suffix .pdf)' -d 'Also lay out every maze on the pages of one PDF'
 complete -c tessarin-batch -l paper -x -a 'a4 letter a5' -d "The book's paper"
 complete -c tessarin-batch -l title -x -d 'The heading of every page of the book'
 complete -c tessarin-batch -l per-page -x -a '1 2 4 6' -d 'Mazes on one page of the book'

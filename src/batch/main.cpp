@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
     int side = 512;
     std::uint64_t seed = 0;
 
-    CLI::App app{"Makes maze pictures and saves them as JPEG files named maze + MMDDhhmmss + .jpg.",
+    CLI::App app{"Makes maze pictures and saves them as JPEG, PNG, SVG or PDF files named maze + MMDDhhmmss, "
+                 "with answer keys if asked, and lays them out in PDF puzzle books.",
                  ProgramName};
     app.formatter(std::make_shared<tessarin::batch::HelpFormatter>());
     app.set_version_flag("--version", std::string(ProgramName) + " " + TESSARIN_VERSION);
@@ -178,11 +179,13 @@ int main(int argc, char** argv) {
             ->check(CellsValidator())
             ->excludes(sizeOption);
     std::string format = "jpeg";
-    app.add_option("--format", format,
-                   "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
-                   "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: jpeg)")
+    app.add_option(
+           "--format", format,
+           "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
+           "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: "
+           "jpeg)")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"jpeg", "png", "svg", "pdf"}).description(""));
+        ->transform(CLI::IsMember({"jpeg", "png", "svg", "pdf"}, CLI::ignore_case).description(""));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
         ->type_name("N")
         ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
