@@ -87,8 +87,7 @@ std::uint64_t SeedFromSystem() {
         if (got == static_cast<ssize_t>(sizeof seed))
             return seed;
         if (got < 0 && errno != EINTR)
-            throw tessarin::Exception(Tr("cannot draw a run seed from the system"),
-                                      tessarin::SystemReason(errno));
+            throw tessarin::Exception(Tr("cannot draw a run seed from the system"), tessarin::SystemReason(errno));
     }
 }
 
@@ -145,8 +144,7 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
         const int polled = ::poll(&ready, 1, 100);
         if (polled <= 0) {
             if (polled < 0 && errno != EINTR)
-                throw tessarin::Exception(Tr("cannot write to standard output"),
-                                          tessarin::SystemReason(errno));
+                throw tessarin::Exception(Tr("cannot write to standard output"), tessarin::SystemReason(errno));
             if (StopSignal != 0) {
                 ListCut = true;
                 return;
@@ -213,11 +211,9 @@ int main(int argc, char** argv) {
             ->check(CellsValidator())
             ->excludes(sizeOption);
     std::string format = "jpeg";
-    app.add_option(
-           "--format", format,
-           "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
-           "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: "
-           "jpeg)")
+    app.add_option("--format", format,
+                   "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
+                   "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: jpeg)")
         ->type_name("FORMAT")
         ->transform(CLI::IsMember({"jpeg", "png", "svg", "pdf"}, CLI::ignore_case).description(""));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
@@ -251,12 +247,11 @@ int main(int argc, char** argv) {
             ->check(CLI::IsMember(methodChoices).description(""));
     std::string difficulty;
     const CLI::Option* difficultyOption =
-        app.add_option(
-               "--difficulty", difficulty,
-               "Pick the method, and on grids from the 512 preset's size up a solution range, by how hard "
-               "the mazes should be: easy (prim, solution at most 1.5 times the shortest possible), medium "
-               "(wilson, longer than that) or hard (backtracker, at least 4.5 times the shortest, so at "
-               "least three times an easy one's); --min-solution and --max-solution replace its bounds")
+        app.add_option("--difficulty", difficulty,
+                       "Pick the method, and on grids from the 512 preset's size up a solution range, by how hard "
+                       "the mazes should be: easy (prim, solution at most 1.5 times the shortest possible), medium "
+                       "(wilson, longer than that) or hard (backtracker, at least 4.5 times the shortest, so at "
+                       "least three times an easy one's); --min-solution and --max-solution replace its bounds")
             ->type_name("LEVEL")
             ->check(CLI::IsMember({"easy", "medium", "hard"}).description(""))
             ->excludes(methodOption);
@@ -264,24 +259,21 @@ int main(int argc, char** argv) {
                  "Also write each maze's answer key, its path shaded grey, named like the maze with "
                  "\"-answer\" before the extension (\".jpg\")");
     std::string manifestPath;
-    const CLI::Option* manifestOption =
-        app.add_option(
-               "--manifest", manifestPath,
-               "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
-               "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
-               "dead-end share, solution share (per cent of the rooms), decisions on the solution")
-            ->type_name("FILE");
+    const CLI::Option* manifestOption = app.add_option("--manifest", manifestPath,
+                   "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
+                   "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
+                   "dead-end share, solution share (per cent of the rooms), decisions on the solution")
+        ->type_name("FILE");
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
-    const CLI::Option* minOption =
-        app.add_option("--min-solution", options.MinSolution,
-                       "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
-                       "others are drawn in their place")
-            ->type_name("N")
-            ->transform(DecimalBetween(0, longestRange));
-    const CLI::Option* maxOption = app.add_option("--max-solution", options.MaxSolution,
-                                                  "Keep only mazes whose solution has at most N cells")
-                                       ->type_name("N")
-                                       ->transform(DecimalBetween(0, longestRange));
+    const CLI::Option* minOption = app.add_option("--min-solution", options.MinSolution,
+                   "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
+                   "others are drawn in their place")
+        ->type_name("N")
+        ->transform(DecimalBetween(0, longestRange));
+    const CLI::Option* maxOption =
+        app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
+        ->type_name("N")
+        ->transform(DecimalBetween(0, longestRange));
     CLI::Option* bookOption =
         app.add_option("--book", options.BookPath,
                        "Also lay out every maze on the pages of one PDF, the puzzle book (with --answers, the answer "
@@ -327,8 +319,8 @@ int main(int argc, char** argv) {
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
     options.Method = tessarin::MethodNamed(method)->Method;
     if (difficultyOption->count() > 0)
-        tessarin::batch::ApplyDifficulty(tessarin::batch::DifficultyNamed(difficulty)->Level,
-                                         minOption->count() > 0, maxOption->count() > 0, options);
+        tessarin::batch::ApplyDifficulty(tessarin::batch::DifficultyNamed(difficulty)->Level, minOption->count() > 0,
+                                         maxOption->count() > 0, options);
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
 
@@ -390,8 +382,7 @@ int main(int argc, char** argv) {
                 (options.Figures &&
                  tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
             if (missing)
-                std::cerr << ProgramName << ": " << Tr("use --parents (-p) to create missing directories")
-                          << '\n';
+                std::cerr << ProgramName << ": " << Tr("use --parents (-p) to create missing directories") << '\n';
         }
         return 1;
     } catch (const std::bad_alloc&) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "PerfectMaze.h"
 #include "maze/MazeGrid.h"
 
-#include "PerfectMaze.h"
+#include <gtest/gtest.h>
 
 #include <functional>
-#include <gtest/gtest.h>
 #include <queue>
 #include <utility>
 #include <vector>

@@ -3,11 +3,11 @@
 // figures that say how hard it is.
 #pragma once
 
-#include "maze/MazeGrid.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "maze/MazeGrid.h"
 
 namespace tessarin {
 
