@@ -87,7 +87,8 @@ std::uint64_t SeedFromSystem() {
         if (got == static_cast<ssize_t>(sizeof seed))
             return seed;
         if (got < 0 && errno != EINTR)
-            throw tessarin::Exception(Tr("cannot draw a run seed from the system"), tessarin::SystemReason(errno));
+            throw tessarin::Exception(Tr("cannot draw a run seed from the system"),
+                                      tessarin::SystemReason(errno));
     }
 }
 
@@ -144,7 +145,8 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
         const int polled = ::poll(&ready, 1, 100);
         if (polled <= 0) {
             if (polled < 0 && errno != EINTR)
-                throw tessarin::Exception(Tr("cannot write to standard output"), tessarin::SystemReason(errno));
+                throw tessarin::Exception(Tr("cannot write to standard output"),
+                                          tessarin::SystemReason(errno));
             if (StopSignal != 0) {
                 ListCut = true;
                 return;
@@ -211,9 +213,11 @@ int main(int argc, char** argv) {
             ->check(CellsValidator())
             ->excludes(sizeOption);
     std::string format = "jpeg";
-    app.add_option("--format", format,
-                   "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
-                   "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: jpeg)")
+    app.add_option(
+           "--format", format,
+           "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
+           "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: "
+           "jpeg)")
         ->type_name("FORMAT")
         ->transform(CLI::IsMember({"jpeg", "png", "svg", "pdf"}, CLI::ignore_case).description(""));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
@@ -382,7 +386,8 @@ int main(int argc, char** argv) {
                 (options.Figures &&
                  tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
             if (missing)
-                std::cerr << ProgramName << ": " << Tr("use --parents (-p) to create missing directories") << '\n';
+                std::cerr << ProgramName << ": " << Tr("use --parents (-p) to create missing directories")
+                          << '\n';
         }
         return 1;
     } catch (const std::bad_alloc&) {
