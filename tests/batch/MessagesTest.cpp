@@ -44,7 +44,8 @@ const LocaleCase Cases[] = {
      "tessarin-batch: ディレクトリ out/ を開けません: そのようなファイルやディレクトリはありません\n"
      "tessarin-batch: ないディレクトリを作成するには --parents (-p) を指定してください\n",
      "tessarin-batch: ファイル link.pdf を作成できません: シンボリックリンクです\n",
-     "tessarin-batch: --count: 1 から 18446744073709551615 までの整数を指定してください (\"0\" が指定されました)\n"
+     "tessarin-batch: --count: 1 から 18446744073709551615 までの整数を指定してください (\"0\" "
+     "が指定されました)\n"
      "詳しくは 'tessarin-batch --help' を実行してください。\n"},
 };
 
@@ -53,7 +54,8 @@ protected:
     void SetUp() override {
         // A locale that is not there would give the C locale's English and prove nothing.
         const locale_t wanted = newlocale(LC_ALL_MASK, GetParam().Locale, nullptr);
-        ASSERT_NE(wanted, nullptr) << GetParam().Locale << " is not installed: script/bootstrap test makes it";
+        ASSERT_NE(wanted, nullptr) << GetParam().Locale
+                                   << " is not installed: script/bootstrap test makes it";
         freelocale(wanted);
     }
 };
@@ -80,7 +82,9 @@ TEST_P(MessagesTest, FailuresAreInTheLocalesLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, MessagesTest, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<LocaleCase>& param) { return std::string(param.param.Name); });
+                         [](const testing::TestParamInfo<LocaleCase>& param) {
+                             return std::string(param.param.Name);
+                         });
 
 } // namespace
 } // namespace tessarin

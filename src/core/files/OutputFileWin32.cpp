@@ -213,7 +213,8 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
     DWORD error = 0;
     std::unique_ptr<Impl> impl = HoldDirectory(directoryText, error);
     if (!impl)
-        throw OpenDirectoryError(directoryText.empty() ? std::string(".") : directoryText, Win32Reason(error));
+        throw OpenDirectoryError(directoryText.empty() ? std::string(".") : directoryText,
+                                 Win32Reason(error));
     return OutputDirectory(std::move(impl));
 }
 
