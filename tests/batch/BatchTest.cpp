@@ -285,9 +285,11 @@ TEST(BatchCommandTest, ClocksPast2262NameTheirFilesRight) {
         GTEST_SKIP() << "faketime is not installed (script/bootstrap installs it)";
     const test::TempDir dir;
     // faketime comes in by LD_PRELOAD, ahead of AddressSanitizer's runtime in a sanitizer build.
+    // The clock stands still at that second (no "@"), so a slow start on a busy machine names
+    // nothing after it.
     const std::string command = "cd '" + dir.Str() +
                                 "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" TZ=UTC faketime -f "
-                                "'@2262-04-11 23:47:16' '" + TESSARIN_BATCH_PATH + "' --seed 1 . >/dev/null";
+                                "'2262-04-11 23:47:16' '" + TESSARIN_BATCH_PATH + "' --seed 1 . >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"maze0411234716.jpg"});
 }
