@@ -221,7 +221,7 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
                     const MazeFileBytes files =
-                        MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture, maze.Time);
+                        MakeMazeFiles(writers, {shape, grid, path, options.Walls}, options.Answers, picture, maze.Time);
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
                     maze.Files.Maze = WriteTemporary(shared.Directory, name, files.Maze);
                     if (options.Answers)
@@ -343,7 +343,7 @@ bool FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file, con
             MazeRandom random(seeds[i]);
             MakeMaze(grid, random);
             const std::vector<MazeCell> path = SolveMaze(grid);
-            book.Add({shape, grid, path}, i + 1, seeds[i]);
+            book.Add({shape, grid, path, options.Walls}, i + 1, seeds[i]);
         }
     }
     if (options.StopRequested && options.StopRequested())
@@ -381,6 +381,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     if (!options.BookPath.empty()) {
         bookFile = std::make_unique<BookFile>(options.BookPath);
         BookLayout layout = options.Book;
+        layout.Shape = options.Shape;
         layout.Created = IsoDateTime(options.Clock());
         book = std::make_unique<MazeBook>(layout, *vectorFace, *bookFile);
     }
@@ -397,7 +398,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
                     }
                 }).share();
 
-    const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
+    const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get(),
+                              options.Paper ? &*options.Paper : nullptr};
     // A book in the output directory keeps its name from the mazes, as it takes it only at the end.
     const std::string reserved = bookFile && bookFile->Directory().SameAs(directory) ? bookFile->Name() : "";
 
@@ -435,8 +437,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         const std::uint64_t seed = options.Seed + draw;
         if (book) {
             // The page first: a maze the book cannot take gets no files either.
-            book->Add({options.Shape, {options.Shape.Width, options.Shape.Height, maze.Cells.data()}, {}}, kept + 1,
-                      seed);
+            book->Add({options.Shape, {options.Shape.Width, options.Shape.Height, maze.Cells.data()}, {}, options.Walls},
+                      kept + 1, seed);
             bookSeeds.push_back(seed);
         }
         const PlacedMaze placed =
@@ -454,7 +456,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         if (book) {
             record.Page = PuzzlePage(kept, options.Book.PerPage);
             if (options.Answers)
-                record.AnswerPage = AnswerPage(kept, options.Count, options.Book.PerPage);
+                record.AnswerPage =
+                    AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
         }
         record.Figures = maze.Figures;
         if (options.Record) {

@@ -29,11 +29,14 @@ MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription&
             files.Answer = writers.Coder->Encode(maze.Grid, path);
         return files;
     }
-    DrawMazePicture(picture, maze.Grid, *writers.Font);
+    DrawStyledPicture(picture, maze.Grid, *writers.Font, maze.Walls);
     files.Maze = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
     if (!answers)
         return files;
-    DrawSolution(picture, path);
+    if (maze.Walls == WallStyle::Thin)
+        DrawThinSolution(picture, path);
+    else
+        DrawSolution(picture, path);
     files.Answer = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
     return files;
 }
@@ -45,7 +48,7 @@ std::vector<std::uint8_t> VectorFile(const MazeWriters& writers, const MazeDescr
     if (writers.Format == MazeFormat::Svg)
         WriteSvg(maze, *writers.VectorFace, sink);
     else
-        WritePdf(maze, *writers.VectorFace, sink, created);
+        WritePdf(maze, *writers.VectorFace, sink, created, writers.Paper);
     return std::move(sink.Bytes);
 }
 
@@ -64,7 +67,7 @@ MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& m
         return MakeRasterFiles(writers, maze, answers, picture);
     const std::string created = IsoDateTime(time);
     MazeFileBytes files;
-    files.Maze = VectorFile(writers, {maze.Shape, maze.Grid, {}}, created);
+    files.Maze = VectorFile(writers, {maze.Shape, maze.Grid, {}, maze.Walls}, created);
     if (answers)
         files.Answer = VectorFile(writers, maze, created);
     return files;

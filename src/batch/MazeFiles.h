@@ -30,11 +30,13 @@ struct MazeWriters {
     const MazeJpegCoder* Coder = nullptr;
     // The labels' face for the vector formats; needed only by them.
     const VectorLabelFace* VectorFace = nullptr;
+    // The paper a PDF maze is put on; null: a page of the picture's own size.
+    const PaperSize* Paper = nullptr;
 };
 
-// The maze's file and, when `answers`, its answer key's (maze.Path is then its solution). Raster
-// formats draw into `picture` (a JPEG only without a coder), which is left holding the answer
-// key or the maze. `time` is the
+// The maze's file and, when `answers`, its answer key's (maze.Path is then its solution), in
+// maze.Walls' style (Block for JPEG). Raster formats draw into `picture` (a JPEG only without a
+// coder), which is left holding the answer key or the maze. `time` is the
 // clock reading the file's name comes from, the PDF's creation date.
 MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
                             Raster& picture, const LocalTime& time);

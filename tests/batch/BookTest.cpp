@@ -258,9 +258,12 @@ TEST(BookTest, PagesOfAPuzzleAndItsAnswer) {
     EXPECT_EQ(PuzzlePage(0, 1), 1);
     EXPECT_EQ(PuzzlePage(5, 6), 1);
     EXPECT_EQ(PuzzlePage(6, 6), 2);
-    EXPECT_EQ(AnswerPage(0, 7, 6), 3);
-    EXPECT_EQ(AnswerPage(6, 7, 6), 4);
-    EXPECT_EQ(AnswerPage(29, 30, 1), 60);
+    EXPECT_EQ(AnswerPage(0, 7, 6, 6), 3);
+    EXPECT_EQ(AnswerPage(6, 7, 6, 6), 4);
+    EXPECT_EQ(AnswerPage(29, 30, 1, 1), 60);
+    EXPECT_EQ(AnswerPage(0, 30, 1, 12), 31) << "compact keys";
+    EXPECT_EQ(AnswerPage(11, 30, 1, 12), 31);
+    EXPECT_EQ(AnswerPage(12, 30, 1, 12), 32);
 }
 
 } // namespace
