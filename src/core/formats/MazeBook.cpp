@@ -245,6 +245,9 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
         frame->Top = PageMargin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
         ArrangePlaces(*frame, layout.Paper, shape);
     }
+    // Keys as many a page as the puzzles stand as the puzzles do, so each is where its puzzle was.
+    if (frames.Answers.PerPage == frames.Puzzles.PerPage)
+        CutPlaces(frames.Answers, layout.Paper, frames.Puzzles.Columns);
     return frames;
 }
 
