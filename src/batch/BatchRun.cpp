@@ -2,6 +2,7 @@
 #include "BatchRun.h"
 
 #include "BookFile.h"
+#include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
 #include "files/OutputFile.h"
@@ -365,6 +366,11 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
 
     // Held open for the whole run: moving or replacing the directory meanwhile sends no file
     // elsewhere. Temporaries of runs that died here are tidied away first.
+    if (options.Parents) {
+        MakeDirectories(options.DirectoryText);
+        if (!options.BookPath.empty())
+            MakeDirectories(DirectoryTextOf(options.BookPath));
+    }
     const OutputDirectory directory = OutputDirectory::Open(options.DirectoryText);
     directory.RemoveStaleTemporaries();
     // The labels in the window's face and size on a screen of 96 pixels per inch. Found before

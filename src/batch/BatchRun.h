@@ -48,6 +48,9 @@ struct BatchOptions {
     std::string DirectoryText;
     // Write each maze's own files (and its key's) into DirectoryText; off for a book alone.
     bool SingleFiles = true;
+    // Make DirectoryText and the book's directory, with their missing parents, when they do not
+    // exist; without it a missing directory fails the run.
+    bool Parents = false;
     // The puzzle book: when a path is set, every maze kept also goes on a page of this PDF, in
     // order, and with Answers its answer key on the answer pages after all the puzzles. The book
     // is put in place, replacing a file of that name, only once it is complete.

@@ -2,6 +2,7 @@
 // tessarin-batch: the Generate command without a window, for scripts and machines without a
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
+#include "Directories.h"
 #include "Exceptions.h"
 #include "HelpFormatter.h"
 #include "Manifest.h"
@@ -307,9 +308,14 @@ int main(int argc, char** argv) {
     app.add_flag("-0,--null", nullEnded,
                  "End each listed path with a NUL byte instead of a line end, as find -print0 does, for "
                  "directory names that hold line ends");
-    const CLI::Option* directoryOption = app.add_option("DIR", options.DirectoryText,
-                   "Output directory, used as typed; it must exist (default: the current directory)")
-        ->type_name("");
+    app.add_flag("-p,--parents", options.Parents,
+                 "Create DIR, and the directories of the book and the manifest, with any missing parents, as "
+                 "mkdir -p does");
+    const CLI::Option* directoryOption =
+        app.add_option(
+               "DIR", options.DirectoryText,
+               "Output directory; it must exist unless --parents is given (default: the current directory)")
+            ->type_name("");
 
     try {
         app.parse(argc, argv);
@@ -377,7 +383,11 @@ int main(int argc, char** argv) {
         if (options.Figures) {
             if (bookOption->count() > 0 && SameFile(manifestPath, options.BookPath))
                 throw tessarin::Exception("the manifest and the book cannot be the same file: " + manifestPath);
-            options.Ready = [&] { manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath); };
+            options.Ready = [&] {
+                if (options.Parents)
+                    tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
+                manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
+            };
             options.BeforeFirstMaze = [&] { manifest->Publish(); };
             options.Record = [&](const tessarin::batch::WrittenMaze& maze) { manifest->Add(maze); };
         }
@@ -410,7 +420,18 @@ int main(int argc, char** argv) {
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {
-        return Fail(error.Message(), error.Reason());
+        Fail(error.Message(), error.Reason());
+        if (!options.Parents && error.Reason() == tessarin::SystemReason(ENOENT)) {
+            const bool missing =
+                tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
+                (bookOption->count() > 0 &&
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(options.BookPath))) ||
+                (options.Figures &&
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
+            if (missing)
+                std::cerr << ProgramName << ": use --parents (-p) to create missing directories\n";
+        }
+        return 1;
     } catch (const std::bad_alloc&) {
         return Fail(tessarin::EOutOfMemory().Message());
     } catch (const std::exception& error) {
