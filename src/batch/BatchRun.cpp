@@ -221,8 +221,8 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
                 writers.Coder = ReadyCoder(shared.Coder);
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
-                    const MazeFileBytes files =
-                        MakeMazeFiles(writers, {shape, grid, path, options.Walls}, options.Answers, picture, maze.Time);
+                    const MazeFileBytes files = MakeMazeFiles(writers, {shape, grid, path, options.Walls},
+                                                              options.Answers, picture, maze.Time);
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
                     maze.Files.Maze = WriteTemporary(shared.Directory, name, files.Maze);
                     if (options.Answers)
@@ -443,7 +443,10 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         const std::uint64_t seed = options.Seed + draw;
         if (book) {
             // The page first: a maze the book cannot take gets no files either.
-            book->Add({options.Shape, {options.Shape.Width, options.Shape.Height, maze.Cells.data()}, {}, options.Walls},
+            book->Add({options.Shape,
+                       {options.Shape.Width, options.Shape.Height, maze.Cells.data()},
+                       {},
+                       options.Walls},
                       kept + 1, seed);
             bookSeeds.push_back(seed);
         }

@@ -140,7 +140,8 @@ int Fail(const std::string& message, const std::string& reason = {}) {
 // --version print their text and end with 0.
 int UsageError(const std::string& message) {
     std::fflush(stdout);
-    std::cerr << ProgramName << ": " << message << "\nTry '" << ProgramName << " --help' for more information.\n";
+    std::cerr << ProgramName << ": " << message << "\nTry '" << ProgramName
+              << " --help' for more information.\n";
     return 2;
 }
 
@@ -253,20 +254,22 @@ int main(int argc, char** argv) {
             ->type_name("FILE.pdf");
     std::string paper = "a4";
     const CLI::Option* paperOption =
-        app.add_option("--paper", paper,
-                       "The book's paper, or a PDF maze's (centred within 15 mm margins): a4, a5, letter, legal "
-                       "or WxHmm, in any case (default: a4)")
+        app.add_option(
+               "--paper", paper,
+               "The book's paper, or a PDF maze's (centred within 15 mm margins): a4, a5, letter, legal "
+               "or WxHmm, in any case (default: a4)")
             ->type_name("PAPER")
             ->check(PaperValidator());
     bool landscape = false;
     const CLI::Option* landscapeOption =
         app.add_flag("--landscape", landscape, "Turn the paper of the book or of a PDF maze on its side");
     std::string walls = "block";
-    app.add_option("--walls", walls,
-                       "How walls are drawn in the book and in png, svg and pdf files: block (the picture's blocks) "
-                       "or thin (lines a fifth of a passage wide, for print) (default: block)")
-            ->type_name("STYLE")
-            ->check(CLI::IsMember({"block", "thin"}).description(""));
+    app.add_option(
+           "--walls", walls,
+           "How walls are drawn in the book and in png, svg and pdf files: block (the picture's blocks) "
+           "or thin (lines a fifth of a passage wide, for print) (default: block)")
+        ->type_name("STYLE")
+        ->check(CLI::IsMember({"block", "thin"}).description(""));
     app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
         ->type_name("TEXT")
         ->needs(bookOption);
@@ -278,7 +281,8 @@ int main(int argc, char** argv) {
                  "A \"Name ______  Date ______\" line under the heading of the book's puzzle pages")
         ->needs(bookOption);
     bool noSeed = false;
-    app.add_flag("--no-seed", noSeed, "Keep the seeds off the book's puzzle pages (the answer pages still give them)")
+    app.add_flag("--no-seed", noSeed,
+                 "Keep the seeds off the book's puzzle pages (the answer pages still give them)")
         ->needs(bookOption);
     const std::string perPageRange = "1 to " + std::to_string(tessarin::MostPerPage);
     app.add_option("--per-page", options.Book.PerPage,
@@ -295,9 +299,10 @@ int main(int argc, char** argv) {
             ->needs(bookOption);
     double corridor = 0;
     const CLI::Option* corridorOption =
-        app.add_option("--corridor", corridor,
-                       "Passages MM millimetres wide or a little wider: the book's grid is chosen to fill its "
-                       "places (instead of --size or --cells)")
+        app.add_option(
+               "--corridor", corridor,
+               "Passages MM millimetres wide or a little wider: the book's grid is chosen to fill its "
+               "places (instead of --size or --cells)")
             ->type_name("MM")
             ->check(MillimetresValidator(corridor))
             ->needs(bookOption)
@@ -341,11 +346,13 @@ int main(int argc, char** argv) {
     if ((paperOption->count() > 0 || landscapeOption->count() > 0) && !book &&
         options.Format != tessarin::MazeFormat::Pdf)
         return UsageError("--paper and --landscape need --book or --format pdf");
-    if (options.Format == tessarin::MazeFormat::Pdf && (paperOption->count() > 0 || landscapeOption->count() > 0))
+    if (options.Format == tessarin::MazeFormat::Pdf &&
+        (paperOption->count() > 0 || landscapeOption->count() > 0))
         options.Paper = paperSize;
     if (options.Walls == tessarin::WallStyle::Thin && options.SingleFiles &&
         options.Format == tessarin::MazeFormat::Jpeg)
-        return UsageError("--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks");
+        return UsageError(
+            "--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks");
     if (answersPerPageOption->count() > 0 && !options.Answers)
         return UsageError("--answers-per-page needs --answers");
     if (book) {
@@ -361,9 +368,10 @@ int main(int argc, char** argv) {
                 if (!shape) {
                     char millimetres[32];
                     std::snprintf(millimetres, sizeof millimetres, "%g", corridor);
-                    return UsageError("--corridor: no grid of " + std::to_string(tessarin::FewestCells) + " to " +
-                                      std::to_string(tessarin::MostCells) + " cells a side has passages of " +
-                                      millimetres + " mm in the book's places");
+                    return UsageError("--corridor: no grid of " + std::to_string(tessarin::FewestCells) +
+                                      " to " + std::to_string(tessarin::MostCells) +
+                                      " cells a side has passages of " + millimetres +
+                                      " mm in the book's places");
                 }
                 options.Shape = *shape;
             }

@@ -147,9 +147,9 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
         }
         // Each puzzle under its number, each key under its puzzle's number and page.
         for (int i = first; i < std::min(first + c.PerPage, c.Count); ++i) {
-            const std::string caption = answers ? "Puzzle " + std::to_string(i + 1) + ", page " +
-                                                      std::to_string(i / c.PerPage + 1)
-                                                : std::to_string(i + 1);
+            const std::string caption =
+                answers ? "Puzzle " + std::to_string(i + 1) + ", page " + std::to_string(i / c.PerPage + 1)
+                        : std::to_string(i + 1);
             EXPECT_NE(text.find(caption + "\n"), std::string::npos) << caption << " in\n" << text;
         }
     }
@@ -227,7 +227,8 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
         {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "5", "--size", "768"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "5", "--cells", "41x21"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "0.5"}, ""},
-        {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "40", "--per-page", "16"}, ""}, // no grid fits
+        {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "40", "--per-page", "16"},
+         ""},                                                                             // no grid fits
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "Mazes \U0010FFFD"}, ""}, // no face has it
         {{"--book", (dir.Path() / "b.pdf").string(), "--instructions", "\U0010FFFD"}, ""},
         {{"--walls", "thin", dir.Str()}, ""}, // the JPEG keeps its blocks

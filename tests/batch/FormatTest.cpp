@@ -212,8 +212,9 @@ TEST_P(ThinWallsTest, CellsLieOnTheThinGridAndWallsAreThin) {
     const ThinCase& c = GetParam();
     const test::TempDir dir, scratch;
     const std::uint64_t seed = 77;
-    const Outcome outcome = RunBatchCommand({"--format", c.Format, "--walls", "thin", "--cells", ShapeText(c.Shape),
-                                             "--seed", std::to_string(seed), "--answers", dir.Str()});
+    const Outcome outcome =
+        RunBatchCommand({"--format", c.Format, "--walls", "thin", "--cells", ShapeText(c.Shape), "--seed",
+                         std::to_string(seed), "--answers", dir.Str()});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
     const std::vector<std::string> files = outcome.OutLines();
     ASSERT_EQ(files.size(), 2u);
@@ -227,8 +228,11 @@ TEST_P(ThinWallsTest, CellsLieOnTheThinGridAndWallsAreThin) {
         int wrong = 0;
         for (int y = 0; y < c.Shape.Height; ++y)
             for (int x = 0; x < c.Shape.Width; ++x) {
-                const auto middle = [](CellSpan span) { return static_cast<int>(span.Start + span.Width / 2); };
-                const int grey = picture.At(middle(ColumnSpan(WallStyle::Thin, x)), middle(RowSpan(WallStyle::Thin, y)));
+                const auto middle = [](CellSpan span) {
+                    return static_cast<int>(span.Start + span.Width / 2);
+                };
+                const int grey =
+                    picture.At(middle(ColumnSpan(WallStyle::Thin, x)), middle(RowSpan(WallStyle::Thin, y)));
                 const Shade shade = grey < 64 ? Shade::Wall : grey > 192 ? Shade::Floor : Shade::Path;
                 wrong += shade != want[static_cast<std::size_t>(y) * c.Shape.Width + x];
             }
@@ -247,9 +251,10 @@ TEST_P(ThinWallsTest, CellsLieOnTheThinGridAndWallsAreThin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndSizes, ThinWallsTest,
-                         testing::Values(ThinCase{"png", {63, 61}}, ThinCase{"png", {41, 21}}, ThinCase{"png", {5, 5}},
-                                         ThinCase{"svg", {41, 21}}, ThinCase{"svg", {5, 5}},
-                                         ThinCase{"pdf", {41, 21}}, ThinCase{"pdf", {5, 201}}),
+                         testing::Values(ThinCase{"png", {63, 61}}, ThinCase{"png", {41, 21}},
+                                         ThinCase{"png", {5, 5}}, ThinCase{"svg", {41, 21}},
+                                         ThinCase{"svg", {5, 5}}, ThinCase{"pdf", {41, 21}},
+                                         ThinCase{"pdf", {5, 201}}),
                          [](const testing::TestParamInfo<ThinCase>& param) {
                              return std::string(param.param.Format) + "_" +
                                     std::to_string(param.param.Shape.Width) + "x" +
@@ -275,7 +280,8 @@ class PdfOnPaperTest : public testing::TestWithParam<PaperCase> {};
 TEST_P(PdfOnPaperTest, TheMazeStandsCentredOnThePaper) {
     const PaperCase& c = GetParam();
     const test::TempDir dir, scratch;
-    std::vector<std::string> arguments{"--format", "pdf", "--cells", ShapeText(c.Shape), "--seed", "3", dir.Str()};
+    std::vector<std::string> arguments{"--format", "pdf", "--cells", ShapeText(c.Shape),
+                                       "--seed",   "3",   dir.Str()};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     const Outcome outcome = RunBatchCommand(arguments);
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;

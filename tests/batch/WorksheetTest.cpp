@@ -67,7 +67,8 @@ std::string ShapeText(MazeShape shape) {
 }
 
 void PrintTo(const LayoutCase& c, std::ostream* out) {
-    *out << c.Paper << (c.Landscape ? " landscape, " : ", ") << c.PerPage << " a page, " << ShapeText(c.Shape);
+    *out << c.Paper << (c.Landscape ? " landscape, " : ", ") << c.PerPage << " a page, "
+         << ShapeText(c.Shape);
 }
 
 class BookLayoutTest : public testing::TestWithParam<LayoutCase> {};
@@ -79,9 +80,15 @@ TEST_P(BookLayoutTest, TextsAreReadableAndPlacesFollowTheShape) {
     const LayoutCase& c = GetParam();
     const test::TempDir dir;
     const std::string book = (dir.Path() / "b.pdf").string();
-    std::vector<std::string> arguments{"--book", book, "--paper", c.Paper, "--per-page", std::to_string(c.PerPage),
-                                       "--cells", ShapeText(c.Shape), "--count", std::to_string(c.PerPage),
-                                       "--seed", "1000", "--walls", "thin", "--answers", "--title", "Mazes"};
+    std::vector<std::string> arguments{"--book",     book,
+                                       "--paper",    c.Paper,
+                                       "--per-page", std::to_string(c.PerPage),
+                                       "--cells",    ShapeText(c.Shape),
+                                       "--count",    std::to_string(c.PerPage),
+                                       "--seed",     "1000",
+                                       "--walls",    "thin",
+                                       "--answers",  "--title",
+                                       "Mazes"};
     if (c.Landscape)
         arguments.push_back("--landscape");
     const Outcome outcome = RunBatchCommand(arguments);
@@ -118,10 +125,14 @@ TEST_P(BookLayoutTest, TextsAreReadableAndPlacesFollowTheShape) {
         // Each grid's caption just above its START: the number, or on the answer page "Puzzle N,".
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const std::string caption = pageNumber == 1 ? std::to_string(i + 1) : "Puzzle";
-            EXPECT_TRUE(std::any_of(page.Words.begin(), page.Words.end(), [&](const PdfWord& word) {
-                return word.Text == caption && std::abs(word.XMin - starts[i].XMin) < 1 &&
-                       word.YMax <= starts[i].YMin + 1 && word.YMax > starts[i].YMin - 12;
-            })) << caption << " over START " << i + 1;
+            EXPECT_TRUE(std::any_of(page.Words.begin(), page.Words.end(),
+                                    [&](const PdfWord& word) {
+                                        return word.Text == caption &&
+                                               std::abs(word.XMin - starts[i].XMin) < 1 &&
+                                               word.YMax <= starts[i].YMin + 1 &&
+                                               word.YMax > starts[i].YMin - 12;
+                                    }))
+                << caption << " over START " << i + 1;
         }
     }
 }
@@ -143,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LayoutCase>& param) {
         std::string name = std::string(param.param.Paper) + (param.param.Landscape ? "Landscape" : "") + "_" +
                            std::to_string(param.param.PerPage) + "_a_page_" + ShapeText(param.param.Shape);
-        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)) && ch != '_'; }, '_');
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)) && ch != '_'; }, '_');
         return name;
     });
 
@@ -188,8 +201,8 @@ TEST(WorksheetTest, APageOfThinWallsTakesLittleInk) {
 TEST(WorksheetTest, TheOutlineLeadsToEveryPuzzleAndTheAnswers) {
     const test::TempDir dir;
     const std::string book = (dir.Path() / "b.pdf").string();
-    const Outcome outcome =
-        RunBatchCommand({"--book", book, "--count", "5", "--per-page", "2", "--answers", "--answers-per-page", "4"});
+    const Outcome outcome = RunBatchCommand(
+        {"--book", book, "--count", "5", "--per-page", "2", "--answers", "--answers-per-page", "4"});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
     std::string xml;
     ASSERT_TRUE(test::RunTool("pdftohtml -xml -stdout -i -q " + test::ShellQuoted(book), &xml));
@@ -236,15 +249,18 @@ TEST(WorksheetTest, PuzzlePagesAndAnswerPagesCarryTheirParts) {
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         const std::string words = text(page);
-        EXPECT_EQ(words.rfind("Week 2 Draw the way out. Name ______ Date ______ " + std::to_string(page) + " START", 0),
-                  0u)
+        EXPECT_EQ(
+            words.rfind("Week 2 Draw the way out. Name ______ Date ______ " + std::to_string(page) + " START",
+                        0),
+            0u)
             << words;
         EXPECT_EQ(words.find("seed"), std::string::npos) << words;
         EXPECT_NE(words.find("page " + std::to_string(page)), std::string::npos) << words;
     }
     const std::string answers = text(4);
     EXPECT_EQ(answers.rfind("Week 2 Answers ", 0), 0u) << answers;
-    for (const char* part : {"Puzzle 1, page 1", "Puzzle 2, page 2", "Puzzle 3, page 3", "answers · page 4 · seeds 1: 40, 2: 41, 3: 42"})
+    for (const char* part : {"Puzzle 1, page 1", "Puzzle 2, page 2", "Puzzle 3, page 3",
+                             "answers · page 4 · seeds 1: 40, 2: 41, 3: 42"})
         EXPECT_NE(answers.find(part), std::string::npos) << part << " in " << answers;
     EXPECT_EQ(answers.find("Name"), std::string::npos);
     EXPECT_EQ(answers.find("Draw"), std::string::npos);
@@ -261,8 +277,8 @@ TEST(WorksheetTest, PuzzlePagesAndAnswerPagesCarryTheirParts) {
 TEST(WorksheetTest, ALongFooterBreaksIntoLines) {
     const test::TempDir dir;
     const std::string book = (dir.Path() / "b.pdf").string();
-    const Outcome outcome = RunBatchCommand({"--book", book, "--paper", "a5", "--per-page", "12", "--count", "12",
-                                             "--seed", "18446744073709551600", "--cells", "15x15"});
+    const Outcome outcome = RunBatchCommand({"--book", book, "--paper", "a5", "--per-page", "12", "--count",
+                                             "12", "--seed", "18446744073709551600", "--cells", "15x15"});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
     const PdfPageWords page = test::PdfWords(book, 1);
     std::vector<double> footerLines;
@@ -315,7 +331,8 @@ TEST(WorksheetTest, OnlyTheCharactersThatNeedItTakeAnotherFace) {
     EXPECT_TRUE(std::includes(mixedFaces.begin(), mixedFaces.end(), latinFaces.begin(), latinFaces.end()));
     EXPECT_EQ(mixedFaces.size(), latinFaces.size() + 1);
 
-    const Outcome refused = RunBatchCommand({"--book", (dir.Path() / "x.pdf").string(), "--title", "Mazes \U0010FFFD"});
+    const Outcome refused =
+        RunBatchCommand({"--book", (dir.Path() / "x.pdf").string(), "--title", "Mazes \U0010FFFD"});
     EXPECT_EQ(refused.ExitCode, 2);
     EXPECT_NE(refused.Err.find("--title: no installed face has the character U+10FFFD"), std::string::npos)
         << refused.Err;
@@ -359,7 +376,8 @@ TEST(WorksheetTest, CorridorChoosesTheGridForThePassages) {
         for (std::string field; std::getline(headerCells, field, ',');)
             names.push_back(field);
         const auto column = [&](const std::string& name) {
-            return std::stoi(fields.at(static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin())));
+            return std::stoi(fields.at(
+                static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin())));
         };
         const int width = column("width"), height = column("height");
         EXPECT_EQ(width % 2, 1);

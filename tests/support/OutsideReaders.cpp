@@ -64,8 +64,8 @@ double Attribute(const std::string& line, const std::string& name) {
 
 // pdftotext writes &amp;, &lt;, &gt; and &quot; for those characters.
 std::string Unescaped(std::string text) {
-    for (const auto& [entity, character] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
-                                            std::pair{"&quot;", "\""}, std::pair{"&amp;", "&"}})
+    for (const auto& [entity, character] :
+         {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""}, std::pair{"&amp;", "&"}})
         for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
             text.replace(at, std::string(entity).size(), character);
     return text;
@@ -76,7 +76,8 @@ std::string Unescaped(std::string text) {
 PdfPageWords PdfWords(const std::string& path, int page) {
     std::string xhtml;
     const std::string number = std::to_string(page);
-    EXPECT_TRUE(RunTool("pdftotext -bbox -f " + number + " -l " + number + " " + ShellQuoted(path) + " -", &xhtml))
+    EXPECT_TRUE(
+        RunTool("pdftotext -bbox -f " + number + " -l " + number + " " + ShellQuoted(path) + " -", &xhtml))
         << path;
     PdfPageWords words;
     std::istringstream lines(xhtml);
@@ -90,8 +91,9 @@ PdfPageWords PdfWords(const std::string& path, int page) {
             continue;
         const std::size_t textStart = line.find('>', open) + 1;
         const std::size_t textEnd = line.find("</word>", textStart);
-        words.Words.push_back({Unescaped(line.substr(textStart, textEnd - textStart)), Attribute(line, "xMin"),
-                               Attribute(line, "yMin"), Attribute(line, "xMax"), Attribute(line, "yMax")});
+        words.Words.push_back({Unescaped(line.substr(textStart, textEnd - textStart)),
+                               Attribute(line, "xMin"), Attribute(line, "yMin"), Attribute(line, "xMax"),
+                               Attribute(line, "yMax")});
     }
     return words;
 }

@@ -23,7 +23,8 @@ std::int64_t PuzzlePage(std::uint64_t index, int perPage) {
 
 std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage, int answersPerPage) {
     const auto per = static_cast<std::uint64_t>(perPage);
-    return static_cast<std::int64_t>((puzzles + per - 1) / per + index / static_cast<std::uint64_t>(answersPerPage)) +
+    return static_cast<std::int64_t>((puzzles + per - 1) / per +
+                                     index / static_cast<std::uint64_t>(answersPerPage)) +
            1;
 }
 
@@ -31,20 +32,20 @@ namespace {
 
 // Sizes in points.
 constexpr double HeadingSize = 16;
-constexpr double SmallestText = 9;   // no text of the page's own is smaller
-constexpr double AnswersSize = 14;   // "Answers" under the heading of an answer page
+constexpr double SmallestText = 9; // no text of the page's own is smaller
+constexpr double AnswersSize = 14; // "Answers" under the heading of an answer page
 constexpr double InstructionSize = 11;
-constexpr double NumberSize = 12;    // a puzzle's number
-constexpr double KeySize = 11;       // "Puzzle 3, page 3" over an answer key
-constexpr double LabelSize = 9;      // START and GOAL
+constexpr double NumberSize = 12; // a puzzle's number
+constexpr double KeySize = 11;    // "Puzzle 3, page 3" over an answer key
+constexpr double LabelSize = 9;   // START and GOAL
 constexpr double FooterSize = 9;
-constexpr double LineHeight = 1.25;  // a line's height for its size
-constexpr double NumberBand = 17;    // the number's line above each maze
-constexpr double LabelBand = 12;     // START's line above the grid, GOAL's below it
-constexpr double FooterHeight = 16;  // the footer's line, up from the bottom margin
-constexpr double HeaderGap = 10;     // under the heading's lines
-constexpr double Gap = 14;           // between places on one page
-constexpr double LowestFooter = 20;  // the lowest footer line's baseline, up from the paper's edge
+constexpr double LineHeight = 1.25; // a line's height for its size
+constexpr double NumberBand = 17;   // the number's line above each maze
+constexpr double LabelBand = 12;    // START's line above the grid, GOAL's below it
+constexpr double FooterHeight = 16; // the footer's line, up from the bottom margin
+constexpr double HeaderGap = 10;    // under the heading's lines
+constexpr double Gap = 14;          // between places on one page
+constexpr double LowestFooter = 20; // the lowest footer line's baseline, up from the paper's edge
 
 // The grid's box in picture units: the block grid's, which the thin grid stands centred in.
 double GridWidth(MazeShape shape) {
@@ -96,7 +97,10 @@ public:
         if (text.empty())
             return;
         const double width = alignment == Align::Left ? 0 : Width(text, size);
-        cairo_move_to(FCr, alignment == Align::Left ? x : alignment == Align::Centre ? x - width / 2 : x - width,
+        cairo_move_to(FCr,
+                      alignment == Align::Left     ? x
+                      : alignment == Align::Centre ? x - width / 2
+                                                   : x - width,
                       baseline);
         cairo_set_font_size(FCr, size);
         for (const PageFaces::Run& run : FFaces.Runs(text)) {
@@ -109,8 +113,8 @@ public:
     // `text` in lines of at most `width`: at `size`, or smaller down to `smallest` when that puts
     // it on one line, else at `smallest` broken between the pieces `separator` parts (between
     // characters where one piece alone is too wide).
-    std::vector<TextLine> Fit(const std::string& text, double size, double smallest, double width, Align alignment,
-                              const std::string& separator = " ") {
+    std::vector<TextLine> Fit(const std::string& text, double size, double smallest, double width,
+                              Align alignment, const std::string& separator = " ") {
         if (text.empty())
             return {};
         const double whole = Width(text, size);
@@ -139,7 +143,8 @@ public:
             std::string part;
             for (std::size_t i = 0; i < piece.size();) {
                 std::size_t length = 1;
-                while (i + length < piece.size() && (static_cast<unsigned char>(piece[i + length]) & 0xc0) == 0x80)
+                while (i + length < piece.size() &&
+                       (static_cast<unsigned char>(piece[i + length]) & 0xc0) == 0x80)
                     ++length;
                 const std::string character = piece.substr(i, length);
                 if (!part.empty() && Width(part + character, smallest) > width) {
@@ -206,7 +211,8 @@ void ArrangePlaces(PageFrame& frame, const PaperSize& paper, MazeShape shape) {
     int bestPlaces = 0;
     for (int columns = 1; columns <= frame.PerPage; ++columns) {
         CutPlaces(frame, paper, columns);
-        const double size = shape.Width > 0 ? std::min(RoomWidth(frame) / GridWidth(shape), RoomHeight(frame) / GridHeight(shape))
+        const double size = shape.Width > 0 ? std::min(RoomWidth(frame) / GridWidth(shape),
+                                                       RoomHeight(frame) / GridHeight(shape))
                                             : std::min(RoomWidth(frame), RoomHeight(frame));
         const int places = frame.Columns * frame.Rows;
         if (size > bestSize * (1 + 1e-9) || (size >= bestSize * (1 - 1e-9) && places < bestPlaces)) {
@@ -228,7 +234,8 @@ struct PageFrames {
 
 PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) {
     const double width = layout.Paper.Width - 2 * PageMargin;
-    const std::vector<TextLine> title = text.Fit(layout.Title, HeadingSize, SmallestText, width, Align::Centre);
+    const std::vector<TextLine> title =
+        text.Fit(layout.Title, HeadingSize, SmallestText, width, Align::Centre);
     PageFrames frames;
     frames.Puzzles.Heading = title;
     const std::vector<TextLine> instructions =
@@ -240,7 +247,8 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
     frames.Puzzles.PerPage = layout.PerPage;
     frames.Answers.PerPage = layout.KeysPerPage();
     for (PageFrame* frame : {&frames.Puzzles, &frames.Answers}) {
-        double heading = LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
+        double heading =
+            LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
         // A page without any heading keeps the room a heading line would take, as it always has.
         frame->Top = PageMargin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
         ArrangePlaces(*frame, layout.Paper, shape);
@@ -328,7 +336,8 @@ struct MazeBook::Impl {
     void ShowNameLine(PageText& text, double baseline) {
         const double width = Layout.Paper.Width - 2 * PageMargin;
         const std::vector<std::string> parts{"Name ", "______", "  Date ", "______"};
-        const double name = text.Width(parts[0], InstructionSize), date = text.Width(parts[2], InstructionSize);
+        const double name = text.Width(parts[0], InstructionSize),
+                     date = text.Width(parts[2], InstructionSize);
         const double rules = text.Width(parts[1], InstructionSize);
         // The name's rule takes two thirds of what the words leave, the date's one third.
         const double free = std::max(width - name - date, 2 * rules);
@@ -364,8 +373,8 @@ struct MazeBook::Impl {
     void EndPage() {
         PageText text(Cr, Faces);
         // A footer too long for one line goes on below it, broken after its commas.
-        const std::vector<TextLine> lines = text.Fit(FooterText(), FooterSize, FooterSize,
-                                                     Layout.Paper.Width - 2 * PageMargin, Align::Centre, ", ");
+        const std::vector<TextLine> lines = text.Fit(
+            FooterText(), FooterSize, FooterSize, Layout.Paper.Width - 2 * PageMargin, Align::Centre, ", ");
         const double step = FooterSize * LineHeight;
         double baseline = Layout.Paper.Height - PageMargin;
         const double lowest = Layout.Paper.Height - LowestFooter;
@@ -385,8 +394,8 @@ struct MazeBook::Impl {
     // A bookmark to the page in progress, at `top` (points from the page's top); its id.
     int AddOutline(const std::string& name, int parent, double top) {
         const std::string destination = "page=" + std::to_string(PagesBegun) + " pos=[" +
-                                        std::to_string(PageMargin) + " " + std::to_string(std::max(top - NumberBand, 0.0)) +
-                                        "]";
+                                        std::to_string(PageMargin) + " " +
+                                        std::to_string(std::max(top - NumberBand, 0.0)) + "]";
         return cairo_pdf_surface_add_outline(Surface, parent, name.c_str(), destination.c_str(),
                                              static_cast<cairo_pdf_outline_flags_t>(0));
     }
@@ -396,8 +405,8 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     : FImpl(std::make_unique<Impl>(layout, labels, sink)) {
     Impl& book = *FImpl;
     CheckLayout(layout);
-    book.Surface =
-        cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, layout.Paper.Width, layout.Paper.Height);
+    book.Surface = cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, layout.Paper.Width,
+                                                       layout.Paper.Height);
     CheckCairo(cairo_surface_status(book.Surface), book.Closure);
     if (!layout.Created.empty())
         cairo_pdf_surface_set_metadata(book.Surface, CAIRO_PDF_METADATA_CREATE_DATE, layout.Created.c_str());
@@ -415,7 +424,8 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
 
 MazeBook::~MazeBook() = default;
 
-std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls, double millimetres) {
+std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls,
+                                                    double millimetres) {
     CheckLayout(layout);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surface);
@@ -454,7 +464,8 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     const double placeTop = frame.Top + row * (frame.PlaceHeight + Gap);
 
     // The grid as large as the place holds under its number and between its labels, centred.
-    const double scale = std::min(RoomWidth(frame) / GridWidth(maze.Shape), RoomHeight(frame) / GridHeight(maze.Shape));
+    const double scale =
+        std::min(RoomWidth(frame) / GridWidth(maze.Shape), RoomHeight(frame) / GridHeight(maze.Shape));
     const double gridWidth = scale * GridWidth(maze.Shape), gridHeight = scale * GridHeight(maze.Shape);
     const double gridLeft = placeLeft + (frame.PlaceWidth - gridWidth) / 2;
     const double gridTop = placeTop + NumberBand + LabelBand + (RoomHeight(frame) - gridHeight) / 2;
@@ -462,10 +473,9 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     PageText text(book.Cr, book.Faces);
     cairo_set_source_rgb(book.Cr, 0, 0, 0);
     const double numberLine = gridTop - LabelBand - 5;
-    const std::string caption =
-        book.Answers ? "Puzzle " + std::to_string(number) + ", page " +
-                           std::to_string(PuzzlePage(number - 1, book.Layout.PerPage))
-                     : std::to_string(number);
+    const std::string caption = book.Answers ? "Puzzle " + std::to_string(number) + ", page " +
+                                                   std::to_string(PuzzlePage(number - 1, book.Layout.PerPage))
+                                             : std::to_string(number);
     const double captionSize = book.Answers ? KeySize : NumberSize;
     for (const TextLine& line : text.Fit(caption, captionSize, SmallestText, frame.PlaceWidth, Align::Left))
         text.Show(line.Text, line.Size, gridLeft, numberLine, Align::Left);

@@ -19,15 +19,15 @@ namespace tessarin {
 inline constexpr int MostPerPage = 16;
 
 struct BookLayout {
-    PaperSize Paper = A4Paper; // as the pages stand (landscape already turned)
-    std::string Title;         // UTF-8; heads every page (none when empty)
-    int PerPage = 1;           // puzzles on a page, 1 to MostPerPage
-    int AnswersPerPage = 0;    // answer keys on a page; 0: as PerPage
+    PaperSize Paper = A4Paper;                // as the pages stand (landscape already turned)
+    std::string Title;                        // UTF-8; heads every page (none when empty)
+    int PerPage = 1;                          // puzzles on a page, 1 to MostPerPage
+    int AnswersPerPage = 0;                   // answer keys on a page; 0: as PerPage
     MazeShape Shape = SizePresets[0].Shape(); // every maze's grid: the places are cut for it
-    bool Seeds = true;         // the puzzle pages' footers give the seeds (answer pages always do)
-    bool NameLine = false;     // "Name ______  Date ______" under the heading of puzzle pages
-    std::string Instructions;  // UTF-8, under the heading of puzzle pages
-    std::string Created;       // the document's creation date (ISO 8601); empty: the time of writing
+    bool Seeds = true;        // the puzzle pages' footers give the seeds (answer pages always do)
+    bool NameLine = false;    // "Name ______  Date ______" under the heading of puzzle pages
+    std::string Instructions; // UTF-8, under the heading of puzzle pages
+    std::string Created;      // the document's creation date (ISO 8601); empty: the time of writing
 
     int KeysPerPage() const { return AnswersPerPage > 0 ? AnswersPerPage : PerPage; }
 };
@@ -51,7 +51,8 @@ public:
     // place of `layout` (its Shape is not read), drawn in `walls`: both sides odd and as large
     // as that allows. nullopt when not even the smallest grid has passages that wide, or the
     // largest grid has narrower ones.
-    static std::optional<MazeShape> ShapeForCorridor(const BookLayout& layout, WallStyle walls, double millimetres);
+    static std::optional<MazeShape> ShapeForCorridor(const BookLayout& layout, WallStyle walls,
+                                                     double millimetres);
 
     // Puts the maze (an answer key when it has a path) in the next place, in reading order: a
     // puzzle under its number, a key under "Puzzle N, page P"; `seed` goes to the page's footer.

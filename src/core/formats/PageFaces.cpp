@@ -35,7 +35,7 @@ template <typename Each> void ForEachCharacter(std::string_view text, Each each)
 
 struct PageFaces::Impl {
     FcFontSet* Fonts = nullptr;
-    std::vector<cairo_font_face_t*> Faces;     // by the font's place in Fonts, loaded when first used
+    std::vector<cairo_font_face_t*> Faces;    // by the font's place in Fonts, loaded when first used
     std::unordered_map<char32_t, int> FaceOf; // the font chosen for each character met
 
     ~Impl() {

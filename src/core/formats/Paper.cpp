@@ -26,7 +26,8 @@ constexpr std::array<NamedPaper, 4> NamedPapers{{
 // A length in millimetres in plain digits with at most one decimal point ("210", "215.9").
 std::optional<double> Millimetres(std::string_view text) {
     if (text.empty() || text.front() == '.' || text.back() == '.' ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }) ||
+        !std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }) ||
         std::count(text.begin(), text.end(), '.') > 1)
         return std::nullopt;
     double value = 0;

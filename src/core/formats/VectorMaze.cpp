@@ -4,11 +4,11 @@
 #include "Exceptions.h"
 #include "picture/MazePicture.h"
 
+#include <algorithm>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <fontconfig/fontconfig.h>
-#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -331,14 +331,16 @@ void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     const double width = maze.Shape.PictureWidth(), height = maze.Shape.PictureHeight();
     const double pageWidth = paper != nullptr ? paper->Width : width * PointsPerPixel;
     const double pageHeight = paper != nullptr ? paper->Height : height * PointsPerPixel;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(WriteCairoBytes, &closure, pageWidth, pageHeight);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(WriteCairoBytes, &closure, pageWidth, pageHeight);
     if (!created.empty())
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
     if (paper == nullptr) {
         DrawAndFinish(surface, PointsPerPixel, maze, face, closure);
         return;
     }
-    const double scale = std::min((pageWidth - 2 * PageMargin) / width, (pageHeight - 2 * PageMargin) / height);
+    const double scale =
+        std::min((pageWidth - 2 * PageMargin) / width, (pageHeight - 2 * PageMargin) / height);
     DrawAndFinish(surface, scale, maze, face, closure, (pageWidth - scale * width) / 2,
                   (pageHeight - scale * height) / 2);
 }

@@ -51,7 +51,9 @@ void DrawThinMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font) 
 
 void DrawThinSolution(Raster& picture, const std::vector<MazeCell>& path) {
     // The middle pixel of a cell, and the square of the line's width around it.
-    const auto middle = [](std::int32_t start, double width) { return start + static_cast<std::int32_t>(width) / 2; };
+    const auto middle = [](std::int32_t start, double width) {
+        return start + static_cast<std::int32_t>(width) / 2;
+    };
     const auto centre = [&](MazeCell cell) {
         const CellSpan across = ColumnSpan(WallStyle::Thin, cell.X, ThinPixelWallWidth);
         const CellSpan down = RowSpan(WallStyle::Thin, cell.Y, ThinPixelWallWidth);
