@@ -236,6 +236,7 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
     if (FName.empty() || HasNul(FName) || FName.find('/') != std::string::npos)
         throw EFCreateError(FDisplayPath, SystemReason(EINVAL));
     const int dir = directory.Handle().Descriptor;
+    const bool namedByTemporary = FDisplayPath.empty();
     for (int attempt = 0; attempt < 100; ++attempt) {
         FTemporaryName = TemporaryNameFor(FName);
         FDescriptor =
@@ -243,6 +244,8 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
         if (FDescriptor >= 0 || (errno != EEXIST && errno != EINTR))
             break;
     }
+    if (namedByTemporary)
+        FDisplayPath = directory.PathOf(FTemporaryName);
     if (FDescriptor < 0)
         throw EFCreateError(FDisplayPath, SystemReason(errno));
     struct stat status {};

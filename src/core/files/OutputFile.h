@@ -81,8 +81,10 @@ public:
     enum class Links { Replace, Refuse };
 
     // Creates a new temporary in `directory` for a file to be called `name` (its name says so).
-    // `displayPath` names the file in messages. Raises EFCreateError(displayPath) when it cannot
-    // be created (a missing or protected directory, an invalid name).
+    // `displayPath` names the file in messages; empty, they name the temporary itself (a file
+    // whose final name is not known yet: a name it is offered may be taken). Raises
+    // EFCreateError(displayPath) when it cannot be created (a missing or protected directory, an
+    // invalid name).
     PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath);
     PendingFile(PendingFile&&) noexcept;
     PendingFile& operator=(PendingFile&&) noexcept;

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cairo-pdf.h>
 #include <cmath>
-#include <fontconfig/fontconfig.h>
 #include <string>
 #include <vector>
 
@@ -260,9 +259,7 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
 }
 
 void CheckUtf8(const std::string& text, const char* what) {
-    int characters = 0, widest = 0;
-    if (FcUtf8Len(reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()), &characters,
-                  &widest) == FcFalse)
+    if (!IsUtf8(text))
         throw Exception(std::string("the ") + what + " is not UTF-8 text");
 }
 

@@ -120,6 +120,40 @@ std::optional<char32_t> PageFaces::Uncovered(std::string_view text) {
     return uncovered;
 }
 
+bool IsUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t character = 0, lowest = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, character = lead & 0x1Fu, lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, character = lead & 0x0Fu, lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, character = lead & 0x07u, lowest = 0x10000;
+        } else {
+            return false; // a continuation byte, an overlong two-byte lead (C0, C1) or F5 to FF
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            character = character << 6 | (next & 0x3Fu);
+        }
+        if (character < lowest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string CharacterName(char32_t character) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));

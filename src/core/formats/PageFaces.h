@@ -42,6 +42,10 @@ private:
     std::unique_ptr<Impl> FImpl;
 };
 
+// Whether `text` is well-formed UTF-8: each character in its shortest form, none a surrogate
+// (U+D800 to U+DFFF), none above U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // "U+E000": a character as messages name it.
 std::string CharacterName(char32_t character);
 
