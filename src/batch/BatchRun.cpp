@@ -5,13 +5,13 @@
 #include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
+#include "files/FileSink.h"
 #include "files/OutputFile.h"
 #include "formats/MazeFormat.h"
 #include "formats/MazeJpegCoder.h"
 #include "maze/MazeDescription.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
-#include "picture/Raster.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,11 +74,25 @@ void CheckSolutionRange(const BatchOptions& options) {
         throw Exception("the solution range " + std::to_string(options.MinSolution) + " to " +
                         std::to_string(options.MaxSolution) + " is empty");
     const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
-    if (!lengths.AnyWithin(options.MinSolution, options.MaxSolution))
+    const MazeMethodRow& method = MethodRow(options.Method);
+    if (method.Lengths == KnownLengths::AlwaysShortest) {
+        if (!InRange(options, lengths.Shortest))
+            throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
+                            RangeText(options) + " cells: every solution has " + std::to_string(lengths.Shortest) +
+                            " cells");
+        return;
+    }
+    if (lengths.AnyWithin(options.MinSolution, options.MaxSolution))
+        return;
+    const std::string series = "every solution has " + std::to_string(lengths.Shortest) + " + " +
+                               std::to_string(SolutionLengths::Step) + "n cells, up to " +
+                               std::to_string(lengths.Longest);
+    if (method.Lengths == KnownLengths::Exact)
         throw Exception("no " + MazeShapeCaption(options.Shape) + " maze has a solution of " + RangeText(options) +
-                        " cells: every solution has " + std::to_string(lengths.Shortest) + " + " +
-                        std::to_string(SolutionLengths::Step) + "n cells, up to " +
-                        std::to_string(lengths.Longest));
+                        " cells: " + series);
+    throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
+                    RangeText(options) + " cells: on this grid " + series +
+                    " (only the toppling posts' range is known exactly)");
 }
 
 namespace {
@@ -180,12 +194,15 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
     return coder.get().get();
 }
 
-// A temporary in `directory` for the file `name`, holding `bytes`, closed. Its failures name the
-// temporary: the name it will have is not known until the writer claims one.
-PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name,
-                           const std::vector<std::uint8_t>& bytes) {
+// A temporary in `directory` for the file `name`, its bytes written by `write` into a sink,
+// closed. Its failures name the temporary: the name it will have is not known until the writer
+// claims one.
+template <class Write>
+PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
     PendingFile file(directory, name, {});
-    file.Write(bytes);
+    FileSink sink(file);
+    write(sink);
+    sink.Flush();
     file.Close();
     return file;
 }
@@ -195,6 +212,7 @@ struct WorkShared {
     const BatchOptions& Options;
     const MazeWriters& Writers;
     const SharedCoder& Coder;
+    bool WaitForCoder; // the coder costs less than one picture: no maze goes without it
     const OutputDirectory& Directory;
 };
 
@@ -206,7 +224,6 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
     const MazeShape shape = options.Shape;
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
     const MazeGrid grid{shape.Width, shape.Height, cells.data()};
-    Raster picture;
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.Figures || RangeIsSet(options);
     std::uint64_t index = 0;
@@ -214,24 +231,28 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
         FinishedMaze maze;
         try {
             MazeRandom random(options.Seed + index);
-            MakeMaze(grid, random);
+            MakeMazeBy(options.Method, grid, random);
             std::vector<MazeCell> path;
             if (solve) {
                 path = SolveMaze(grid);
-                maze.Figures = MeasureMaze(grid, static_cast<std::int32_t>(path.size()));
+                maze.Figures = MeasureMaze(grid, path);
             }
             maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
             if (maze.Kept) {
                 MazeWriters writers = shared.Writers;
-                writers.Coder = ReadyCoder(shared.Coder);
+                writers.Coder = shared.WaitForCoder ? shared.Coder.get().get() : ReadyCoder(shared.Coder);
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
-                    const MazeFileBytes files = MakeMazeFiles(writers, {shape, grid, path, options.Walls},
-                                                              options.Answers, picture, maze.Time);
+                    const MazeDescription description{shape, grid, path, options.Walls};
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
-                    maze.Files.Maze = WriteTemporary(shared.Directory, name, files.Maze);
+                    maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
+                        WriteMazeFile(writers, description, false, file, maze.Time);
+                    });
                     if (options.Answers)
-                        maze.Files.Answer = WriteTemporary(shared.Directory, AnswerFileName(name), files.Answer);
+                        maze.Files.Answer =
+                            WriteTemporary(shared.Directory, AnswerFileName(name), [&](ByteSink& file) {
+                                WriteMazeFile(writers, description, true, file, maze.Time);
+                            });
                 }
                 if (!options.BookPath.empty())
                     maze.Cells = cells;
@@ -376,7 +397,7 @@ void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
         const MazeGrid grid{shape.Width, shape.Height, cells.data()};
         for (std::size_t i = 0; i < seeds.size(); ++i) {
             MazeRandom random(seeds[i]);
-            MakeMaze(grid, random);
+            MakeMazeBy(options.Method, grid, random);
             const std::vector<MazeCell> path = SolveMaze(grid);
             book.Add({shape, grid, path, options.Walls}, i + 1, seeds[i]);
         }
@@ -441,6 +462,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         BookLayout layout = options.Book;
         layout.Shape = options.Shape;
         layout.Created = IsoDateTime(options.Clock());
+        layout.Method = MethodRow(options.Method).Name;
         book = std::make_unique<MazeBook>(layout, *vectorFace, *bookFile);
     }
     // The book and the manifest, when they go into the output directory, keep their names from
@@ -458,10 +480,19 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         if (manifestDirectory.SameAs(directory))
             reserved.insert(name);
     }
-    // The coder costs about two libjpeg encodes to make, so a run of a few mazes does without.
+    // The coder is made when it costs less than coding the run's pictures with libjpeg: a run of a
+    // few small mazes does without. Where it costs less than one picture (a grid beyond the
+    // presets), the workers wait for it; otherwise libjpeg codes the first mazes meanwhile.
     SharedCoder coder;
-    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && options.Count * (options.Answers ? 2 : 1) > 2)
+    const std::uint64_t pictures =
+        std::min<std::uint64_t>(options.Count, std::numeric_limits<std::uint32_t>::max()) *
+        (options.Answers ? 2 : 1);
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(options.Shape.PictureWidth()) * options.Shape.PictureHeight();
+    const std::uint64_t setup = MazeJpegCoder::SetupPixels(options.Shape);
+    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && pictures * pixels > setup)
         coder = StartCoder(font, options.Shape);
+    const bool waitForCoder = coder.valid() && setup < pixels;
 
     const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get(),
                               options.Paper ? &*options.Paper : nullptr};
@@ -474,7 +505,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     Pipeline pipeline(draws, 4 * jobs);
     Workers workers(pipeline);
     for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, directory});
+        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, waitForCoder, directory});
 
     UniqueNames names;
     std::vector<std::uint64_t> bookSeeds; // the answer pages' mazes, made again from their seeds
@@ -517,6 +548,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         record.Side = options.Shape.PictureWidth();
         record.Shape = options.Shape;
         record.Seed = seed;
+        record.Method = options.Method;
         if (book) {
             record.Page = PuzzlePage(kept, options.Book.PerPage);
             if (options.Answers)

@@ -5,7 +5,7 @@
 #include "Generate.h"
 #include "formats/JpegImage.h"
 #include "formats/PngImage.h"
-#include "picture/MazePicture.h"
+#include "picture/MazeBands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,41 +15,28 @@ namespace tessarin::batch {
 
 namespace {
 
-// The raster formats: the picture drawn as the window draws it, then encoded; the answer key is
-// the same picture with its path marked.
-MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
-                              Raster& picture) {
-    MazeFileBytes files;
-    const bool jpeg = writers.Format == MazeFormat::Jpeg;
-    const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
-    if (jpeg && writers.Coder != nullptr) {
-        // From the grid and the path alone: no picture is drawn.
-        files.Maze = writers.Coder->Encode(maze.Grid, {});
-        if (answers)
-            files.Answer = writers.Coder->Encode(maze.Grid, path);
-        return files;
+// The raster formats: the picture the window draws, encoded; the answer key is the same picture
+// with its path marked.
+void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std::vector<MazeCell>& path,
+                     WallStyle walls, ByteSink& file) {
+    if (writers.Format == MazeFormat::Jpeg && writers.Coder != nullptr) {
+        writers.Coder->Encode(grid, path, file); // from the grid and the path alone
+        return;
     }
-    DrawStyledPicture(picture, maze.Grid, *writers.Font, maze.Walls);
-    files.Maze = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
-    if (!answers)
-        return files;
-    if (maze.Walls == WallStyle::Thin)
-        DrawThinSolution(picture, path);
+    MazeBands picture(grid, *writers.Font, path, walls);
+    if (writers.Format == MazeFormat::Jpeg)
+        EncodeJpeg(picture, MazeJpegQuality, file);
     else
-        DrawSolution(picture, path);
-    files.Answer = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
-    return files;
+        EncodePng(picture, file);
 }
 
 // The vector formats read the grid: no picture is drawn.
-std::vector<std::uint8_t> VectorFile(const MazeWriters& writers, const MazeDescription& maze,
-                                     const std::string& created) {
-    MemorySink sink;
+void WriteVectorFile(const MazeWriters& writers, const MazeDescription& maze, const std::string& created,
+                     ByteSink& file) {
     if (writers.Format == MazeFormat::Svg)
-        WriteSvg(maze, *writers.VectorFace, sink);
+        WriteSvg(maze, *writers.VectorFace, file);
     else
-        WritePdf(maze, *writers.VectorFace, sink, created, writers.Paper);
-    return std::move(sink.Bytes);
+        WritePdf(maze, *writers.VectorFace, file, created, writers.Paper);
 }
 
 } // namespace
@@ -61,29 +48,31 @@ std::string IsoDateTime(const LocalTime& time) {
     return text;
 }
 
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
-                            Raster& picture, const LocalTime& time) {
-    if (FormatRow(writers.Format).NeedsPicture)
-        return MakeRasterFiles(writers, maze, answers, picture);
-    const std::string created = IsoDateTime(time);
-    MazeFileBytes files;
-    files.Maze = VectorFile(writers, {maze.Shape, maze.Grid, {}, maze.Walls}, created);
-    if (answers)
-        files.Answer = VectorFile(writers, maze, created);
-    return files;
+void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool answerKey, ByteSink& file,
+                   const LocalTime& time) {
+    if (FormatRow(writers.Format).NeedsPicture) {
+        WriteRasterFile(writers, maze.Grid,
+                        answerKey ? std::vector<MazeCell>(maze.Path.begin(), maze.Path.end())
+                                  : std::vector<MazeCell>{},
+                        maze.Walls, file);
+        return;
+    }
+    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}, maze.Walls}, IsoDateTime(time),
+                    file);
 }
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
-    const std::uint64_t pixels = static_cast<std::uint64_t>(shape.PictureWidth()) * shape.PictureHeight();
+    const std::uint64_t rowBytes = 3 * static_cast<std::uint64_t>(shape.PictureWidth());
     const std::uint64_t cells = static_cast<std::uint64_t>(shape.Width) * shape.Height;
     const bool raster = FormatRow(format).NeedsPicture;
-    // A line-art JPEG takes about a tenth of a byte a pixel, a PNG far less, a vector file some
-    // bytes per wall cell; the estimates allow several times that.
-    const std::uint64_t file = raster ? pixels / 2 : 8 * cells;
-    // The worker's picture (a JPEG's too, until the run's coder is ready) and cells, one maze's
-    // files in memory before they go to their temporaries, and the grids of the four mazes it may
-    // have waiting for the writer (kept for a book's pages).
-    return (raster ? 3 * pixels : 0) + 5 * cells + file * (answers ? 2 : 1) + (1u << 20);
+    // A raster file is made a band at a time: the band, libjpeg's or libpng's rows, and the JPEG
+    // coder's block states (a byte a cell) or the path's cells by row. The vector writers hold
+    // some bytes per wall cell. The files go to their temporaries as they are made.
+    const std::uint64_t file = raster ? 128 * rowBytes + 2 * cells : 8 * cells;
+    // The worker's cells, its path and the solver's marks with answers, the grids of the four
+    // mazes it may have waiting for the writer (kept for a book's pages), and the maze method's
+    // marks and lists (at most 8 bytes a cell, Prim's).
+    return file + (answers ? 9 : 3) * cells + 8 * cells + (1u << 20);
 }
 
 std::uint64_t PhysicalMemory() {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,6 +44,29 @@ std::size_t Distinct(std::vector<double> values) {
     for (std::size_t i = 0; i < values.size(); ++i)
         count += i == 0 || values[i] - values[i - 1] > 1;
     return count;
+}
+
+// The fields of the manifest's rows under its header's names, one map a row.
+std::vector<std::map<std::string, std::string>> ManifestRows(const std::string& path) {
+    std::ifstream file(path);
+    const auto fields = [](const std::string& line) {
+        std::vector<std::string> found;
+        std::istringstream cells(line);
+        for (std::string field; std::getline(cells, field, ',');)
+            found.push_back(field);
+        return found;
+    };
+    std::string line;
+    std::getline(file, line);
+    const std::vector<std::string> names = fields(line);
+    std::vector<std::map<std::string, std::string>> rows;
+    while (std::getline(file, line)) {
+        const std::vector<std::string> values = fields(line);
+        std::map<std::string, std::string>& row = rows.emplace_back();
+        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+            row[names[i]] = values[i];
+    }
+    return rows;
 }
 
 // The share of ink on a page rendered at 96 dpi: its darkness, summed and divided by the area.
@@ -259,17 +283,18 @@ TEST(WorksheetTest, PuzzlePagesAndAnswerPagesCarryTheirParts) {
     }
     const std::string answers = text(4);
     EXPECT_EQ(answers.rfind("Week 2 Answers ", 0), 0u) << answers;
-    for (const char* part : {"Puzzle 1, page 1", "Puzzle 2, page 2", "Puzzle 3, page 3",
-                             "answers · page 4 · seeds 1: 40, 2: 41, 3: 42"})
+    for (const char* part : {"Puzzle 1, page 1", "Puzzle 2, page 2", "Puzzle 3, page 3", "answers · page 4 ·",
+                             "seeds 1: 40, 2: 41, 3: 42"})
         EXPECT_NE(answers.find(part), std::string::npos) << part << " in " << answers;
     EXPECT_EQ(answers.find("Name"), std::string::npos);
     EXPECT_EQ(answers.find("Draw"), std::string::npos);
 
-    std::ifstream rows(manifest);
-    std::string line;
-    std::getline(rows, line);
-    for (int i = 1; i <= 3 && std::getline(rows, line); ++i)
-        EXPECT_EQ(line.substr(line.size() - 4), "," + std::to_string(i) + ",4") << line;
+    const auto rows = ManifestRows(manifest);
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].at("page"), std::to_string(i + 1));
+        EXPECT_EQ(rows[i].at("answer_page"), "4");
+    }
 }
 
 // A long footer (many seeds of twenty digits on small paper) breaks into lines at 9 points
@@ -363,22 +388,9 @@ TEST(WorksheetTest, CorridorChoosesTheGridForThePassages) {
         arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
         const Outcome outcome = RunBatchCommand(arguments);
         ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
-        std::ifstream rows(manifest);
-        std::string header, row;
-        std::getline(rows, header);
-        std::getline(rows, row);
-        std::vector<std::string> fields;
-        std::istringstream cells(row);
-        for (std::string field; std::getline(cells, field, ',');)
-            fields.push_back(field);
-        std::vector<std::string> names;
-        std::istringstream headerCells(header);
-        for (std::string field; std::getline(headerCells, field, ',');)
-            names.push_back(field);
-        const auto column = [&](const std::string& name) {
-            return std::stoi(fields.at(
-                static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin())));
-        };
+        const auto rows = ManifestRows(manifest);
+        ASSERT_EQ(rows.size(), 1u);
+        const auto column = [&](const std::string& name) { return std::stoi(rows[0].at(name)); };
         const int width = column("width"), height = column("height");
         EXPECT_EQ(width % 2, 1);
         EXPECT_EQ(height % 2, 1);

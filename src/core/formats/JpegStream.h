@@ -5,6 +5,8 @@
 // the blocks show; MazeJpegCoder decides which block goes where.
 #pragma once
 
+#include "formats/ByteSink.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -95,6 +97,9 @@ public:
         }
     }
 
+    // The whole bytes written so far.
+    std::size_t Written() const { return static_cast<std::size_t>(FNext - FOutput.data()); }
+
     // Precondition: length <= 32, bits < 2^length.
     void Put(std::uint32_t bits, std::uint32_t length) {
         FBuffer = FBuffer << length | bits;
@@ -103,6 +108,13 @@ public:
             FCount -= 32;
             PutWord(static_cast<std::uint32_t>(FBuffer >> FCount));
         }
+    }
+
+    // Hands the whole bytes written so far on to `sink` and starts the output again from its
+    // beginning; the bits of a byte not yet whole stay.
+    void Drain(ByteSink& sink) {
+        sink.Write(std::span<const std::uint8_t>(FOutput.data(), FNext));
+        Point(0);
     }
 
     // Pads the last byte with ones, as libjpeg does, and returns the bytes written in all.
@@ -152,16 +164,24 @@ private:
     std::uint32_t FCount = 0;  // below 32 between calls
 };
 
-// A whole stream: the header, the scan of blocksAcross x blocksDown luma blocks whose coded kinds
-
 // A block with no coded kind.
 inline constexpr std::uint16_t NoBlock = 0xffff;
 
-// blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind.
+// Bytes a stream written into a sink gathers before it hands them on.
+inline constexpr std::size_t SinkChunk = 1 << 18;
+
+// A whole stream: the header, the scan of blocksAcross x blocksDown luma blocks whose coded kinds
+// blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind. With a
+// sink, the bytes go there as they are made, a row of MCUs at a time once SinkChunk have gathered,
+// and the stream returned is empty; a block without a kind then leaves the sink with part of the
+// stream, so the caller must know beforehand that every block has one.
 template <class BlockAt>
 std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::uint8_t> header,
                                  std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
-                                 BlockAt blockAt) {
+                                 BlockAt blockAt, ByteSink* sink = nullptr) {
+    if (sink != nullptr)
+        sizeHint =
+            std::min(sizeHint, SinkChunk + static_cast<std::size_t>(blocksAcross) / 2 * coder.McuBound);
     Bytes output(std::max(sizeHint, header.size() + coder.McuBound + 2));
     std::copy(header.begin(), header.end(), output.begin());
     ScanWriter writer(output, header.size());
@@ -186,13 +206,18 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
             writer.Put(coder.Cb.Bits, coder.Cb.Length);
             writer.Put(coder.Cr.Bits, coder.Cr.Length);
         }
+        if (sink != nullptr && writer.Written() >= SinkChunk)
+            writer.Drain(*sink);
     }
     writer.Reserve(8); // at most 31 bits and the padding left, each byte perhaps stuffed
     const std::size_t size = writer.Finish();
     output.resize(size + 2);
     output[size] = 0xff;
     output[size + 1] = 0xd9;
-    return output;
+    if (sink == nullptr)
+        return output;
+    sink->Write(output);
+    return Bytes{};
 }
 
 struct Coefficients {

@@ -354,6 +354,8 @@ struct MazeBook::Impl {
     std::string FooterText() const {
         std::string footer = Answers ? "answers \u00b7 page " : "page ";
         footer += std::to_string(PagesBegun);
+        if (!Layout.Method.empty())
+            footer += " \u00b7 " + Layout.Method;
         if (!Answers && !Layout.Seeds)
             return footer;
         // Each seed by its maze's number when a page holds several.

@@ -28,6 +28,7 @@ struct BookLayout {
     bool NameLine = false;    // "Name ______  Date ______" under the heading of puzzle pages
     std::string Instructions; // UTF-8, under the heading of puzzle pages
     std::string Created;      // the document's creation date (ISO 8601); empty: the time of writing
+    std::string Method;       // the mazes' method, named in every footer before the seeds (none when empty)
 
     int KeysPerPage() const { return AnswersPerPage > 0 ? AnswersPerPage : PerPage; }
 };

@@ -6,6 +6,7 @@
 #include "formats/JpegImage.h"
 #include "formats/JpegStream.h"
 #include "maze/Random.h"
+#include "picture/MazeBands.h"
 #include "picture/MazePicture.h"
 
 #include <algorithm>
@@ -105,14 +106,84 @@ struct MazeJpegCoder::Tables {
     std::vector<std::uint16_t> FirstKind;
     // Per kind: the coded block, or NoBlock.
     std::vector<std::uint16_t> Kinds;
+    // The blocks under a label (FirstKind not 0), row by row: the only ones whose kind may have
+    // no coded block.
+    std::vector<std::uint32_t> LabelPlaces;
     std::size_t SizeHint = 0;
 
     // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
-    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path) const;
+    // With a sink the bytes go there (and the stream returned is empty); when nothing comes back,
+    // nothing has gone to the sink.
+    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
+                               ByteSink* sink = nullptr) const;
+
+    // These tables moved to a larger shape: the header libjpeg writes for its
+    // size, the blocks under "START" where they were, those under "GOAL" as far from the bottom
+    // right corner. Null when the labels' blocks do not lie in the two corners' quarters or the
+    // header does not fit.
+    std::unique_ptr<Tables> MovedTo(MazeShape shape) const;
 };
 
-std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid,
-                                                  const std::vector<MazeCell>& path) const {
+namespace {
+
+// The shape the tables of larger shapes are learnt on: the smallest preset's, whose pictures cost
+// little to draw and to code and hold each label with room round it.
+constexpr MazeShape LearningShape{63, 61};
+static_assert(LearningShape.PictureWidth() == 512 && LearningShape.PictureHeight() == 512);
+
+// Shapes beyond the presets (the largest preset's picture is 1024 x 1024) learn on LearningShape:
+// coding one of their pictures costs more than learning there.
+bool LearnsElsewhere(MazeShape shape) {
+    return shape.Width >= LearningShape.Width && shape.Height >= LearningShape.Height &&
+           static_cast<std::uint64_t>(shape.PictureWidth()) * shape.PictureHeight() > 1024u * 1024u;
+}
+
+} // namespace
+
+std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape shape) const {
+    auto tables = std::make_unique<Tables>();
+    tables->BlocksAcross = shape.Width + 1;
+    tables->BlocksDown = shape.Height + 3;
+    tables->Header = JpegHeader(shape.PictureWidth(), shape.PictureHeight(), MazeJpegQuality);
+    // Each read as a stream of its own: the header and the end of image.
+    const auto parse = [](Bytes bytes) {
+        bytes.insert(bytes.end(), {0xff, 0xd9});
+        return jpeg_stream::ParseHeader(bytes);
+    };
+    const std::optional<jpeg_stream::StreamHeader> header = parse(tables->Header);
+    const std::optional<jpeg_stream::StreamHeader> learntHeader = parse(Header);
+    if (!header || !learntHeader || header->Size != tables->Header.size() ||
+        header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
+        header->Dc != learntHeader->Dc || header->Ac != learntHeader->Ac ||
+        header->DcTable != learntHeader->DcTable || header->AcTable != learntHeader->AcTable)
+        return nullptr;
+    const std::int32_t moveAcross = tables->BlocksAcross - BlocksAcross,
+                       moveDown = tables->BlocksDown - BlocksDown;
+    tables->FirstKind.assign(static_cast<std::size_t>(tables->BlocksAcross) * tables->BlocksDown, 0);
+    for (const std::uint32_t at : LabelPlaces) {
+        const auto bx = static_cast<std::int32_t>(at % static_cast<std::uint32_t>(BlocksAcross));
+        const auto by = static_cast<std::int32_t>(at / static_cast<std::uint32_t>(BlocksAcross));
+        const bool left = 2 * bx + 2 < BlocksAcross, right = 2 * bx > BlocksAcross;
+        const bool top = 2 * by + 2 < BlocksDown, bottom = 2 * by > BlocksDown;
+        if (!(left && top) && !(right && bottom))
+            return nullptr;
+        const std::size_t movedAt = left ? static_cast<std::size_t>(by) * tables->BlocksAcross + bx
+                                         : static_cast<std::size_t>(by + moveDown) * tables->BlocksAcross +
+                                               static_cast<std::size_t>(bx + moveAcross);
+        tables->FirstKind[movedAt] = FirstKind[at];
+        tables->LabelPlaces.push_back(static_cast<std::uint32_t>(movedAt));
+    }
+    std::sort(tables->LabelPlaces.begin(), tables->LabelPlaces.end());
+    tables->Coder = Coder;
+    tables->Kinds = Kinds;
+    const double scale = static_cast<double>(tables->BlocksAcross) * tables->BlocksDown /
+                         (static_cast<double>(BlocksAcross) * BlocksDown);
+    tables->SizeHint = static_cast<std::size_t>(static_cast<double>(SizeHint) * scale);
+    return tables;
+}
+
+std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
+                                                  ByteSink* sink) const {
     // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
     // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
     // by + 1.
@@ -130,17 +201,22 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid,
             return std::nullopt;
         states[static_cast<std::size_t>(cell.Y + UpperCellRow) * across + cell.X] = OnPath;
     }
+    const auto kindAt = [&](std::size_t at) {
+        return Kinds[FirstKind[at] + States * states[at] + states[at + across]];
+    };
+    // Every plain kind has its block (the tables were made so), so only those under the labels
+    // may lack one.
+    for (const std::uint32_t at : LabelPlaces)
+        if (kindAt(at) == NoBlock)
+            return std::nullopt;
     return jpeg_stream::WriteStream(
-        Coder, Header, across, BlocksDown, SizeHint, [&](std::int32_t bx, std::int32_t by) {
-            const std::size_t at = static_cast<std::size_t>(by) * across + bx;
-            return Kinds[FirstKind[at] + States * states[at] + states[at + across]];
-        });
+        Coder, Header, across, BlocksDown, SizeHint,
+        [&](std::int32_t bx, std::int32_t by) { return kindAt(static_cast<std::size_t>(by) * across + bx); },
+        sink);
 }
 
-MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck)
-    : FShape(shape), FFont(&font) {
-    if (!FastShape(shape))
-        return;
+std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, const LabelFont& font,
+                                                            SelfCheck selfCheck) {
     auto tables = std::make_unique<Tables>();
     const std::int32_t across = shape.Width + 1, down = shape.Height + 3;
     tables->BlocksAcross = across;
@@ -162,7 +238,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
         expectedMaze.size() < header->Size ||
         !std::equal(expectedAnswer.begin(),
                     expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size), expectedMaze.begin()))
-        return;
+        return nullptr;
     tables->Header.assign(expectedAnswer.begin(),
                           expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size));
     if (selfCheck == SelfCheck::Fail) {
@@ -196,13 +272,14 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
                 continue;
             const std::size_t at = static_cast<std::size_t>(by) * across + bx;
             underLabel[at] = true;
+            tables->LabelPlaces.push_back(static_cast<std::uint32_t>(at));
             tables->FirstKind[at] = static_cast<std::uint16_t>(Kinds * (labelBlocks.size() + 1));
             const LabelBlock block{bx, by, bx < w && by - UpperCellRow >= 0 && by - UpperCellRow < h,
                                    bx < w && by - LowerCellRow >= 0 && by - LowerCellRow < h};
             labelBlocks.push_back(block);
             mostCells = std::max(mostCells, int{block.Upper} + int{block.Lower});
             if (Kinds * (labelBlocks.size() + 1) >= NoBlock)
-                return;
+                return nullptr;
         }
     }
     const auto isUnderLabel = [&](std::int32_t bx, std::int32_t by) {
@@ -230,7 +307,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
             places.push_back({bx, by});
         }
     if (places.empty())
-        return;
+        return nullptr;
     const int plainPictures = static_cast<int>((Kinds + places.size() - 1) / places.size());
 
     // Every kind of block drawn the plain way. The blocks under a label take 3^n pictures where one
@@ -288,8 +365,10 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
                    PixelsOf(picture, block.X, block.Y));
         }
     }
-    if (!consistent)
-        return;
+    if (!consistent ||
+        !std::all_of(kindPixels.begin(), kindPixels.begin() + Kinds,
+                     [](const std::optional<BlockPixels>& pixels) { return pixels.has_value(); }))
+        return nullptr;
 
     // The different blocks once each, white first, in a picture of their own, 16 blocks across.
     BlockPixels white;
@@ -300,7 +379,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
         if (!kindPixels[kind])
             continue;
         if (!Grey(*kindPixels[kind]))
-            return;
+            return nullptr;
         const auto found = std::find(distinct.begin(), distinct.end(), *kindPixels[kind]);
         tables->Kinds[kind] = static_cast<std::uint16_t>(found - distinct.begin());
         if (found == distinct.end())
@@ -324,11 +403,11 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     if (!coefficients.Shaped || !coefficients.ChromaFlat || !sampleHeader || sampleHeader->Dc != header->Dc ||
         sampleHeader->Ac != header->Ac || sampleHeader->DcTable != header->DcTable ||
         sampleHeader->AcTable != header->AcTable)
-        return;
+        return nullptr;
     std::optional<jpeg_stream::BlockCoder> coder =
         jpeg_stream::MakeCoder(std::span(coefficients.Luma).first(distinct.size() * 64), *header);
     if (!coder)
-        return;
+        return nullptr;
     tables->Coder = std::move(*coder);
 
     // The self-check: the sample picture, whose blocks are every kind, the reference maze and its
@@ -340,15 +419,32 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
                                      return static_cast<std::uint16_t>(i < distinct.size() ? i : 0);
                                  });
     if (!sampleAgain || *sampleAgain != sampleJpeg)
-        return;
+        return nullptr;
     tables->SizeHint = expectedAnswer.size() + expectedAnswer.size() / 4;
     const std::optional<Bytes> mazeAgain = tables->Write(maze.Grid, {});
     if (!mazeAgain || *mazeAgain != expectedMaze)
-        return;
+        return nullptr;
     const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
     if (!answer || *answer != expectedAnswer)
+        return nullptr;
+    return tables;
+}
+
+MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck)
+    : FShape(shape), FFont(&font) {
+    if (!FastShape(shape))
         return;
-    FTables = std::move(tables);
+    if (!LearnsElsewhere(shape)) {
+        FTables = Learn(shape, font, selfCheck);
+        return;
+    }
+    if (const std::unique_ptr<Tables> learnt = Learn(LearningShape, font, selfCheck))
+        FTables = learnt->MovedTo(shape);
+}
+
+std::uint64_t MazeJpegCoder::SetupPixels(MazeShape shape) {
+    const MazeShape learnt = LearnsElsewhere(shape) ? LearningShape : shape;
+    return 2 * static_cast<std::uint64_t>(learnt.PictureWidth()) * learnt.PictureHeight();
 }
 
 MazeJpegCoder::MazeJpegCoder(MazeJpegCoder&&) noexcept = default;
@@ -363,6 +459,15 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std:
             return std::move(*jpeg);
     DrawSolution(picture, path);
     return EncodeJpeg(picture, MazeJpegQuality);
+}
+
+void MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path, ByteSink& sink) const {
+    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
+        grid.MazeHeight == FShape.Height)
+        if (FTables->Write(grid, path, &sink))
+            return;
+    MazeBands picture(grid, *FFont, path);
+    EncodeJpeg(picture, MazeJpegQuality, sink);
 }
 
 std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,

@@ -3,13 +3,12 @@
 // each an 8 x 8 black block with its top-left pixel at (8x, 8y + 12).
 #pragma once
 
+#include <cstdint>
+
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
-#include "picture/WallStyle.h"
-
-#include <cstdint>
 
 namespace tessarin {
 
@@ -29,22 +28,9 @@ inline constexpr Rgb AnswerShade{128, 128, 128};
 // AnswerShade. Precondition: DrawMaze drew the picture, and the cells lie in its grid.
 void DrawSolution(Raster& picture, const std::vector<MazeCell>& path);
 
-// The thin-walled picture of the same size: the labels as DrawMaze places them, each wall cell a
-// black rectangle ThinPixelWallWidth pixels across its wall line, so walls are 3-pixel lines
-// between 13-pixel passages. Precondition as for DrawMaze.
-void DrawThinMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font);
-
-// The thin picture's answer key: the path as a line ThinPixelPathWidth pixels wide through the
-// middles of its cells, in AnswerShade. Precondition: DrawThinMaze drew the picture.
-void DrawThinSolution(Raster& picture, const std::vector<MazeCell>& path);
-
 // The whole picture of a grid of any shape: SetImageSize to its MazeShape's picture size, DrawMaze
 // in `font`, then DrawSolution of `path` (none: the maze itself).
 void DrawMazePicture(Raster& picture, const MazeGrid& grid, const LabelFont& font,
                      const std::vector<MazeCell>& path = {});
-
-// DrawMazePicture in either style: DrawThinMaze and DrawThinSolution for Thin.
-void DrawStyledPicture(Raster& picture, const MazeGrid& grid, const LabelFont& font, WallStyle style,
-                       const std::vector<MazeCell>& path = {});
 
 } // namespace tessarin
