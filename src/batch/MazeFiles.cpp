@@ -57,8 +57,8 @@ void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool
                         maze.Walls, file);
         return;
     }
-    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}, maze.Walls}, IsoDateTime(time),
-                    file);
+    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}, maze.Walls},
+                    IsoDateTime(time), file);
 }
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {

@@ -19,7 +19,8 @@ constexpr std::int32_t GridTop = 12;
 
 MazeBands::MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vector<MazeCell>& path,
                      WallStyle walls)
-    : FGrid(grid), FWalls(walls), FFont(&font), FWidth(MazeShape{grid.MazeWidth, grid.MazeHeight}.PictureWidth()),
+    : FGrid(grid), FWalls(walls), FFont(&font),
+      FWidth(MazeShape{grid.MazeWidth, grid.MazeHeight}.PictureWidth()),
       FHeight(MazeShape{grid.MazeWidth, grid.MazeHeight}.PictureHeight()) {
     const std::int32_t w = grid.MazeWidth, h = grid.MazeHeight;
     const auto inGrid = [&](MazeCell cell) { return cell.X >= 0 && cell.Y >= 0 && cell.X < w && cell.Y < h; };
@@ -53,9 +54,12 @@ bool MazeBands::OnPath(std::int32_t x, std::int32_t y) const {
 // perfect maze, neighbours on the path follow each other on it).
 void MazeBands::DrawThin(std::int32_t top, std::int32_t rows) {
     const auto span = [](CellSpan cell) {
-        return std::pair{static_cast<std::int32_t>(cell.Start), static_cast<std::int32_t>(cell.Start + cell.Width)};
+        return std::pair{static_cast<std::int32_t>(cell.Start),
+                         static_cast<std::int32_t>(cell.Start + cell.Width)};
     };
-    const auto middle = [&](CellSpan cell) { return span(cell).first + static_cast<std::int32_t>(cell.Width) / 2; };
+    const auto middle = [&](CellSpan cell) {
+        return span(cell).first + static_cast<std::int32_t>(cell.Width) / 2;
+    };
     // The cell rows whose places, or the path's bars from them, can reach into the band.
     const std::int32_t firstCellRow = std::max<std::int32_t>(0, (top - GridTop) / CellSize - 3);
     const std::int32_t endCellRow = std::min(FGrid.MazeHeight, (top + rows - GridTop) / CellSize + 3);
@@ -80,7 +84,8 @@ void MazeBands::DrawThin(std::int32_t top, std::int32_t rows) {
             FBand.FillRect(centreX - half, centreY - half, right + half + 1, centreY + half + 1, AnswerShade);
             if (OnPath(x, y + 1))
                 bottom = middle(RowSpan(WallStyle::Thin, y + 1, ThinPixelWallWidth)) - top;
-            FBand.FillRect(centreX - half, centreY - half, centreX + half + 1, bottom + half + 1, AnswerShade);
+            FBand.FillRect(centreX - half, centreY - half, centreX + half + 1, bottom + half + 1,
+                           AnswerShade);
         }
     }
 }
