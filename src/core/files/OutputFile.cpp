@@ -5,11 +5,14 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -37,10 +40,14 @@ struct OutputDirectory::Impl {
 
 namespace {
 
-// The ending that marks this program's temporaries: ".<name>.<8 hex digits>.tessarin-tmp".
+// The ending that marks this program's temporaries: ".<name>.<8 hex digits>.<process id>.tessarin-tmp",
+// the process being the one that made it.
 constexpr std::string_view TemporaryEnding = ".tessarin-tmp";
-// Room kept for the dot, the digits and the ending within a file system's 255 bytes of name.
+// Room kept for the dots, the digits, the process id and the ending within a file system's 255
+// bytes of name.
 constexpr std::size_t LongestNameInTemporary = 200;
+constexpr std::size_t RandomDigits = 8;
+constexpr std::size_t LongestProcessId = 10;
 
 bool IsSeparator(char c) {
 #ifdef _WIN32
@@ -83,8 +90,9 @@ std::string TemporaryNameFor(std::string_view name) {
     // One generator a thread, seeded from the system: names made at once by several threads or
     // processes differ, and O_EXCL settles the rare clash.
     thread_local std::mt19937 random{std::random_device{}()};
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%08x.%ld", static_cast<unsigned>(random()),
+                  static_cast<long>(::getpid()));
     std::string temporary = ".";
     temporary += NameForTemporary(name);
     temporary += '.';
@@ -106,9 +114,36 @@ bool StillTheFile(int directory, const std::string& name, std::uint64_t device, 
     return static_cast<std::uint64_t>(status.st_dev) == device && static_cast<std::uint64_t>(status.st_ino) == inode;
 }
 
-bool IsTemporaryName(std::string_view name) {
-    return name.size() > TemporaryEnding.size() + 10 && name.front() == '.' &&
-           name.substr(name.size() - TemporaryEnding.size()) == TemporaryEnding;
+bool AllOf(std::string_view text, bool (*test)(char)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+
+// The process id in `name` when it is a temporary's name exactly as TemporaryNameFor makes them
+// (a name of its own, 8 lowercase hex digits, a process id); 0 otherwise.
+long TemporaryOwner(std::string_view name) {
+    if (name.size() < 1 + 1 + 1 + RandomDigits + 2 + TemporaryEnding.size() || name.front() != '.' ||
+        !name.ends_with(TemporaryEnding))
+        return 0;
+    name.remove_suffix(TemporaryEnding.size());
+    const std::string_view::size_type idDot = name.rfind('.');
+    const std::string_view id = name.substr(idDot + 1);
+    if (idDot == std::string_view::npos || id.size() > LongestProcessId || id.front() == '0' ||
+        !AllOf(id, [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    name = name.substr(0, idDot);
+    if (name.size() < 1 + 1 + 1 + RandomDigits || name[name.size() - RandomDigits - 1] != '.' ||
+        !AllOf(name.substr(name.size() - RandomDigits),
+               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return 0;
+    long owner = 0;
+    for (const char c : id)
+        owner = owner * 10 + (c - '0');
+    return owner;
+}
+
+// Whether the process `id` has ended. One that exists, this user's or another's (EPERM), has not.
+bool HasEnded(long id) {
+    return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
 }
 
 // Renames `from` to `to` in one directory only if nothing stands at `to`. Returns 0, or the errno
@@ -218,13 +253,13 @@ void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) con
     }
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (!IsTemporaryName(name))
+        const long owner = TemporaryOwner(entry->d_name);
+        if (owner <= 0)
             continue;
         struct stat status {};
         if (::fstatat(FImpl->Descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-            now - status.st_mtime < minimumAgeSeconds)
+            now - status.st_mtime < minimumAgeSeconds || !HasEnded(owner))
             continue;
         ::unlinkat(FImpl->Descriptor, entry->d_name, 0);
     }
@@ -336,9 +371,10 @@ void PendingFile::CloseChecked() {
 namespace {
 
 // What stands at `name` must be one that creating the file would have replaced: a regular file
-// this user may write, or a link, which is replaced itself (its target is not written). A
-// directory refuses, and so does a device, a FIFO or a socket, or a link to one (/dev/stdout):
-// those are not files to put a picture in place of.
+// this user may write and that has a write permission bit (a file without any is read-only, for
+// root too), or a link to a file or to nothing, which is replaced itself (its target is not
+// written). A directory refuses, and so does a device, a FIFO or a socket, or a link to one
+// (/dev/stdout): those are not files to put a picture in place of.
 void CheckReplaceableName(int directory, const std::string& name, const std::string& displayPath,
                           PendingFile::Links links) {
     struct stat status {};
@@ -353,15 +389,18 @@ void CheckReplaceableName(int directory, const std::string& name, const std::str
         if (links == PendingFile::Links::Refuse)
             throw EFCreateError(displayPath, "a symbolic link");
         struct stat target {};
-        if (::fstatat(directory, name.c_str(), &target, 0) != 0 || S_ISREG(target.st_mode) ||
-            S_ISDIR(target.st_mode))
-            return; // dangling, or a link to a file or directory: the link goes
+        if (::fstatat(directory, name.c_str(), &target, 0) != 0 || S_ISREG(target.st_mode))
+            return; // dangling, or a link to a file: the link goes
+        if (S_ISDIR(target.st_mode))
+            throw EFCreateError(displayPath, SystemReason(EISDIR));
         throw EFCreateError(displayPath, "not a regular file");
     }
     if (!S_ISREG(status.st_mode))
         throw EFCreateError(displayPath, "not a regular file");
     if (::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0)
         throw EFCreateError(displayPath, SystemReason(errno));
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw EFCreateError(displayPath, SystemReason(EACCES));
 }
 
 } // namespace
@@ -431,12 +470,70 @@ void PendingFile::Close() {
     CloseChecked();
 }
 
+namespace {
+
+// Where no temporary can be made beside it because this user may not write the directory, a file
+// of the name that the user may write is written in place, as a save wrote it before: its owner
+// and mode stay. Only a regular file with no other name is: nothing is written through a link, a
+// FIFO or into another name's file. False, with nothing touched, when that is not the case; raises
+// EFCreateError(path) when it may not be replaced or opened, EWriteError(path) when writing fails
+// (the file may then be short).
+bool WriteInPlace(const OutputDirectory& directory, const std::string& name, const std::string& path,
+                  std::span<const std::uint8_t> bytes) {
+    const int dir = directory.Handle().Descriptor;
+    struct stat status {};
+    if (::faccessat(dir, ".", W_OK, AT_EACCESS) == 0 || errno != EACCES ||
+        ::fstatat(dir, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_nlink != 1)
+        return false;
+    CheckReplaceableName(dir, name, path, PendingFile::Links::Refuse);
+    // Not following a link, and not waiting on a FIFO put there meanwhile; checked once open.
+    const int descriptor = ::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw EFCreateError(path, SystemReason(errno));
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+        opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+        ::close(descriptor);
+        throw EFCreateError(path, "replaced while it was opened");
+    }
+    const auto fail = [&](int error) {
+        ::close(descriptor);
+        throw EWriteError(path, SystemReason(error));
+    };
+    if (::ftruncate(descriptor, 0) != 0)
+        fail(errno);
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            fail(errno);
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(descriptor) != 0 && errno != EINTR)
+        throw EWriteError(path, SystemReason(errno));
+    return true;
+}
+
+} // namespace
+
 void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     std::string name;
     const OutputDirectory directory = OutputDirectory::OpenParentOf(path, name);
-    PendingFile file(directory, name, path);
-    file.Write(bytes);
-    file.Replace();
+    std::optional<PendingFile> file;
+    try {
+        file.emplace(directory, name, path);
+    } catch (const EFCreateError&) {
+        if (WriteInPlace(directory, name, path, bytes))
+            return;
+        throw;
+    }
+    file->Write(bytes);
+    file->Replace();
 }
 
 } // namespace tessarin

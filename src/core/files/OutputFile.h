@@ -58,8 +58,10 @@ public:
     // Whether `other` is this directory (the same device and inode).
     bool SameAs(const OutputDirectory& other) const;
 
-    // Removes this program's temporaries left in the directory by runs that died, those unchanged
-    // for `minimumAgeSeconds` and owned by this user. Failures are ignored: it is tidying only.
+    // Removes this program's temporaries left in the directory by runs that died: regular files
+    // of this user whose names are exactly those of temporaries, whose process has ended and
+    // which are unchanged for `minimumAgeSeconds` (a process of another machine or container may
+    // have the same id). Failures are ignored: it is tidying only.
     void RemoveStaleTemporaries(std::int64_t minimumAgeSeconds = 3600) const;
 
     struct Impl;
@@ -71,7 +73,8 @@ private:
 };
 
 // A file on its way: a temporary in its directory, written, then put in place under a name. The
-// destructor removes the temporary when the file was never placed (a failure, an exception).
+// destructor removes the temporary when the file was never placed (a failure, an exception). A
+// temporary's name is ".<name>.<8 hex digits>.<process id>.tessarin-tmp".
 class PendingFile {
 public:
     // What a replace does with a symbolic link standing at the name. A maze's name is the
@@ -96,10 +99,11 @@ public:
     void Write(std::string_view text);
 
     // The window's rule: closes the file and renames it over what stands at its name: a regular
-    // file, or a link, which is replaced itself, never its target. Raises EFCreateError(displayPath)
-    // when the name is a directory or a file this user may not write, as creating it would have
-    // been refused, or a device, FIFO or socket (or a link to one), and EWriteError when closing
-    // fails; the old file is then exactly as it was.
+    // file, or a link to a file or to nothing, which is replaced itself, never its target. Raises
+    // EFCreateError(displayPath) when the name is a directory, a file this user may not write or
+    // one without any write permission bit (for root too), as creating it would have been
+    // refused, or a device, FIFO or socket (or a link to one of these or to a directory), and
+    // EWriteError when closing fails; the old file is then exactly as it was.
     void Replace(Links links = Links::Replace);
 
     // The headless command's rule: closes the file and gives it `name` only if nothing stands
@@ -153,7 +157,10 @@ private:
 // The window's save: `bytes` written as the file `path` (the directory text, the separator and
 // the name, or a bare name), replacing a file of that name as described for Replace. Raises
 // EFCreateError(path) when the file cannot be created or may not be replaced, EWriteError(path)
-// when writing fails; either way the file system is as it was.
+// when writing fails; either way the file system is as it was. In a directory this user may not
+// write, where no temporary can be made, a regular file of the name that the user may write (and
+// that has no other name) is written in place instead, keeping its owner and mode; a failed write
+// there can leave it short.
 void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace tessarin
