@@ -100,6 +100,26 @@ find_window() {
   [ -n "$window" ]
 }
 
+# The frame $window asks for: a dialog frame with a close box only. The Motif hints, which window
+# managers read for the buttons and actions to offer, allow closing and moving but neither
+# minimising nor maximising; under a window manager, the actions it allows (_NET_WM_ALLOWED_ACTIONS)
+# include closing but neither maximising nor resizing. (Openbox offers minimising for every normal
+# window and dialog whatever the hints say.)
+check_frame() {
+  local hints functions decorations
+  hints=$(xprop -id "$window" _MOTIF_WM_HINTS) || fail "no Motif hints on $window"
+  functions=$(echo "$hints" | awk -F'[=,]' '{print $3}')
+  decorations=$(echo "$hints" | awk -F'[=,]' '{print $4}')
+  (( (functions & 0x20) != 0 && (functions & 0x18) == 0 )) || fail "the window asks for the functions $functions"
+  (( (decorations & 0x60) == 0 )) || fail "the window asks for minimise or maximise boxes: $decorations"
+  if [ -n "$window_manager" ]; then
+    local actions
+    actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+    [[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "it cannot be closed: $actions"
+    [[ $actions != *MAXIMIZE* && $actions != *_NET_WM_ACTION_RESIZE* ]] || fail "it can be maximised or resized: $actions"
+  fi
+}
+
 # Clicks at (x, y) of the window's client area.
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
@@ -125,6 +145,10 @@ case_browse_create() {
   local target=$PWD/chosen/below
   click 331 35 # SpeedButton1, the browse button
   wait_for find_window "ディレクトリの選択" || fail "the directory dialog did not appear"
+  if [ -n "$window_manager" ]; then
+    wait_for eval 'xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE' || fail "no allowed actions"
+  fi
+  check_frame
   xdotool windowfocus --sync "$window"
   xdotool key alt+n
   xdotool type --delay 20 "$target"
@@ -164,6 +188,10 @@ case_file_size_limit() {
     until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
       alive "$app_pid" || fail "the program ended before its failure box $attempt"
     done
+    if [ -n "$window_manager" ]; then
+      wait_for eval 'xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE' || fail "no allowed actions"
+    fi
+    check_frame
     # Closed through its close box: a key would go wherever the focus is on a loaded machine.
     "$close_window" "$window" || fail "could not ask the failure box to close"
     wait_for eval '! find_window tessarin' || fail "the failure box did not close"
@@ -171,6 +199,24 @@ case_file_size_limit() {
   done
   alive "$app_pid" || fail "the program ended"
   [ -z "$(ls -A)" ] || fail "files left: $(ls -A)"
+}
+
+# Run through a link, the program is called by the link's name: the failure box's caption is the
+# title made of it, not of the file the link leads to.
+before_title_of_a_link() {
+  ln -s "$program" "$work/Other.Name"
+  program=$work/Other.Name
+  file_size_limit=8
+}
+
+case_title_of_a_link() {
+  local main=$window
+  until click 389 116 && try_for 50 find_window "Other"; do # Button1, "Generate"
+    alive "$app_pid" || fail "the program ended before its failure box"
+  done
+  "$close_window" "$window" || fail "could not ask the failure box to close"
+  wait_for eval '! find_window Other' || fail "the failure box did not close"
+  window=$main
 }
 
 # After the create question is answered No, the keyboard is back in the dialog: Esc reaches it
@@ -207,6 +253,11 @@ fi
 app_pid=$!
 
 wait_for find_window "Tessarin - Ver1\\.0" || fail "the window did not appear"
+# The window manager's actions come once it has taken the window on.
+if [ -n "$window_manager" ]; then
+  wait_for eval 'xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE' || fail "no allowed actions"
+fi
+check_frame
 "case_${case_name//-/_}"
 
 "$close_window" "$window" || fail "could not ask the window to close"
