@@ -140,7 +140,8 @@ CLI::Validator PaperValidator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (!tessarin::PaperNamed(text))
-                return Tr("expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"{1}\"", {text});
+                return Tr("expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"{1}\"",
+                          {text});
             return {};
         },
         "");
@@ -393,10 +394,11 @@ int main(int argc, char** argv) {
                 if (!shape) {
                     char millimetres[32];
                     std::snprintf(millimetres, sizeof millimetres, "%g", corridor);
-                    return UsageError(Tr("--corridor: no grid of {1} to {2} cells a side has passages of {3} mm "
-                                         "in the book's places",
-                                         {std::to_string(tessarin::FewestCells),
-                                          std::to_string(tessarin::MostCells), millimetres}));
+                    return UsageError(
+                        Tr("--corridor: no grid of {1} to {2} cells a side has passages of {3} mm "
+                           "in the book's places",
+                           {std::to_string(tessarin::FewestCells), std::to_string(tessarin::MostCells),
+                            millimetres}));
                 }
                 options.Shape = *shape;
             }
