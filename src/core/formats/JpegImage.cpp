@@ -3,11 +3,15 @@
 
 #include "Exceptions.h"
 #include "files/OutputFile.h"
+#include "formats/FloatDct.h"
 #include "formats/JpegErrorManager.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <span>
+#include <stdexcept>
 
 // jpeglib.h needs <cstdio> (FILE, size_t) before it.
 #include <jerror.h>
@@ -62,15 +66,8 @@ void TermDestination(j_compress_ptr info) {
     destination->Output->resize(destination->Output->size() - destination->Pub.free_in_buffer);
 }
 
-// Every libjpeg call of one encoding. Between setjmp and the end of the function nothing here has
-// a destructor, so the jump out of ErrorExit skips nothing. Returns false after a libjpeg error,
-// with its code in errors.MessageCode; the caller destroys the object on every path.
-bool RunCompressor(jpeg_compress_struct& info, ErrorManager& errors, Destination& destination,
-                   const Raster& picture, int quality) {
-    info.err = jpeg_errors::Install(errors);
-    if (setjmp(errors.Escape))
-        return false;
-
+// The compressor's settings for a width x height RGB picture, the same for both encoders.
+void SetUp(jpeg_compress_struct& info, Destination& destination, const Raster& picture, int quality) {
     jpeg_create_compress(&info);
     destination.Pub.init_destination = InitDestination;
     destination.Pub.empty_output_buffer = EmptyOutputBuffer;
@@ -84,6 +81,17 @@ bool RunCompressor(jpeg_compress_struct& info, ErrorManager& errors, Destination
     jpeg_set_defaults(&info);
     info.dct_method = JDCT_FLOAT;
     jpeg_set_quality(&info, quality, TRUE);
+}
+
+// Every libjpeg call of one encoding. Between setjmp and the end of the function nothing here has
+// a destructor, so the jump out of ErrorExit skips nothing. Returns false after a libjpeg error,
+// with its code in errors.MessageCode; the caller destroys the object on every path.
+bool RunCompressor(jpeg_compress_struct& info, ErrorManager& errors, Destination& destination,
+                   const Raster& picture, int quality) {
+    info.err = jpeg_errors::Install(errors);
+    if (setjmp(errors.Escape))
+        return false;
+    SetUp(info, destination, picture, quality);
     jpeg_start_compress(&info, TRUE);
 
     // The raster's rows are RGB, top to bottom: libjpeg reads them in place and never writes them.
@@ -91,6 +99,88 @@ bool RunCompressor(jpeg_compress_struct& info, ErrorManager& errors, Destination
         JSAMPROW row = const_cast<JSAMPLE*>(picture.Row(static_cast<std::int32_t>(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+// The luma coefficients of a grey picture, block by block, into libjpeg's array of them. A block
+// reaching past the picture's right or bottom edge repeats its last column or row, as libjpeg pads
+// the picture before its DCT. Neighbouring blocks are often the same (white), so a block like the
+// one before it takes its coefficients. Returns false at the first pixel that is not grey.
+bool FillLuma(jpeg_compress_struct& info, jvirt_barray_ptr array, const jpeg_component_info& luma,
+              const Raster& picture, const float_dct::Quantiser& quantiser) {
+    const std::int32_t width = picture.Width(), height = picture.Height();
+    float_dct::Samples samples, last;
+    float_dct::Coefficients coefficients{};
+    bool any = false;
+    for (JDIMENSION by = 0; by < luma.height_in_blocks; ++by) {
+        JBLOCKROW blocks =
+            info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&info), array, by, 1, TRUE)[0];
+        for (JDIMENSION bx = 0; bx < luma.width_in_blocks; ++bx) {
+            for (std::int32_t r = 0; r < 8; ++r) {
+                const std::uint8_t* row =
+                    picture.Row(std::min(static_cast<std::int32_t>(8 * by) + r, height - 1));
+                for (std::int32_t c = 0; c < 8; ++c) {
+                    const std::uint8_t* pixel =
+                        row + 3 * std::min(static_cast<std::int32_t>(8 * bx) + c, width - 1);
+                    if (pixel[1] != pixel[0] || pixel[2] != pixel[0])
+                        return false;
+                    samples[8 * r + c] = pixel[0];
+                }
+            }
+            if (!any || samples != last) {
+                coefficients = quantiser.Transform(samples);
+                last = samples;
+                any = true;
+            }
+            std::copy(coefficients.begin(), coefficients.end(), blocks[bx]);
+        }
+    }
+    return true;
+}
+
+// EncodeGreyJpeg's libjpeg calls, as RunCompressor's. Returns false after a libjpeg error, or with
+// `grey` false at a pixel that is not grey.
+bool RunCoefficientWriter(jpeg_compress_struct& info, ErrorManager& errors, Destination& destination,
+                          const Raster& picture, int quality, bool& grey) {
+    info.err = jpeg_errors::Install(errors);
+    if (setjmp(errors.Escape))
+        return false;
+    SetUp(info, destination, picture, quality);
+    // EncodeJpeg's checks, before the arrays are asked for.
+    if (picture.Width() <= 0 || picture.Height() <= 0)
+        ERREXIT(&info, JERR_EMPTY_IMAGE);
+    if (picture.Width() > JPEG_MAX_DIMENSION || picture.Height() > JPEG_MAX_DIMENSION)
+        ERREXIT1(&info, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+    // The block counts of each component, as libjpeg works them out when it starts (sampling
+    // factors from jpeg_set_defaults: 2 x 2 for luma, 1 x 1 for both chroma planes).
+    int maxH = 1, maxV = 1;
+    for (int c = 0; c < info.num_components; ++c) {
+        maxH = std::max(maxH, info.comp_info[c].h_samp_factor);
+        maxV = std::max(maxV, info.comp_info[c].v_samp_factor);
+    }
+    jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
+    const auto common = reinterpret_cast<j_common_ptr>(&info);
+    for (int c = 0; c < info.num_components; ++c) {
+        jpeg_component_info& component = info.comp_info[c];
+        component.width_in_blocks =
+            static_cast<JDIMENSION>((picture.Width() * component.h_samp_factor + 8 * maxH - 1) / (8 * maxH));
+        component.height_in_blocks =
+            static_cast<JDIMENSION>((picture.Height() * component.v_samp_factor + 8 * maxV - 1) / (8 * maxV));
+        const auto rows = static_cast<JDIMENSION>(component.v_samp_factor);
+        arrays[c] =
+            info.mem->request_virt_barray(common, JPOOL_IMAGE, TRUE, component.width_in_blocks,
+                                          (component.height_in_blocks + rows - 1) / rows * rows, rows);
+    }
+    info.mem->realize_virt_arrays(common);
+    // Every pixel grey: both chroma planes are 128 throughout, and their coefficients all zero
+    // (the arrays start zeroed).
+    grey = FillLuma(info, arrays[0], info.comp_info[0], picture,
+                    float_dct::Quantiser(std::span<const std::uint16_t, 64>(
+                        info.quant_tbl_ptrs[info.comp_info[0].quant_tbl_no]->quantval, 64)));
+    if (!grey)
+        return false;
+    jpeg_write_coefficients(&info, arrays);
     jpeg_finish_compress(&info);
     return true;
 }
@@ -106,6 +196,23 @@ std::vector<std::uint8_t> EncodeJpeg(const Raster& picture, int quality) {
 
     const bool encoded = RunCompressor(info, errors, destination, picture, quality);
     jpeg_destroy_compress(&info);
+    if (!encoded)
+        throw EJPEG(errors.MessageCode);
+    return output;
+}
+
+std::vector<std::uint8_t> EncodeGreyJpeg(const Raster& picture, int quality) {
+    std::vector<std::uint8_t> output;
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    Destination destination{};
+    destination.Output = &output;
+
+    bool grey = true;
+    const bool encoded = RunCoefficientWriter(info, errors, destination, picture, quality, grey);
+    jpeg_destroy_compress(&info);
+    if (!grey)
+        throw std::invalid_argument("EncodeGreyJpeg: a pixel that is not grey");
     if (!encoded)
         throw EJPEG(errors.MessageCode);
     return output;

@@ -18,6 +18,14 @@ inline constexpr int MazeJpegQuality = 50;
 // running out inside the library or while the output grows). Precondition: 1 <= quality <= 100.
 std::vector<std::uint8_t> EncodeJpeg(const Raster& picture, int quality);
 
+// The same stream for a grey picture (every pixel R = G = B, as an answer key), but with the DCT
+// coefficients computed here by IJG libjpeg's rule for its float DCT (FloatDct) rather than by the
+// libjpeg build that is linked, so the bytes are the same on every machine: EncodeJpeg's bytes
+// when libjpeg runs its plain C code (JSIMD_FORCENONE=1 for libjpeg-turbo). libjpeg writes the
+// stream from the coefficients, which it holds for the whole picture (3 bytes a pixel).
+// Raises EJPEG as EncodeJpeg does, and std::invalid_argument for a pixel that is not grey.
+std::vector<std::uint8_t> EncodeGreyJpeg(const Raster& picture, int quality);
+
 // The JPEG image object: a picture and a compression quality, saved as one file. It reads the
 // picture in place when it encodes (a copy of the pixels would add a few percent to every save),
 // so the picture must outlive the object and stay as it is until then. With no picture assigned,
