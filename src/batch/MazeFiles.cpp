@@ -34,7 +34,8 @@ MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription&
     if (!answers)
         return files;
     DrawSolution(picture, path);
-    files.Answer = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
+    // A key's coefficients by libjpeg's C rule, whichever libjpeg codes the mazes.
+    files.Answer = jpeg ? EncodeGreyJpeg(picture, MazeJpegQuality) : EncodePng(picture);
     return files;
 }
 
@@ -77,10 +78,13 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     // A line-art JPEG takes about a tenth of a byte a pixel, a PNG far less, a vector file some
     // bytes per wall cell; the estimates allow several times that.
     const std::uint64_t file = raster ? pixels / 2 : 8 * cells;
-    // The worker's picture (a JPEG's too, until the run's coder is ready) and cells, one maze's
-    // files in memory before they go to their temporaries, and the grids of the four mazes it may
-    // have waiting for the writer (kept for a book's pages).
-    return (raster ? 3 * pixels : 0) + 5 * cells + file * (answers ? 2 : 1) + (1u << 20);
+    // The worker's picture (a JPEG's too, until the run's coder is ready), for a JPEG key coded
+    // without the coder the coefficients EncodeGreyJpeg holds (3 bytes a pixel), the cells, one
+    // maze's files in memory before they go to their temporaries, and the grids of the four mazes
+    // it may have waiting for the writer (kept for a book's pages).
+    const bool jpegKeys = answers && format == MazeFormat::Jpeg;
+    return (raster ? 3 * pixels : 0) + (jpegKeys ? 3 * pixels : 0) + 5 * cells + file * (answers ? 2 : 1) +
+           (1u << 20);
 }
 
 std::uint64_t PhysicalMemory() {

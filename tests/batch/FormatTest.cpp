@@ -264,7 +264,7 @@ TEST(CellsTest, SolutionRangeMessageNamesTheCells) {
 TEST(CellsTest, WorkersAreFewerWhenTheirPicturesWouldNotFitInMemory) {
     const MazeShape largest{MostCells, MostCells};
     const std::uint64_t perWorker = batch::BytesPerWorker(largest, MazeFormat::Jpeg, true);
-    EXPECT_GT(perWorker, 3ull * 32032 * 32032) << "at least the picture";
+    EXPECT_GT(perWorker, 6ull * 32032 * 32032) << "at least the picture and a key's coefficients";
     EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 0), 15u) << "memory not known";
     EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 6 * perWorker), 3u);
     EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, perWorker), 1u);

@@ -21,6 +21,8 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
         return std::nullopt;
     StreamHeader header;
     std::array<std::uint8_t, 3> componentIds{};
+    std::array<std::array<std::uint16_t, 64>, 4> quantisers{};
+    std::array<bool, 4> quantiserDefined{};
     bool frame = false;
     for (std::size_t at = 2;;) {
         if (at + 4 > bytes.size() || bytes[at] != 0xff)
@@ -52,6 +54,16 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
                 t += 17 + symbols;
             }
             break;
+        case 0xdb: // DQT: one or more tables of 8-bit values, in zigzag order
+            for (std::size_t t = 0; t < body.size(); t += 65) {
+                if (t + 65 > body.size() || body[t] >> 4 != 0 || (body[t] & 15) > 3)
+                    return std::nullopt;
+                const int id = body[t] & 15;
+                for (int k = 0; k < 64; ++k)
+                    quantisers[id][ZigzagToNatural[k]] = body[t + 1 + k];
+                quantiserDefined[id] = true;
+            }
+            break;
         case 0xc0: { // SOF0, baseline
             if (body.size() != 6 + 3 * 3 || body[0] != 8 || body[5] != 3)
                 return std::nullopt;
@@ -59,9 +71,13 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
             header.Width = body[3] << 8 | body[4];
             for (int c = 0; c < 3; ++c) {
                 componentIds[c] = body[6 + 3 * c];
-                if (body[7 + 3 * c] != (c == 0 ? 0x22 : 0x11))
+                if (body[7 + 3 * c] != (c == 0 ? 0x22 : 0x11) || body[8 + 3 * c] > 3)
                     return std::nullopt;
             }
+            // The luma table, defined before the frame as libjpeg writes it.
+            if (!quantiserDefined[body[8]])
+                return std::nullopt;
+            header.LumaQuantiser = quantisers[body[8]];
             frame = true;
             break;
         }
@@ -84,7 +100,7 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
         case 0xdd: // DRI
             return std::nullopt;
         default:
-            // Any other frame type; APPn, DQT and COM pass.
+            // Any other frame type; APPn and COM pass.
             if (marker >= 0xc1 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
                 return std::nullopt;
             break;

@@ -42,6 +42,7 @@ struct StreamHeader {
     std::array<std::uint8_t, 3> AcTable{};
     std::array<HuffmanTable, 4> Dc;
     std::array<HuffmanTable, 4> Ac;
+    std::array<std::uint16_t, 64> LumaQuantiser{}; // the luma component's table, natural order
 };
 
 // The header of a stream libjpeg wrote, or nothing when it is not of the one shape the coder knows.

@@ -3,6 +3,7 @@
 // and from libjpeg's coefficients, and which kind lies at each place for a given grid and path.
 #include "formats/MazeJpegCoder.h"
 
+#include "formats/FloatDct.h"
 #include "formats/JpegImage.h"
 #include "formats/JpegStream.h"
 #include "maze/Random.h"
@@ -86,6 +87,11 @@ bool Grey(const BlockPixels& pixels) {
     return true;
 }
 
+// The plain way's encoder: libjpeg's for a maze, the coefficients of libjpeg's C rule for a key.
+Bytes PlainJpeg(const Raster& picture, const std::vector<MazeCell>& path) {
+    return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
+}
+
 // Whether the fast way can take the shape: whole MCUs (both sides multiples of 16, which odd W and
 // H give), a grid MakeMaze can fill, and a picture libjpeg can encode.
 bool FastShape(MazeShape shape) {
@@ -103,8 +109,9 @@ struct MazeJpegCoder::Tables {
     // Per block, row by row: the first of its nine kinds in Kinds: 0 for the blocks that show only
     // cells, a place of its own for each block under a label.
     std::vector<std::uint16_t> FirstKind;
-    // Per kind: the coded block, or NoBlock.
-    std::vector<std::uint16_t> Kinds;
+    // Per kind: the coded block in a maze (libjpeg's coefficients), in an answer key (those of
+    // libjpeg's C rule), or NoBlock.
+    std::vector<std::uint16_t> MazeKinds, KeyKinds;
     std::size_t SizeHint = 0;
 
     // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
@@ -130,10 +137,11 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid,
             return std::nullopt;
         states[static_cast<std::size_t>(cell.Y + UpperCellRow) * across + cell.X] = OnPath;
     }
+    const std::vector<std::uint16_t>& kinds = path.empty() ? MazeKinds : KeyKinds;
     return jpeg_stream::WriteStream(
         Coder, Header, across, BlocksDown, SizeHint, [&](std::int32_t bx, std::int32_t by) {
             const std::size_t at = static_cast<std::size_t>(by) * across + bx;
-            return Kinds[FirstKind[at] + States * states[at] + states[at + across]];
+            return kinds[FirstKind[at] + States * states[at] + states[at + across]];
         });
 }
 
@@ -147,7 +155,8 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     tables->BlocksDown = down;
     const std::int32_t w = shape.Width, h = shape.Height;
 
-    // The references: a maze of the shape and its answer key, drawn and encoded the plain way.
+    // The references: a maze of the shape and its answer key, drawn and encoded the plain way (the
+    // key with EncodeGreyJpeg's coefficients, which the coder's are).
     OwnGrid maze(shape);
     MazeRandom random(1);
     MakeMaze(maze.Grid, random);
@@ -156,7 +165,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     DrawMazePicture(picture, maze.Grid, font);
     Bytes expectedMaze = EncodeJpeg(picture, MazeJpegQuality);
     DrawSolution(picture, solution);
-    Bytes expectedAnswer = EncodeJpeg(picture, MazeJpegQuality);
+    Bytes expectedAnswer = EncodeGreyJpeg(picture, MazeJpegQuality);
     const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedAnswer);
     if (!header || header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
         expectedMaze.size() < header->Size ||
@@ -291,55 +300,100 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     if (!consistent)
         return;
 
-    // The different blocks once each, white first, in a picture of their own, 16 blocks across.
+    // The different blocks once each, white first, then those of mazes, then those only answer keys
+    // have (a half on the path).
     BlockPixels white;
     white.fill(255);
     std::vector<BlockPixels> distinct{white};
-    tables->Kinds.assign(kindPixels.size(), NoBlock);
-    for (std::size_t kind = 0; kind < kindPixels.size(); ++kind) {
-        if (!kindPixels[kind])
-            continue;
-        if (!Grey(*kindPixels[kind]))
-            return;
-        const auto found = std::find(distinct.begin(), distinct.end(), *kindPixels[kind]);
-        tables->Kinds[kind] = static_cast<std::uint16_t>(found - distinct.begin());
-        if (found == distinct.end())
-            distinct.push_back(*kindPixels[kind]);
+    std::vector<std::uint16_t> pixelsOf(kindPixels.size(), NoBlock); // per kind: its block in distinct
+    std::size_t mazeBlocks = 0;
+    for (const bool onPath : {false, true}) {
+        for (std::size_t kind = 0; kind < kindPixels.size(); ++kind) {
+            const std::size_t upper = kind % Kinds / States, lower = kind % States;
+            if (!kindPixels[kind] || (upper == OnPath || lower == OnPath) != onPath)
+                continue;
+            if (!Grey(*kindPixels[kind]))
+                return;
+            const auto found = std::find(distinct.begin(), distinct.end(), *kindPixels[kind]);
+            pixelsOf[kind] = static_cast<std::uint16_t>(found - distinct.begin());
+            if (found == distinct.end())
+                distinct.push_back(*kindPixels[kind]);
+        }
+        if (!onPath)
+            mazeBlocks = distinct.size();
     }
-    constexpr std::int32_t sampleAcross = 16;
-    const auto sampleDown =
-        static_cast<std::int32_t>(2 * ((distinct.size() + 2 * sampleAcross - 1) / (2 * sampleAcross)));
-    Raster sample(sampleAcross * BlockSize, sampleDown * BlockSize);
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        const auto bx = static_cast<std::int32_t>(i % sampleAcross),
-                   by = static_cast<std::int32_t>(i / sampleAcross);
-        for (std::int32_t row = 0; row < BlockSize; ++row)
-            std::memcpy(sample.Row(by * BlockSize + row) + bx * BlockSize * 3,
-                        distinct[i].data() + row * BlockSize * 3, BlockSize * 3);
-    }
-    const Bytes sampleJpeg = EncodeJpeg(sample, MazeJpegQuality);
-    const jpeg_stream::Coefficients coefficients =
-        jpeg_stream::ReadCoefficients(sampleJpeg, sampleAcross, sampleDown);
-    const std::optional<jpeg_stream::StreamHeader> sampleHeader = jpeg_stream::ParseHeader(sampleJpeg);
-    if (!coefficients.Shaped || !coefficients.ChromaFlat || !sampleHeader || sampleHeader->Dc != header->Dc ||
-        sampleHeader->Ac != header->Ac || sampleHeader->DcTable != header->DcTable ||
-        sampleHeader->AcTable != header->AcTable)
+    if (mazeBlocks + distinct.size() >= NoBlock)
         return;
-    std::optional<jpeg_stream::BlockCoder> coder =
-        jpeg_stream::MakeCoder(std::span(coefficients.Luma).first(distinct.size() * 64), *header);
+
+    // Two sets of coded blocks. A maze's are libjpeg's own, whatever its build: the coefficients of
+    // the blocks of mazes read back from a picture of them, 16 blocks across (white where none is
+    // left). A key's are all the blocks' by libjpeg's C rule (FloatDct), the same everywhere.
+    constexpr std::int32_t sampleAcross = 16;
+    const auto sampleDown = [](std::size_t count) {
+        return static_cast<std::int32_t>(2 * ((count + 2 * sampleAcross - 1) / (2 * sampleAcross)));
+    };
+    const auto samplePicture = [&](std::size_t count) {
+        Raster sample(sampleAcross * BlockSize, sampleDown(count) * BlockSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto bx = static_cast<std::int32_t>(i % sampleAcross),
+                       by = static_cast<std::int32_t>(i / sampleAcross);
+            for (std::int32_t row = 0; row < BlockSize; ++row)
+                std::memcpy(sample.Row(by * BlockSize + row) + bx * BlockSize * 3,
+                            distinct[i].data() + row * BlockSize * 3, BlockSize * 3);
+        }
+        return sample;
+    };
+    const Bytes mazeSample = EncodeJpeg(samplePicture(mazeBlocks), MazeJpegQuality);
+    const Bytes keySample = EncodeGreyJpeg(samplePicture(distinct.size()), MazeJpegQuality);
+    const jpeg_stream::Coefficients libjpegs =
+        jpeg_stream::ReadCoefficients(mazeSample, sampleAcross, sampleDown(mazeBlocks));
+    const std::optional<jpeg_stream::StreamHeader> mazeSampleHeader = jpeg_stream::ParseHeader(mazeSample);
+    const std::optional<jpeg_stream::StreamHeader> keySampleHeader = jpeg_stream::ParseHeader(keySample);
+    const auto sameTables = [&](const std::optional<jpeg_stream::StreamHeader>& other) {
+        return other && other->Dc == header->Dc && other->Ac == header->Ac &&
+               other->DcTable == header->DcTable && other->AcTable == header->AcTable &&
+               other->LumaQuantiser == header->LumaQuantiser;
+    };
+    if (!libjpegs.Shaped || !libjpegs.ChromaFlat || !sameTables(mazeSampleHeader) ||
+        !sameTables(keySampleHeader))
+        return;
+    std::vector<std::int16_t> coefficients(
+        libjpegs.Luma.begin(), libjpegs.Luma.begin() + static_cast<std::ptrdiff_t>(64 * mazeBlocks));
+    const float_dct::Quantiser quantiser(header->LumaQuantiser);
+    for (const BlockPixels& pixels : distinct) {
+        float_dct::Samples samples;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = pixels[3 * i];
+        const float_dct::Coefficients block = quantiser.Transform(samples);
+        coefficients.insert(coefficients.end(), block.begin(), block.end());
+    }
+    std::optional<jpeg_stream::BlockCoder> coder = jpeg_stream::MakeCoder(coefficients, *header);
     if (!coder)
         return;
     tables->Coder = std::move(*coder);
+    tables->MazeKinds.assign(kindPixels.size(), NoBlock);
+    tables->KeyKinds.assign(kindPixels.size(), NoBlock);
+    for (std::size_t kind = 0; kind < kindPixels.size(); ++kind)
+        if (pixelsOf[kind] != NoBlock) {
+            if (pixelsOf[kind] < mazeBlocks)
+                tables->MazeKinds[kind] = pixelsOf[kind];
+            tables->KeyKinds[kind] = static_cast<std::uint16_t>(mazeBlocks + pixelsOf[kind]);
+        }
 
-    // The self-check: the sample picture, whose blocks are every kind, the reference maze and its
-    // answer key, written the fast way, must be libjpeg's bytes.
-    const std::optional<Bytes> sampleAgain =
-        jpeg_stream::WriteStream(tables->Coder, std::span(sampleJpeg).first(sampleHeader->Size), sampleAcross,
-                                 sampleDown, sampleJpeg.size(), [&](std::int32_t bx, std::int32_t by) {
-                                     const auto i = static_cast<std::size_t>(by * sampleAcross + bx);
-                                     return static_cast<std::uint16_t>(i < distinct.size() ? i : 0);
-                                 });
-    if (!sampleAgain || *sampleAgain != sampleJpeg)
+    // The self-check: the two samples, whose blocks are every kind, the reference maze and its
+    // answer key, written the fast way, must be the bytes they were made from.
+    const auto sampleAgain = [&](const Bytes& sample, const jpeg_stream::StreamHeader& sampleHeader,
+                                 std::size_t count, std::size_t first) {
+        const std::optional<Bytes> again =
+            jpeg_stream::WriteStream(tables->Coder, std::span(sample).first(sampleHeader.Size), sampleAcross,
+                                     sampleDown(count), sample.size(), [&](std::int32_t bx, std::int32_t by) {
+                                         const auto i = static_cast<std::size_t>(by * sampleAcross + bx);
+                                         return static_cast<std::uint16_t>(first + (i < count ? i : 0));
+                                     });
+        return again && *again == sample;
+    };
+    if (!sampleAgain(mazeSample, *mazeSampleHeader, mazeBlocks, 0) ||
+        !sampleAgain(keySample, *keySampleHeader, distinct.size(), mazeBlocks))
         return;
     tables->SizeHint = expectedAnswer.size() + expectedAnswer.size() / 4;
     const std::optional<Bytes> mazeAgain = tables->Write(maze.Grid, {});
@@ -362,7 +416,7 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std:
         if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
             return std::move(*jpeg);
     DrawSolution(picture, path);
-    return EncodeJpeg(picture, MazeJpegQuality);
+    return PlainJpeg(picture, path);
 }
 
 std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
@@ -373,7 +427,7 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
             return std::move(*jpeg);
     Raster picture;
     DrawMazePicture(picture, grid, *FFont, path);
-    return EncodeJpeg(picture, MazeJpegQuality);
+    return PlainJpeg(picture, path);
 }
 
 } // namespace tessarin

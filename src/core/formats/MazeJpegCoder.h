@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The JPEG of a maze, or of its answer key (the maze with its solution marked, DrawSolution), byte
-// for byte as EncodeJpeg makes it at MazeJpegQuality, at a small part of EncodeJpeg's cost.
+// The JPEG of a maze, byte for byte as EncodeJpeg makes it at MazeJpegQuality, or of its answer
+// key (the maze with its solution marked, DrawSolution) as EncodeGreyJpeg makes it, at a small part
+// of their cost.
 //
 // A maze picture is made of few kinds of 8 x 8 block: each luma block of the grid holds the lower
 // half of one cell and the upper half of the one below it, each wall, open or on the path, and
-// only the blocks under the labels differ from place to place. The coder has libjpeg encode each
-// kind of block once, reads back its coefficients, and then writes a picture's entropy-coded data
-// from the grid and the path alone, as libjpeg's baseline Huffman coder would write it
-// (JpegStream). Every pixel is grey, so both chroma planes are flat (all coefficients zero).
+// only the blocks under the labels differ from place to place. The coder works out each kind of
+// block's coefficients once, by libjpeg's C rule (FloatDct), and then writes a picture's
+// entropy-coded data from the grid and the path alone, as libjpeg's baseline Huffman coder would
+// write it (JpegStream). Every pixel is grey, so both chroma planes are flat (all coefficients
+// zero). A key's bytes are so the same on every machine; a maze's are libjpeg's, which the
+// linked libjpeg gives by that rule too for black and white (the self-check makes sure).
 //
-// When the coder is made it codes one maze and its answer key both ways; if the bytes differ (a
-// libjpeg that codes differently), every Encode takes the plain way: the picture drawn, then
-// EncodeJpeg.
+// When the coder is made it codes one maze, its answer key and pictures of every kind of block
+// both ways: the mazes' against EncodeJpeg, the keys' against EncodeGreyJpeg. If the bytes differ
+// (a libjpeg that codes differently), every Encode takes the plain way: the picture drawn, then
+// EncodeJpeg for a maze, EncodeGreyJpeg for a key.
 #pragma once
 
 #include "maze/MazeGrid.h"
@@ -42,8 +46,9 @@ public:
     MazeJpegCoder& operator=(MazeJpegCoder&&) noexcept;
     ~MazeJpegCoder();
 
-    // The JPEG of the grid's picture with `path` marked: exactly EncodeJpeg(picture after
-    // DrawSolution(picture, path), MazeJpegQuality); an empty path gives the maze itself.
+    // The JPEG of the grid's picture with `path` marked: exactly EncodeGreyJpeg(picture after
+    // DrawSolution(picture, path), MazeJpegQuality); an empty path gives the maze itself, exactly
+    // EncodeJpeg(picture, MazeJpegQuality).
     // Precondition: `picture` holds the maze as DrawMaze drew it for `grid` in Font(). The fast way
     // reads only grid and path and leaves `picture` as it is. What it cannot take (a grid of
     // another shape, a path cell outside the grid) goes the plain way, which marks `picture` and
