@@ -7,9 +7,12 @@
 #include "formats/JpegErrorManager.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <stdexcept>
 
@@ -103,36 +106,60 @@ bool RunCompressor(jpeg_compress_struct& info, ErrorManager& errors, Destination
     return true;
 }
 
+// The coefficients of the blocks met last, by the blocks' samples: a maze's picture holds few
+// different blocks, so most blocks find theirs here.
+struct BlockCache {
+    static constexpr std::size_t Size = 256;
+    struct Entry {
+        float_dct::Samples Samples;
+        float_dct::Coefficients Coefficients;
+        bool Used = false;
+    };
+    std::array<Entry, Size> Entries;
+
+    const float_dct::Coefficients& Find(const float_dct::Samples& samples,
+                                        const float_dct::Quantiser& quantiser) {
+        std::uint64_t hash = 0;
+        for (std::size_t i = 0; i < samples.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, samples.data() + i, 8);
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
+        }
+        Entry& entry = Entries[hash >> 56];
+        if (!entry.Used || entry.Samples != samples) {
+            entry.Samples = samples;
+            entry.Coefficients = quantiser.Transform(samples);
+            entry.Used = true;
+        }
+        return entry.Coefficients;
+    }
+};
+static_assert(BlockCache::Size == 256, "the hash's top byte picks the entry");
+
 // The luma coefficients of a grey picture, block by block, into libjpeg's array of them. A block
 // reaching past the picture's right or bottom edge repeats its last column or row, as libjpeg pads
-// the picture before its DCT. Neighbouring blocks are often the same (white), so a block like the
-// one before it takes its coefficients. Returns false at the first pixel that is not grey.
+// the picture before its DCT. Returns false at the first pixel that is not grey.
 bool FillLuma(jpeg_compress_struct& info, jvirt_barray_ptr array, const jpeg_component_info& luma,
-              const Raster& picture, const float_dct::Quantiser& quantiser) {
+              const Raster& picture, const float_dct::Quantiser& quantiser, BlockCache& cache) {
     const std::int32_t width = picture.Width(), height = picture.Height();
-    float_dct::Samples samples, last;
-    float_dct::Coefficients coefficients{};
-    bool any = false;
+    float_dct::Samples samples;
     for (JDIMENSION by = 0; by < luma.height_in_blocks; ++by) {
         JBLOCKROW blocks =
             info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&info), array, by, 1, TRUE)[0];
+        const auto top = static_cast<std::int32_t>(8 * by);
         for (JDIMENSION bx = 0; bx < luma.width_in_blocks; ++bx) {
+            const auto left = static_cast<std::int32_t>(8 * bx);
+            const bool inside = left + 8 <= width && top + 8 <= height;
             for (std::int32_t r = 0; r < 8; ++r) {
-                const std::uint8_t* row =
-                    picture.Row(std::min(static_cast<std::int32_t>(8 * by) + r, height - 1));
+                const std::uint8_t* row = picture.Row(inside ? top + r : std::min(top + r, height - 1));
                 for (std::int32_t c = 0; c < 8; ++c) {
-                    const std::uint8_t* pixel =
-                        row + 3 * std::min(static_cast<std::int32_t>(8 * bx) + c, width - 1);
+                    const std::uint8_t* pixel = row + 3 * (inside ? left + c : std::min(left + c, width - 1));
                     if (pixel[1] != pixel[0] || pixel[2] != pixel[0])
                         return false;
                     samples[8 * r + c] = pixel[0];
                 }
             }
-            if (!any || samples != last) {
-                coefficients = quantiser.Transform(samples);
-                last = samples;
-                any = true;
-            }
+            const float_dct::Coefficients& coefficients = cache.Find(samples, quantiser);
             std::copy(coefficients.begin(), coefficients.end(), blocks[bx]);
         }
     }
@@ -142,7 +169,7 @@ bool FillLuma(jpeg_compress_struct& info, jvirt_barray_ptr array, const jpeg_com
 // EncodeGreyJpeg's libjpeg calls, as RunCompressor's. Returns false after a libjpeg error, or with
 // `grey` false at a pixel that is not grey.
 bool RunCoefficientWriter(jpeg_compress_struct& info, ErrorManager& errors, Destination& destination,
-                          const Raster& picture, int quality, bool& grey) {
+                          const Raster& picture, int quality, BlockCache& cache, bool& grey) {
     info.err = jpeg_errors::Install(errors);
     if (setjmp(errors.Escape))
         return false;
@@ -177,7 +204,8 @@ bool RunCoefficientWriter(jpeg_compress_struct& info, ErrorManager& errors, Dest
     // (the arrays start zeroed).
     grey = FillLuma(info, arrays[0], info.comp_info[0], picture,
                     float_dct::Quantiser(std::span<const std::uint16_t, 64>(
-                        info.quant_tbl_ptrs[info.comp_info[0].quant_tbl_no]->quantval, 64)));
+                        info.quant_tbl_ptrs[info.comp_info[0].quant_tbl_no]->quantval, 64)),
+                    cache);
     if (!grey)
         return false;
     jpeg_write_coefficients(&info, arrays);
@@ -208,8 +236,9 @@ std::vector<std::uint8_t> EncodeGreyJpeg(const Raster& picture, int quality) {
     Destination destination{};
     destination.Output = &output;
 
+    const auto cache = std::make_unique<BlockCache>();
     bool grey = true;
-    const bool encoded = RunCoefficientWriter(info, errors, destination, picture, quality, grey);
+    const bool encoded = RunCoefficientWriter(info, errors, destination, picture, quality, *cache, grey);
     jpeg_destroy_compress(&info);
     if (!grey)
         throw std::invalid_argument("EncodeGreyJpeg: a pixel that is not grey");

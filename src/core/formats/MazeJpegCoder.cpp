@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 namespace tessarin {
 
@@ -92,6 +93,44 @@ Bytes PlainJpeg(const Raster& picture, const std::vector<MazeCell>& path) {
     return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
 }
 
+// A picture's blocks: the different ones once each, and which of them lies at each place, row by
+// row. Nothing when they are more than a coded block's index can name.
+struct DrawnBlocks {
+    std::vector<BlockPixels> Different;
+    std::vector<std::uint16_t> At;
+};
+
+struct PixelsHash {
+    std::size_t operator()(const BlockPixels& pixels) const {
+        std::uint64_t hash = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels.data() + i, 8);
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
+        }
+        return static_cast<std::size_t>(hash ^ hash >> 29);
+    }
+};
+
+std::optional<DrawnBlocks> BlocksOf(const Raster& picture) {
+    DrawnBlocks blocks;
+    std::unordered_map<BlockPixels, std::uint16_t, PixelsHash> index;
+    const std::int32_t across = picture.Width() / BlockSize, down = picture.Height() / BlockSize;
+    blocks.At.reserve(static_cast<std::size_t>(across) * down);
+    for (std::int32_t by = 0; by < down; ++by)
+        for (std::int32_t bx = 0; bx < across; ++bx) {
+            const auto [at, added] = index.try_emplace(PixelsOf(picture, bx, by),
+                                                       static_cast<std::uint16_t>(blocks.Different.size()));
+            if (added) {
+                if (blocks.Different.size() >= NoBlock)
+                    return std::nullopt;
+                blocks.Different.push_back(at->first);
+            }
+            blocks.At.push_back(at->second);
+        }
+    return blocks;
+}
+
 // Whether the fast way can take the shape: whole MCUs (both sides multiples of 16, which odd W and
 // H give), a grid MakeMaze can fill, and a picture libjpeg can encode.
 bool FastShape(MazeShape shape) {
@@ -114,15 +153,34 @@ struct MazeJpegCoder::Tables {
     std::vector<std::uint16_t> MazeKinds, KeyKinds;
     std::size_t SizeHint = 0;
 
-    // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
-    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path) const;
-};
-
-std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid,
-                                                  const std::vector<MazeCell>& path) const {
     // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
     // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
-    // by + 1.
+    // by + 1. Nothing when a cell of the path lies outside the grid.
+    std::optional<std::vector<std::uint8_t>> CellStates(const MazeGrid& grid,
+                                                        const std::vector<MazeCell>& path) const;
+
+    // The coded block at (bx, by), NoBlock when none fits; `kinds` is MazeKinds or KeyKinds.
+    std::uint16_t BlockAt(const std::vector<std::uint8_t>& states, const std::vector<std::uint16_t>& kinds,
+                          std::int32_t bx, std::int32_t by) const {
+        const std::size_t at = static_cast<std::size_t>(by) * BlocksAcross + bx;
+        return kinds[FirstKind[at] + States * states[at] +
+                     states[at + static_cast<std::size_t>(BlocksAcross)]];
+    }
+
+    // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
+    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
+        const std::optional<std::vector<std::uint8_t>> states = CellStates(grid, path);
+        if (!states)
+            return std::nullopt;
+        const std::vector<std::uint16_t>& kinds = path.empty() ? MazeKinds : KeyKinds;
+        return jpeg_stream::WriteStream(
+            Coder, Header, BlocksAcross, BlocksDown, SizeHint,
+            [&](std::int32_t bx, std::int32_t by) { return BlockAt(*states, kinds, bx, by); });
+    }
+};
+
+std::optional<std::vector<std::uint8_t>>
+MazeJpegCoder::Tables::CellStates(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
     const std::int32_t w = grid.MazeWidth, h = grid.MazeHeight;
     const std::int32_t across = BlocksAcross;
     std::vector<std::uint8_t> states(static_cast<std::size_t>(BlocksDown + 1) * across, Open);
@@ -137,12 +195,7 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid,
             return std::nullopt;
         states[static_cast<std::size_t>(cell.Y + UpperCellRow) * across + cell.X] = OnPath;
     }
-    const std::vector<std::uint16_t>& kinds = path.empty() ? MazeKinds : KeyKinds;
-    return jpeg_stream::WriteStream(
-        Coder, Header, across, BlocksDown, SizeHint, [&](std::int32_t bx, std::int32_t by) {
-            const std::size_t at = static_cast<std::size_t>(by) * across + bx;
-            return kinds[FirstKind[at] + States * states[at] + states[at + across]];
-        });
+    return states;
 }
 
 MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck)
@@ -155,8 +208,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     tables->BlocksDown = down;
     const std::int32_t w = shape.Width, h = shape.Height;
 
-    // The references: a maze of the shape and its answer key, drawn and encoded the plain way (the
-    // key with EncodeGreyJpeg's coefficients, which the coder's are).
+    // The references: a maze of the shape, encoded by libjpeg, and its answer key, block by block.
     OwnGrid maze(shape);
     MazeRandom random(1);
     MakeMaze(maze.Grid, random);
@@ -165,19 +217,15 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     DrawMazePicture(picture, maze.Grid, font);
     Bytes expectedMaze = EncodeJpeg(picture, MazeJpegQuality);
     DrawSolution(picture, solution);
-    Bytes expectedAnswer = EncodeGreyJpeg(picture, MazeJpegQuality);
-    const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedAnswer);
-    if (!header || header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
-        expectedMaze.size() < header->Size ||
-        !std::equal(expectedAnswer.begin(),
-                    expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size), expectedMaze.begin()))
+    const std::optional<DrawnBlocks> answerBlocks = BlocksOf(picture);
+    const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedMaze);
+    if (!answerBlocks || !header || header->Width != shape.PictureWidth() ||
+        header->Height != shape.PictureHeight())
         return;
-    tables->Header.assign(expectedAnswer.begin(),
-                          expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size));
-    if (selfCheck == SelfCheck::Fail) {
+    tables->Header.assign(expectedMaze.begin(),
+                          expectedMaze.begin() + static_cast<std::ptrdiff_t>(header->Size));
+    if (selfCheck == SelfCheck::Fail)
         expectedMaze[(header->Size + expectedMaze.size()) / 2] ^= 0x10;
-        expectedAnswer[(header->Size + expectedAnswer.size()) / 2] ^= 0x10;
-    }
 
     // The blocks under a label: those not white in a picture of open cells.
     std::vector<std::uint8_t> states(static_cast<std::size_t>(w) * h, Open);
@@ -395,13 +443,31 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     if (!sampleAgain(mazeSample, *mazeSampleHeader, mazeBlocks, 0) ||
         !sampleAgain(keySample, *keySampleHeader, distinct.size(), mazeBlocks))
         return;
-    tables->SizeHint = expectedAnswer.size() + expectedAnswer.size() / 4;
+    tables->SizeHint = expectedMaze.size() + expectedMaze.size() / 4;
     const std::optional<Bytes> mazeAgain = tables->Write(maze.Grid, {});
     if (!mazeAgain || *mazeAgain != expectedMaze)
         return;
-    const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
-    if (!answer || *answer != expectedAnswer)
+    // The reference key: at every place the coded block made of the pixels drawn there. (Each
+    // different block is coded once, so the same block means the same pixels.)
+    std::vector<std::uint16_t> codedAnswerBlock;
+    for (const BlockPixels& pixels : answerBlocks->Different) {
+        const auto found = std::find(distinct.begin(), distinct.end(), pixels);
+        if (found == distinct.end())
+            return;
+        codedAnswerBlock.push_back(static_cast<std::uint16_t>(mazeBlocks + (found - distinct.begin())));
+    }
+    const std::optional<std::vector<std::uint8_t>> answerStates = tables->CellStates(maze.Grid, solution);
+    if (!answerStates)
         return;
+    for (std::int32_t by = 0; by < down; ++by)
+        for (std::int32_t bx = 0; bx < across; ++bx)
+            if (tables->BlockAt(*answerStates, tables->KeyKinds, bx, by) !=
+                codedAnswerBlock[answerBlocks->At[static_cast<std::size_t>(by) * across + bx]])
+                return;
+    const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
+    if (!answer)
+        return;
+    tables->SizeHint = std::max(tables->SizeHint, answer->size() + answer->size() / 4);
     FTables = std::move(tables);
 }
 

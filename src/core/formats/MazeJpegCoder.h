@@ -5,17 +5,18 @@
 //
 // A maze picture is made of few kinds of 8 x 8 block: each luma block of the grid holds the lower
 // half of one cell and the upper half of the one below it, each wall, open or on the path, and
-// only the blocks under the labels differ from place to place. The coder works out each kind of
-// block's coefficients once, by libjpeg's C rule (FloatDct), and then writes a picture's
-// entropy-coded data from the grid and the path alone, as libjpeg's baseline Huffman coder would
-// write it (JpegStream). Every pixel is grey, so both chroma planes are flat (all coefficients
-// zero). A key's bytes are so the same on every machine; a maze's are libjpeg's, which the
-// linked libjpeg gives by that rule too for black and white (the self-check makes sure).
+// only the blocks under the labels differ from place to place. The coder learns each kind's
+// coefficients once, and then writes a picture's entropy-coded data from the grid and the path
+// alone, as libjpeg's baseline Huffman coder would write it (JpegStream). A maze's blocks have
+// the coefficients libjpeg gives them (encoded once and read back), so a maze is libjpeg's bytes;
+// a key's blocks, all of them, those of libjpeg's C rule (FloatDct), so a key has the same bytes
+// on every machine. Every pixel is grey, so both chroma planes are flat (all coefficients zero).
 //
-// When the coder is made it codes one maze, its answer key and pictures of every kind of block
-// both ways: the mazes' against EncodeJpeg, the keys' against EncodeGreyJpeg. If the bytes differ
-// (a libjpeg that codes differently), every Encode takes the plain way: the picture drawn, then
-// EncodeJpeg for a maze, EncodeGreyJpeg for a key.
+// When the coder is made it checks itself: a picture of the blocks of mazes and a maze of the shape
+// written the fast way must be EncodeJpeg's bytes, a picture of all the blocks EncodeGreyJpeg's,
+// and every block of the maze's answer key, drawn the plain way, the block the fast way puts
+// there. If not (a libjpeg that codes differently), every Encode takes the plain way: the picture
+// drawn, then EncodeJpeg for a maze, EncodeGreyJpeg for a key.
 #pragma once
 
 #include "maze/MazeGrid.h"
