@@ -8,9 +8,10 @@
 //     then rounded to float, with q the table's value and s the AA&N scale factors.
 //  4. Rounded to the nearest integer by adding 16384.5 in float, truncating to int and taking
 //     16384 away again (so halves go up, and the sum's float rounding counts).
-// libjpeg-turbo's SSE code rounds in step 4 straight from the product (halves to even), without
-// the sum's rounding, so a value within a float step of a half can come out one apart: grey 128,
-// whose samples are 0 after step 1, lands there in some blocks of an answer key.
+// libjpeg-turbo's SSE code rounds in step 4 straight from the product, without the sum's rounding
+// (near 16384 a float step is 1/512), so a value within a step of a half can come out one apart:
+// in an answer key the block with the path's grey 128 above white has -4.5002 at vertical
+// frequency 5, which the C rule makes -4 and the SSE code -5.
 //
 // The arithmetic must be exactly that of IEEE single precision, one operation at a time: this file
 // is compiled with -ffp-contract=off (a multiply and an add fused into one FMA round once where
