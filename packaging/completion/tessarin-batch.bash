@@ -43,7 +43,7 @@ _tessarin_batch()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--size --cells --format --count --jobs --seed --answers --manifest
-            --min-solution --max-solution --book --paper --title --per-page --null -0 --help -h
+            --min-solution --max-solution --book --paper --title --per-page --parents -p --null -0 --help -h
             --version' -- "$cur"))
     else
         compopt -o filenames 2>/dev/null

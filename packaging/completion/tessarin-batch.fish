@@ -19,4 +19,5 @@ complete -c tessarin-batch -l book -r -F -d 'Also lay out every maze on the page
 complete -c tessarin-batch -l paper -x -a 'a4 letter a5' -d "The book's paper"
 complete -c tessarin-batch -l title -x -d 'The heading of every page of the book'
 complete -c tessarin-batch -l per-page -x -a '1 2 4 6' -d 'Mazes on one page of the book'
+complete -c tessarin-batch -s p -l parents -d 'Create missing directories with their parents'
 complete -c tessarin-batch -s 0 -l null -d 'End each path with a NUL character instead of a newline'

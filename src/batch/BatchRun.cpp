@@ -2,6 +2,7 @@
 #include "BatchRun.h"
 
 #include "BookFile.h"
+#include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
 #include "files/OutputFile.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <future>
@@ -22,6 +24,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -175,10 +180,11 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
     return coder.get().get();
 }
 
-// A temporary in `directory` for the file `name`, holding `bytes`, closed.
+// A temporary in `directory` for the file `name`, holding `bytes`, closed. Its failures name the
+// temporary: the name it will have is not known until the writer claims one.
 PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name,
                            const std::vector<std::uint8_t>& bytes) {
-    PendingFile file(directory, name, directory.PathOf(name));
+    PendingFile file(directory, name, {});
     file.Write(bytes);
     file.Close();
     return file;
@@ -240,6 +246,25 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
     }
 }
 
+// The signals that ask a program to stop are blocked while a thread is started, and so stay
+// blocked in it: they reach the calling thread, whose write to a stalled pipe they interrupt.
+class StopSignalsBlocked {
+public:
+    StopSignalsBlocked() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&stop, signal);
+        pthread_sigmask(SIG_BLOCK, &stop, &FBefore);
+    }
+    ~StopSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
+    StopSignalsBlocked(const StopSignalsBlocked&) = delete;
+    StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
+
+private:
+    sigset_t FBefore;
+};
+
 // Stops and joins the workers on every way out of RunBatch.
 class Workers {
 public:
@@ -252,8 +277,15 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
+    // Raises an Exception saying so when the system cannot start another thread.
     template <typename... Args> void Start(Args&&... args) {
-        FThreads.emplace_back(std::forward<Args>(args)...);
+        const StopSignalsBlocked blocked;
+        try {
+            FThreads.emplace_back(std::forward<Args>(args)...);
+        } catch (const std::system_error& error) {
+            throw Exception("cannot start worker " + std::to_string(FThreads.size() + 1) + " of the run",
+                            SystemReason(error.code().value()));
+        }
     }
 
 private:
@@ -261,13 +293,17 @@ private:
     std::vector<std::thread> FThreads;
 };
 
-// Gives `file` the first free name of `base`'s sequence, passing over `reserved` (the book's
-// name, when it goes into the same directory); returns that name.
+// Names in the output directory that the run's other files take at the end (the book's and the
+// manifest's, when they go there): no maze or key may take them first.
+using ReservedNames = std::set<std::string>;
+
+// Gives `file` the first free name of `base`'s sequence, passing over `reserved`; returns that name.
 std::string ClaimFirstFree(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
-                           const std::string& reserved, PendingFile& file) {
+                           const ReservedNames& reserved, PendingFile& file) {
     for (;;) {
         const std::string name = names.Claim(base);
-        if (name != reserved && AnswerFileName(name) != reserved && file.Claim(name, directory.PathOf(name)))
+        if (!reserved.contains(name) && !reserved.contains(AnswerFileName(name)) &&
+            file.Claim(name, directory.PathOf(name)))
             return name;
     }
 }
@@ -275,7 +311,7 @@ std::string ClaimFirstFree(const OutputDirectory& directory, UniqueNames& names,
 // Claims names for a maze's files, written as temporaries by its worker: the first free maze name
 // of the sequence whose key name is free as well, so the pair keeps matching names.
 PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const std::string& base,
-                     const std::string& reserved, PlacedMaze files) {
+                     const ReservedNames& reserved, PlacedMaze files) {
     for (;;) {
         const std::string name = ClaimFirstFree(directory, names, base, reserved, *files.Maze);
         if (!files.Answer)
@@ -329,28 +365,44 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
 namespace {
 
 // The answer pages, after all the puzzles and in their order, each maze made again from its
-// seed; then the book is finished and put in place. False when a stop signal came first: the
-// book is then left unfinished, and its temporary file is removed.
-bool FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file, const std::vector<std::uint64_t>& seeds) {
+// seed; then the book is finished and put in place. It holds every maze of the run by now, so a
+// stop signal that came meanwhile waits for it.
+void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
+                const std::vector<std::uint64_t>& seeds) {
     if (options.Answers) {
         book.StartAnswers();
         const MazeShape shape = options.Shape;
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
         const MazeGrid grid{shape.Width, shape.Height, cells.data()};
         for (std::size_t i = 0; i < seeds.size(); ++i) {
-            if (options.StopRequested && options.StopRequested())
-                return false;
             MazeRandom random(seeds[i]);
             MakeMaze(grid, random);
             const std::vector<MazeCell> path = SolveMaze(grid);
             book.Add({shape, grid, path}, i + 1, seeds[i]);
         }
     }
-    if (options.StopRequested && options.StopRequested())
-        return false;
     book.Finish();
     file.Replace();
-    return true;
+}
+
+// The JPEG coder made on a thread of its own; none when that thread cannot start, and libjpeg
+// codes every maze.
+SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
+    const StopSignalsBlocked blocked;
+    try {
+        return std::async(
+                   std::launch::async,
+                   [&font, shape]() -> std::shared_ptr<const MazeJpegCoder> {
+                       try {
+                           return std::make_shared<const MazeJpegCoder>(shape, font);
+                       } catch (const std::exception&) {
+                           return nullptr; // libjpeg codes every maze, as it does until the coder is ready
+                       }
+                   })
+            .share();
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 } // namespace
@@ -365,8 +417,14 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
 
     // Held open for the whole run: moving or replacing the directory meanwhile sends no file
     // elsewhere. Temporaries of runs that died here are tidied away first.
+    if (options.Parents) {
+        MakeDirectories(options.DirectoryText);
+        if (!options.BookPath.empty())
+            MakeDirectories(DirectoryTextOf(options.BookPath));
+    }
     const OutputDirectory directory = OutputDirectory::Open(options.DirectoryText);
     directory.RemoveStaleTemporaries();
+    ReservedNames reserved;
     // The labels in the window's face and size on a screen of 96 pixels per inch. Found before
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
@@ -384,22 +442,27 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         layout.Created = IsoDateTime(options.Clock());
         book = std::make_unique<MazeBook>(layout, *vectorFace, *bookFile);
     }
+    // The book and the manifest, when they go into the output directory, keep their names from
+    // the mazes: they take them only later (the manifest with the first maze, the book at the end).
+    if (bookFile && bookFile->Directory().SameAs(directory))
+        reserved.insert(bookFile->Name());
     if (options.Ready)
         options.Ready();
+    if (!options.ManifestPath.empty()) {
+        std::string name;
+        const OutputDirectory manifestDirectory = OutputDirectory::OpenParentOf(options.ManifestPath, name);
+        // The same directory by another path (a link, a bind mount) is still the same file.
+        if (bookFile && bookFile->Name() == name && bookFile->Directory().SameAs(manifestDirectory))
+            throw Exception("the manifest and the book cannot be the same file: " + options.ManifestPath);
+        if (manifestDirectory.SameAs(directory))
+            reserved.insert(name);
+    }
     // The coder costs about two libjpeg encodes to make, so a run of a few mazes does without.
     SharedCoder coder;
     if (options.SingleFiles && options.Format == MazeFormat::Jpeg && options.Count * (options.Answers ? 2 : 1) > 2)
-        coder = std::async(std::launch::async, [&font, shape = options.Shape]() -> std::shared_ptr<const MazeJpegCoder> {
-                    try {
-                        return std::make_shared<const MazeJpegCoder>(shape, font);
-                    } catch (const std::exception&) {
-                        return nullptr; // libjpeg codes every maze, as it does until the coder is ready
-                    }
-                }).share();
+        coder = StartCoder(font, options.Shape);
 
     const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
-    // A book in the output directory keeps its name from the mazes, as it takes it only at the end.
-    const std::string reserved = bookFile && bookFile->Directory().SameAs(directory) ? bookFile->Name() : "";
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. Their files wait as
@@ -430,8 +493,6 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         }
         missesInARow = 0;
 
-        if (kept == 0 && options.BeforeFirstMaze)
-            options.BeforeFirstMaze();
         const std::uint64_t seed = options.Seed + draw;
         if (book) {
             // The page first: a maze the book cannot take gets no files either.
@@ -468,7 +529,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         ++kept;
     }
     if (book)
-        return FinishBook(options, *book, *bookFile, bookSeeds);
+        FinishBook(options, *book, *bookFile, bookSeeds);
     return true;
 }
 

@@ -43,6 +43,9 @@ struct BatchOptions {
     std::string DirectoryText;
     // Write each maze's own files (and its key's) into DirectoryText; off for a book alone.
     bool SingleFiles = true;
+    // Make DirectoryText and the book's directory, with their missing parents, when they do not
+    // exist; without it a missing directory fails the run.
+    bool Parents = false;
     // The puzzle book: when a path is set, every maze kept also goes on a page of this PDF, in
     // order, and with Answers its answer key on the answer pages after all the puzzles. The book
     // is put in place, replacing a file of that name, only once it is complete.
@@ -50,18 +53,20 @@ struct BatchOptions {
     BookLayout Book;
     // Read once per maze after drawing, from the worker threads: must be safe to call concurrently.
     LocalClock Clock = ReadLocalClock;
+    // The manifest's path when the run writes one (through Ready and Record): no maze takes its
+    // name, and the book may not be the same file. Its directory must exist once Ready returns.
+    std::string ManifestPath;
     // Called once everything the run needs has been found (the range checked, the directory, the
     // font, the book's temporary file made), before the first maze is made: the place to create
     // files that must exist before any maze.
     std::function<void()> Ready;
-    // Called once, right before the first maze's files are put in place: the place to publish
-    // files whose names the mazes must not take.
-    std::function<void()> BeforeFirstMaze;
     // Called right after each maze's files are in place, before it is reported as written (the
-    // manifest's row). When it raises, the maze's files are removed again and the run fails.
+    // manifest's row; the first call is the place to publish files that must only appear with a
+    // maze). When it raises, the maze's files are removed again and the run fails.
     std::function<void(const WrittenMaze&)> Record;
     // Asked between two mazes, on the calling thread; true ends the run there (RunBatch returns
-    // false). Mazes dropped by the range count too, so a long search can be stopped.
+    // false). Mazes dropped by the range count too, so a long search can be stopped. Once the
+    // last maze is placed the book is finished whatever it says.
     std::function<bool()> StopRequested;
 };
 
@@ -107,8 +112,9 @@ void CheckSolutionRange(const BatchOptions& options);
 // finished mazes wait at any time, whatever the count. The first failure stops the workers and
 // passes on: the files written before it stay, and no partial file is left. Mazes are drawn and
 // dropped in a fixed order, so the files depend on the seed, shape, count and range, never on
-// the jobs. Returns true when all options.Count mazes were written, false when StopRequested
-// ended it.
+// the jobs. The workers and the coder's thread block SIGINT, SIGTERM, SIGHUP and SIGQUIT, so
+// these reach the calling thread. Returns true when all options.Count mazes were written (and
+// the book, if any, placed), false when StopRequested ended it before.
 bool RunBatch(const BatchOptions& options, const WrittenFile& written);
 
 } // namespace tessarin::batch

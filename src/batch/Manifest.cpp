@@ -34,14 +34,12 @@ Manifest::Manifest(const std::string& path)
     WriteLine(ManifestHeader);
 }
 
-void Manifest::Publish() {
+void Manifest::Add(const WrittenMaze& maze) {
+    WriteLine(ManifestRow(maze));
+    // The first row goes in before the file takes its name: an earlier manifest is replaced only
+    // by one that lists a maze.
     if (!FFile.Placed())
         FFile.ReplaceKeepOpen(PendingFile::Links::Refuse);
-}
-
-void Manifest::Add(const WrittenMaze& maze) {
-    Publish();
-    WriteLine(ManifestRow(maze));
 }
 
 void Manifest::WriteLine(const std::string& line) {

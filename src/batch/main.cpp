@@ -2,6 +2,7 @@
 // tessarin-batch: the Generate command without a window, for scripts and machines without a
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
+#include "Directories.h"
 #include "Exceptions.h"
 #include "HelpFormatter.h"
 #include "Manifest.h"
@@ -16,19 +17,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <new>
+#include <poll.h>
 #include <string>
+#include <sys/random.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -70,25 +73,18 @@ unsigned DefaultJobs() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// The run seed when none is given: the clock in nanoseconds.
-std::uint64_t SeedFromClockNanoseconds() {
-    // Seconds and nanoseconds apart, so the count wraps round instead of overflowing in 2262.
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-// Prints `paths` at once, each followed by `end` (a line end, or NUL for --null). A list that
-// misses a written file is a failure of the run like any other.
-void ListPaths(std::initializer_list<const std::string*> paths, char end) {
-    std::string list;
-    for (const std::string* path : paths)
-        if (!path->empty())
-            list += *path + end;
-    if (list.empty())
-        return; // a maze on a page of the book only
-    if (std::fwrite(list.data(), 1, list.size(), stdout) != list.size() || std::fflush(stdout) != 0)
-        throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
+// The run seed when none is given: drawn from the system's entropy, so that runs started at the
+// same moment draw different mazes.
+std::uint64_t SeedFromSystem() {
+    std::uint64_t seed = 0;
+    for (;;) {
+        const ssize_t got = ::getrandom(&seed, sizeof seed, 0);
+        if (got == static_cast<ssize_t>(sizeof seed))
+            return seed;
+        if (got < 0 && errno != EINTR)
+            throw tessarin::Exception("cannot draw a run seed from the system",
+                                      tessarin::SystemReason(errno));
+    }
 }
 
 // The signal that asked the run to stop, or 0. A file being written when it comes is finished,
@@ -98,32 +94,68 @@ volatile std::sig_atomic_t StopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) {
     StopSignal = signal;
-    std::signal(signal, SIG_DFL);
 }
 
 void CatchStopSignals() {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-#ifdef SIGHUP
-    std::signal(SIGHUP, OnStopSignal);
-#endif
-    // Past a file size limit (ulimit -f) a write fails, as on a full disk.
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Not restarted: a write blocked on a stalled pipe returns, and the run stops. Reset to the
+    // default once caught: the second signal ends the program.
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    // Past a file size limit (ulimit -f) a write fails, as on a full disk; onto a closed pipe too.
     tessarin::IgnoreFileSizeSignal();
+    tessarin::IgnoreBrokenPipeSignal();
 }
 
 // Raised between two files once a stop signal has come.
 class Interrupted : public tessarin::Exception {
 public:
-    Interrupted() : Exception("interrupted; the files written so far stay") {}
+    explicit Interrupted(bool listCut)
+        : Exception(listCut
+                        ? "interrupted; the files written so far stay, the last of them not listed: standard "
+                          "output took no more"
+                        : "interrupted; the files written so far stay") {}
 };
 
-// Whether two paths name one file, or would once made: compared as absolute paths with their
-// links resolved as far as they exist.
-bool SameFile(const std::string& one, const std::string& other) {
-    std::error_code error;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(one, error);
-    const std::filesystem::path b = std::filesystem::weakly_canonical(other, error);
-    return !error && a == b;
+// Set once a stop signal came while standard output took nothing: nothing more is listed.
+bool ListCut = false;
+
+// Prints `paths` at once, each followed by `end` (a line end, or NUL for --null). A list that
+// misses a written file is a failure of the run like any other, except after a stop signal,
+// when a reader that takes nothing (a stalled pipe) must not hold the run up: the list is then
+// cut. Written past the C library's buffer, so nothing is left behind to block the exit.
+void ListPaths(std::initializer_list<const std::string*> paths, char end) {
+    std::string list;
+    for (const std::string* path : paths)
+        if (!path->empty())
+            list += *path + end;
+    const char* data = list.data();
+    std::size_t left = ListCut ? 0 : list.size(); // none for a maze on a page of the book only
+    while (left > 0) {
+        // A signal interrupts the wait, and one that comes just before it is seen within the
+        // timeout. Once the descriptor is ready, a pipe takes PIPE_BUF bytes without blocking.
+        pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, 100);
+        if (polled <= 0) {
+            if (polled < 0 && errno != EINTR)
+                throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
+            if (StopSignal != 0) {
+                ListCut = true;
+                return;
+            }
+            continue;
+        }
+        const ssize_t written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(left, PIPE_BUF));
+        if (written < 0 && errno != EINTR)
+            throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
+        if (written > 0) {
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
 }
 
 int Fail(const std::string& message, const std::string& reason = {}) {
@@ -186,10 +218,11 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->transform(DecimalBetween(1, 1024));
     const CLI::Option* seedOption =
-        app.add_option("--seed", seed,
-                       "Run seed: the i-th maze drawn (from 0) has seed + i as its own seed, so the same options "
-                       "give the same files, and --seed S --count 1 makes the maze of seed S again (default: "
-                       "from the clock)")
+        app.add_option(
+               "--seed", seed,
+               "Run seed: the i-th maze drawn (from 0) has seed + i as its own seed, so the same options "
+               "give the same files, and --seed S --count 1 makes the maze of seed S again (default: "
+               "drawn from the system's entropy)")
             ->type_name("N")
             ->transform(DecimalBetween(0, std::numeric_limits<std::uint64_t>::max()));
     app.add_flag("--answers", options.Answers,
@@ -232,9 +265,14 @@ int main(int argc, char** argv) {
     app.add_flag("-0,--null", nullEnded,
                  "End each listed path with a NUL byte instead of a line end, as find -print0 does, for "
                  "directory names that hold line ends");
-    const CLI::Option* directoryOption = app.add_option("DIR", options.DirectoryText,
-                   "Output directory, used as typed; it must exist (default: the current directory)")
-        ->type_name("");
+    app.add_flag("-p,--parents", options.Parents,
+                 "Create DIR, and the directories of the book and the manifest, with any missing parents, as "
+                 "mkdir -p does");
+    const CLI::Option* directoryOption =
+        app.add_option(
+               "DIR", options.DirectoryText,
+               "Output directory; it must exist unless --parents is given (default: the current directory)")
+            ->type_name("");
 
     try {
         app.parse(argc, argv);
@@ -249,21 +287,24 @@ int main(int argc, char** argv) {
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
-    options.Seed = seedOption->count() > 0 ? seed : SeedFromClockNanoseconds();
 
     CatchStopSignals();
     try {
+        options.Seed = seedOption->count() > 0 ? seed : SeedFromSystem();
         // The manifest is made beside its name once the run has all it needs (a range some maze
         // can meet, the directory, the font), so a manifest that cannot be written fails the run
-        // before any maze; it takes its name just before the first maze does, so a run that
-        // writes no maze leaves an old manifest as it is. Each row is in it before its maze is
-        // listed; a maze whose row cannot be written is removed again with its key.
+        // before any maze; it takes its name with the first maze's row, once that maze's files
+        // are in place, so a run that writes no maze leaves an old manifest as it is. Each row is
+        // in it before its maze is listed; a maze whose row cannot be written is removed again
+        // with its key.
         std::unique_ptr<tessarin::batch::Manifest> manifest;
         if (options.Figures) {
-            if (bookOption->count() > 0 && SameFile(manifestPath, options.BookPath))
-                throw tessarin::Exception("the manifest and the book cannot be the same file: " + manifestPath);
-            options.Ready = [&] { manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath); };
-            options.BeforeFirstMaze = [&] { manifest->Publish(); };
+            options.ManifestPath = manifestPath;
+            options.Ready = [&] {
+                if (options.Parents)
+                    tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
+                manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
+            };
             options.Record = [&](const tessarin::batch::WrittenMaze& maze) { manifest->Add(maze); };
         }
         if (bookOption->count() > 0) {
@@ -283,19 +324,31 @@ int main(int argc, char** argv) {
             progress.Show(++written);
         });
         progress.Clear();
-        if (!finished)
-            throw Interrupted();
-        if (bookOption->count() > 0)
+        if (finished && bookOption->count() > 0)
             ListPaths({&options.BookPath}, nullEnded ? '\0' : '\n');
         if (manifest)
             manifest->Close();
+        // A signal during the last maze, or the book's last pages, still ends the run as a stop.
+        if (!finished || StopSignal != 0)
+            throw Interrupted(ListCut);
     } catch (const Interrupted& interrupted) {
         Fail(interrupted.Message());
         return 128 + StopSignal;
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {
-        return Fail(error.Message(), error.Reason());
+        Fail(error.Message(), error.Reason());
+        if (!options.Parents && error.Reason() == tessarin::SystemReason(ENOENT)) {
+            const bool missing =
+                tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
+                (bookOption->count() > 0 &&
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(options.BookPath))) ||
+                (options.Figures &&
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
+            if (missing)
+                std::cerr << ProgramName << ": use --parents (-p) to create missing directories\n";
+        }
+        return 1;
     } catch (const std::bad_alloc&) {
         return Fail(tessarin::EOutOfMemory().Message());
     } catch (const std::exception& error) {

@@ -279,7 +279,9 @@ TEST_P(AnswerKeyTest, TheKeyMarksTheOnlyWayAndTheManifestCountsTrue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, AnswerKeyTest, testing::Values(512, 768, 1024),
-                         [](const testing::TestParamInfo<int>& side) { return std::to_string(side.param); });
+                         [](const testing::TestParamInfo<int>& side) {
+                             return "Side" + std::to_string(side.param);
+                         });
 
 TEST(AnswerKeyTest, AManifestSeedMakesTheSameFilesAgainWhateverTheJobs) {
     const test::TempDir one, four, again;
@@ -408,7 +410,9 @@ TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
     std::ofstream(elsewhere.Path() / "target") << "kept";
     fs::create_symlink(elsewhere.Path() / "target", elsewhere.Path() / "link");
     const std::vector<std::pair<std::string, std::string>> cases{
-        {(elsewhere.Path() / "missing" / "m.csv").string(), "を作成できません: No such file or directory"},
+        {(elsewhere.Path() / "missing" / "m.csv").string(),
+         "を作成できません: No such file or directory\n"
+         "tessarin-batch: use --parents (-p) to create missing directories"},
         {(elsewhere.Path() / "taken").string(), "を作成できません: Is a directory"},
         {(elsewhere.Path() / "fifo").string(), "を作成できません: not a regular file"},
         {(elsewhere.Path() / "link").string(), "を作成できません: a symbolic link"},

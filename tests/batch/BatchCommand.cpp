@@ -56,6 +56,8 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     else if (stdoutTarget.How == StdoutTarget::OnFile)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutTarget.File.c_str(), O_WRONLY, 0);
+    else if (stdoutTarget.How == StdoutTarget::OnDescriptor)
+        posix_spawn_file_actions_adddup2(&actions, stdoutTarget.Descriptor, STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);

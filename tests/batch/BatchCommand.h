@@ -24,11 +24,12 @@ std::string ReadText(const std::filesystem::path& path);
 // The number of line ends in a file.
 std::size_t LineCount(const std::filesystem::path& path);
 
-// Where the program's stdout goes: caught in a file (Outcome::Out), closed, or onto the file at
-// `File` (opened for writing, such as /dev/full).
+// Where the program's stdout goes: caught in a file (Outcome::Out), closed, onto the file at
+// `File` (opened for writing, such as /dev/full), or onto the test's open `Descriptor` (a pipe).
 struct StdoutTarget {
-    enum Kind { Caught, Closed, OnFile } How = Caught;
+    enum Kind { Caught, Closed, OnFile, OnDescriptor } How = Caught;
     std::string File;
+    int Descriptor = -1;
 };
 
 // Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.

@@ -260,8 +260,90 @@ TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
 
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, "");
-    EXPECT_EQ(outcome.Err, "tessarin-batch: ディレクトリ " + missing + " を開けません: No such file or directory\n");
+    EXPECT_EQ(outcome.Err, "tessarin-batch: ディレクトリ " + missing +
+                               " を開けません: No such file or directory\n"
+                               "tessarin-batch: use --parents (-p) to create missing directories\n");
     EXPECT_TRUE(fs::is_empty(dir.Path())) << "the directory is not created";
+}
+
+TEST(BatchCommandTest, AMissingDirectoryOfTheBookOrTheManifestFailsWithTheHint) {
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inside(dir.Path());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--book", "books/b.pdf"}, {"--manifest", "lists/m.csv", "out"}}) {
+        const Outcome outcome = RunBatchCommand(arguments);
+        EXPECT_EQ(outcome.ExitCode, 1) << arguments[0];
+        EXPECT_EQ(outcome.Out, "") << arguments[0];
+        EXPECT_NE(
+            outcome.Err.find(": No such file or directory\ntessarin-batch: use --parents (-p) to create "
+                             "missing directories\n"),
+            std::string::npos)
+            << outcome.Err;
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << arguments[0];
+    }
+}
+
+// With --parents, DIR, the book's directory and the manifest's are made with their parents, each
+// elsewhere; the listing and the manifest name the files as DIR was typed, with one separator.
+TEST(BatchCommandTest, ParentsMakesEveryDirectoryTheRunWritesInto) {
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inside(dir.Path());
+    const Outcome outcome =
+        RunBatchCommand({"-p", "--seed", "7", "--count", "2", "--answers", "--book", "books/2026/b.pdf",
+                         "--manifest", "lists/new/m.csv", "out/mazes/"});
+
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "");
+    const std::vector<std::string> lines = outcome.OutLines();
+    ASSERT_EQ(lines.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i].rfind("out/mazes/maze", 0), 0u) << lines[i];
+    EXPECT_EQ(lines[4], "books/2026/b.pdf");
+    EXPECT_TRUE(fs::is_regular_file("books/2026/b.pdf"));
+    const std::string manifest = ReadText("lists/new/m.csv");
+    EXPECT_NE(manifest.find("\n" + lines[0] + "," + lines[1] + ","), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("//"), std::string::npos) << manifest;
+    EXPECT_EQ(test::DirectoryEntries("out/mazes").size(), 4u);
+
+    // Again into the same directories: they exist now, and that is no failure.
+    EXPECT_EQ(RunBatchCommand({"--parents", "--seed", "7", "out/mazes"}).ExitCode, 0);
+}
+
+TEST(BatchCommandTest, ParentsFailsOnAFileInTheWayAndWritesNothing) {
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inside(dir.Path());
+    std::FILE* const file = std::fopen("plain", "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+
+    const Outcome outcome = RunBatchCommand({"--parents", "plain/out"});
+
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot create directory plain/out: Not a directory\n");
+    EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{"plain"});
+}
+
+// A directory typed with separators at its end lists its files with one separator.
+TEST(BatchCommandTest, ListedPathsHaveOneSeparatorAfterTheDirectory) {
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inside(dir.Path());
+    fs::create_directory("out");
+    const std::string absolute = fs::absolute("out").string();
+    for (const auto& [typed, listed] :
+         std::vector<std::pair<std::string, std::string>>{{"out", "out/"},
+                                                          {"out/", "out/"},
+                                                          {"out//", "out/"},
+                                                          {"./out/", "./out/"},
+                                                          {absolute + "/", absolute + "/"}}) {
+        const Outcome outcome = RunBatchCommand({"--seed", "1", "--answers", typed});
+        ASSERT_EQ(outcome.ExitCode, 0) << typed << ": " << outcome.Err;
+        ASSERT_EQ(outcome.OutLines().size(), 2u) << typed;
+        for (const std::string& path : outcome.OutLines()) {
+            EXPECT_EQ(path.rfind(listed + "maze", 0), 0u) << typed << " listed " << path;
+            EXPECT_TRUE(fs::is_regular_file(path)) << path;
+        }
+    }
 }
 
 // The run in-process, with the clock under the test's control.

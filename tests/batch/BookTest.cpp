@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/mount.h>
 #include <thread>
 #include <vector>
 
@@ -209,6 +210,14 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
          "tessarin-batch: the manifest and the book cannot be the same file: " + manifest},
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "\xff\xfe"},
          "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "a surrogate \xed\xa0\x80"},
+         "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "past U+10FFFF \xf4\x90\x80\x80"},
+         "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "overlong \xc0\xaf \xe0\x80\xaf"},
+         "tessarin-batch: the title is not UTF-8 text"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "cut short \xe3\x81"},
+         "tessarin-batch: the title is not UTF-8 text"},
         {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "b5"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "3"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "0"}, ""},
@@ -234,6 +243,42 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
         EXPECT_EQ(outcome.Out, "");
         EXPECT_EQ(dir.FileNames(), std::vector<std::string>{}) << "nothing written, not even a temporary";
     }
+}
+
+// The manifest and the book named by two paths of one directory, through a link or a bind mount:
+// still one file, refused before anything is written.
+TEST(BookTest, TheManifestAndTheBookAreComparedAsFilesNotPaths) {
+    const test::TempDir dir;
+    const fs::path real = dir.Path() / "real", linked = dir.Path() / "linked",
+                   mounted = dir.Path() / "mounted";
+    fs::create_directory(real);
+    fs::create_directory(mounted);
+    fs::create_directory_symlink(real, linked);
+    const bool bound = mount(real.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    struct Unmount {
+        const fs::path& Path;
+        bool Bound;
+        ~Unmount() {
+            if (Bound)
+                umount(Path.c_str());
+        }
+    } unmount{mounted, bound};
+    std::vector<fs::path> others{linked};
+    if (bound)
+        others.push_back(mounted);
+    for (const fs::path& other : others) {
+        SCOPED_TRACE(other.filename().string());
+        const std::string manifest = (other / "x.pdf").string();
+        const Outcome outcome = RunBatchCommand(
+            {"--count", "2", "--manifest", manifest, "--book", (real / "x.pdf").string(), dir.Str()});
+        EXPECT_EQ(outcome.ExitCode, 1);
+        EXPECT_EQ(outcome.Err,
+                  "tessarin-batch: the manifest and the book cannot be the same file: " + manifest + "\n");
+        EXPECT_TRUE(fs::is_empty(real));
+        EXPECT_TRUE(dir.FileNames().empty());
+    }
+    if (!bound)
+        GTEST_SKIP() << "no bind mount here: checked through the link only";
 }
 
 // A run stopped part way leaves no book, not even a torn one, and the book of an earlier run

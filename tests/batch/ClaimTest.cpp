@@ -121,11 +121,13 @@ TEST_P(ObstacleTest, IsPassedOverAndLeftAsItWas) {
     std::unique_ptr<batch::Manifest> manifest;
     const fs::path taken = dir.Path() / "maze0307210503-2.jpg";
     options.Ready = [&] { manifest = std::make_unique<batch::Manifest>(manifestPath); };
-    options.BeforeFirstMaze = [&] {
-        manifest->Publish();
-        GetParam().Plant(taken, outside.Path(), manifestPath);
+    // Planted once the first maze is in place, with the manifest: the second maze is next.
+    options.Record = [&](const batch::WrittenMaze& maze) {
+        const bool first = !fs::exists(manifestPath);
+        manifest->Add(maze);
+        if (first)
+            GetParam().Plant(taken, outside.Path(), manifestPath);
     };
-    options.Record = [&](const batch::WrittenMaze& maze) { manifest->Add(maze); };
     std::vector<std::pair<std::string, std::string>> written;
     batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
         written.emplace_back(maze.MazePath, maze.AnswerPath);

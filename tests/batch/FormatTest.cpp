@@ -213,7 +213,7 @@ TEST_P(PresetCellsTest, CellsOfAPresetMakeTheSameFilesAsItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Presets, PresetCellsTest, testing::ValuesIn(SizePresets),
                          [](const testing::TestParamInfo<SizePreset>& param) {
-                             return std::to_string(param.param.Side);
+                             return "Side" + std::to_string(param.param.Side);
                          });
 
 // The vector files name their creation date from the maze's clock reading, so they repeat like

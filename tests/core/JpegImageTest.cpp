@@ -246,7 +246,11 @@ TEST_P(JpegFrameTest, FrameSizeIsThePictureSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, JpegFrameTest,
                          ::testing::Values(FrameCase{512, 512}, FrameCase{768, 768}, FrameCase{1024, 1024},
-                                           FrameCase{37, 300}, FrameCase{1, 1}));
+                                           FrameCase{37, 300}, FrameCase{1, 1}),
+                         [](const testing::TestParamInfo<FrameCase>& param) {
+                             return std::to_string(param.param.Width) + "x" +
+                                    std::to_string(param.param.Height);
+                         });
 
 // Decoded again, each wall block comes back dark and each room light, at its own place: rows
 // top to bottom and columns left to right, the blocks straddling the 16-pixel units as in a maze.

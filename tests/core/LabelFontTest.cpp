@@ -210,8 +210,14 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Faces, LabelFontDrawing,
                          testing::Values(FaceCase{"Terminal", 96}, FaceCase{"Terminal", 120},
-                                         FaceCase{"DejaVu Sans Mono", 96},
-                                         FaceCase{"DejaVu Sans Mono", 144}));
+                                         FaceCase{"DejaVu Sans Mono", 96}, FaceCase{"DejaVu Sans Mono", 144}),
+                         [](const testing::TestParamInfo<FaceCase>& param) {
+                             std::string name;
+                             for (const char* c = param.param.Family; *c != '\0'; ++c)
+                                 if (*c != ' ')
+                                     name += *c;
+                             return name + "At" + std::to_string(param.param.PixelsPerInch);
+                         });
 
 TEST_P(LabelFontDrawing, PaintsOnlyBlackInsideTheTextCellWithTheCapitalsFromRowY) {
     for (const char* text : {"START", "GOAL", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}) {

@@ -194,7 +194,9 @@ TEST_P(MakeMazeTest, StaleStorageIsClearedFirst) {
 
 INSTANTIATE_TEST_SUITE_P(AllPresets, MakeMazeTest,
                          testing::Values(SizeChoice::Size512, SizeChoice::Size768, SizeChoice::Size1024),
-                         [](const auto& testInfo) { return std::to_string(PresetFor(testInfo.param).Side); });
+                         [](const auto& testInfo) {
+                             return "Side" + std::to_string(PresetFor(testInfo.param).Side);
+                         });
 
 TEST(MakeMazeScriptTest, UpIntoAWallIsRefusedAndDrawnAgainFromTheSameRange) {
     const SizePreset& preset = PresetFor(SizeChoice::Size512);

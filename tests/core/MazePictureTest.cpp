@@ -125,11 +125,13 @@ protected:
     int Side = GetParam().Side;
 };
 
-INSTANTIATE_TEST_SUITE_P(Presets, DrawMazeTest,
-                         testing::Values(MazeCase{512, 1, 488, 492, 496, 492},
-                                         MazeCase{512, 20240307, 488, 492, 496, 492},
-                                         MazeCase{768, 2, 744, 748, 752, 748},
-                                         MazeCase{1024, 3, 1000, 1004, 1008, 1004}));
+INSTANTIATE_TEST_SUITE_P(
+    Presets, DrawMazeTest,
+    testing::Values(MazeCase{512, 1, 488, 492, 496, 492}, MazeCase{512, 20240307, 488, 492, 496, 492},
+                    MazeCase{768, 2, 744, 748, 752, 748}, MazeCase{1024, 3, 1000, 1004, 1008, 1004}),
+    [](const testing::TestParamInfo<MazeCase>& param) {
+        return "Side" + std::to_string(param.param.Side) + "Seed" + std::to_string(param.param.Seed);
+    });
 
 TEST_P(DrawMazeTest, EveryWallBlockIsBlackAndEveryOtherPixelWhiteApartFromTheLabels) {
     const Raster labels = LabelsOnly(Side, Font96());

@@ -42,6 +42,14 @@ constexpr std::string_view TemporaryEnding = ".tessarin-tmp";
 // Room kept for the dot, the digits and the ending within a file system's 255 bytes of name.
 constexpr std::size_t LongestNameInTemporary = 200;
 
+bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
 bool HasNul(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
 }
@@ -141,20 +149,28 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
     return OutputDirectory(std::move(impl));
 }
 
-OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
+std::string::size_type LastSeparator(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
 #ifdef _WIN32
     const std::string::size_type backslash = path.rfind('\\');
     if (backslash != std::string::npos && (slash == std::string::npos || backslash > slash))
         slash = backslash;
 #endif
+    return slash;
+}
+
+std::string DirectoryTextOf(const std::string& path) {
+    const std::string::size_type slash = LastSeparator(path);
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::string& name) {
     auto impl = std::make_unique<Impl>();
-    if (slash == std::string::npos) {
-        name = path;
-    } else {
-        name = path.substr(slash + 1);
-        impl->Text = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-    }
+    impl->Text = DirectoryTextOf(path);
+    const std::string::size_type slash = LastSeparator(path);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
     // The file system would see only the text before a NUL byte: another file than the one named.
     if (HasNul(path) || name.empty())
         throw EFCreateError(path, SystemReason(EINVAL));
@@ -171,7 +187,16 @@ bool OutputDirectory::SameAs(const OutputDirectory& other) const {
 }
 
 std::string OutputDirectory::PathOf(std::string_view name) const {
-    return OutputPath(FImpl->Text, name);
+    // A text that ends in separators ("out/", "/") keeps the first of them and gets no other.
+    const std::string& text = FImpl->Text;
+    std::size_t end = text.size();
+    while (end > 0 && IsSeparator(text[end - 1]))
+        --end;
+    if (end == text.size())
+        return OutputPath(text, name);
+    std::string path = text.substr(0, end + 1);
+    path += name;
+    return path;
 }
 
 void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& file) const {
@@ -211,6 +236,7 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
     if (FName.empty() || HasNul(FName) || FName.find('/') != std::string::npos)
         throw EFCreateError(FDisplayPath, SystemReason(EINVAL));
     const int dir = directory.Handle().Descriptor;
+    const bool namedByTemporary = FDisplayPath.empty();
     for (int attempt = 0; attempt < 100; ++attempt) {
         FTemporaryName = TemporaryNameFor(FName);
         FDescriptor =
@@ -218,6 +244,8 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
         if (FDescriptor >= 0 || (errno != EEXIST && errno != EINTR))
             break;
     }
+    if (namedByTemporary)
+        FDisplayPath = directory.PathOf(FTemporaryName);
     if (FDescriptor < 0)
         throw EFCreateError(FDisplayPath, SystemReason(errno));
     struct stat status {};

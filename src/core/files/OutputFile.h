@@ -26,6 +26,12 @@ inline constexpr char DirectorySeparator = '/';
 // The directory text exactly as given, the separator and the name; the name alone for an empty text.
 std::string OutputPath(const std::string& directoryText, std::string_view fileName);
 
+// The last separator in `path`, or npos.
+std::string::size_type LastSeparator(const std::string& path);
+// The directory text of a file path: the text before its last separator ("" for a bare name,
+// "/" for a file in the root).
+std::string DirectoryTextOf(const std::string& path);
+
 // A directory held open: names are resolved against it, so moving or replacing the directory
 // while it is held cannot send files elsewhere.
 class OutputDirectory {
@@ -41,7 +47,8 @@ public:
     OutputDirectory& operator=(OutputDirectory&&) noexcept;
     ~OutputDirectory();
 
-    // The path of `name` in it as the user sees it: the text, the separator and the name.
+    // The path of `name` in it as the user sees it: the text, the separator and the name, with no
+    // second separator after a text that ends in one ("out/" gives "out/name", "/" gives "/name").
     std::string PathOf(std::string_view name) const;
 
     // Removes `name` if it is still the file that `file` placed there; raises EInOutError with the
@@ -74,8 +81,10 @@ public:
     enum class Links { Replace, Refuse };
 
     // Creates a new temporary in `directory` for a file to be called `name` (its name says so).
-    // `displayPath` names the file in messages. Raises EFCreateError(displayPath) when it cannot
-    // be created (a missing or protected directory, an invalid name).
+    // `displayPath` names the file in messages; empty, they name the temporary itself (a file
+    // whose final name is not known yet: a name it is offered may be taken). Raises
+    // EFCreateError(displayPath) when it cannot be created (a missing or protected directory, an
+    // invalid name).
     PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath);
     PendingFile(PendingFile&&) noexcept;
     PendingFile& operator=(PendingFile&&) noexcept;

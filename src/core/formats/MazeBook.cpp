@@ -34,6 +34,42 @@ std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage)
 
 namespace {
 
+// Whether `text` is well-formed UTF-8: each character in its shortest form, none a surrogate
+// (U+D800 to U+DFFF), none above U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t character = 0, lowest = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, character = lead & 0x1Fu, lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, character = lead & 0x0Fu, lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, character = lead & 0x07u, lowest = 0x10000;
+        } else {
+            return false; // a continuation byte, an overlong two-byte lead (C0, C1) or F5 to FF
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            character = character << 6 | (next & 0x3Fu);
+        }
+        if (character < lowest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 // The characters the pages' text uses besides the title.
 constexpr std::string_view PageCharacters = "0123456789 :,\u00b7 pageseedanswr";
 
@@ -171,9 +207,7 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     Impl& book = *FImpl;
     if (!IsMazesPerPage(layout.PerPage))
         throw Exception("a page holds 1, 2, 4 or 6 mazes, not " + std::to_string(layout.PerPage));
-    int characters = 0, widest = 0;
-    if (FcUtf8Len(reinterpret_cast<const FcChar8*>(layout.Title.data()),
-                  static_cast<int>(layout.Title.size()), &characters, &widest) == FcFalse)
+    if (!IsUtf8(layout.Title))
         throw Exception("the title is not UTF-8 text");
     book.Columns = layout.PerPage >= 4 ? 2 : 1;
     book.Rows = layout.PerPage / book.Columns;

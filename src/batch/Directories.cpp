@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "Directories.h"
+
+#include "Exceptions.h"
+#include "files/OutputFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tessarin::batch {
+
+void MakeDirectories(const std::string& text) {
+    // The file system would see only the text before a NUL byte; opening the directory refuses it.
+    if (text.empty() || text.find('\0') != std::string::npos)
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(text), error);
+    if (error)
+        throw EInOutError("cannot create directory " + text, SystemReason(error.value()));
+}
+
+bool DirectoryIsMissing(const std::string& text) {
+    if (text.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::status(std::filesystem::path(text), error).type() ==
+           std::filesystem::file_type::not_found;
+}
+
+} // namespace tessarin::batch

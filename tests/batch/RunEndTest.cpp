@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+// How a run of tessarin-batch ends when its world gives way: a reader that goes away or stalls, a
+// stop signal at the last maze, a full disk, a manifest that cannot take the first row; and
+// unseeded runs started together. Whatever happens, every file it leaves is whole and accounted
+// for, no temporary stays, and the message says what went wrong.
+#include "BatchCommand.h"
+#include "JpegFile.h"
+#include "TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Outcome;
+using test::RunBatchCommand;
+
+std::string In(const fs::path& dir, const std::string& name) {
+    return (dir / name).string();
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+// Column `column` of every row of a manifest (no field of these tests needs quoting).
+std::vector<std::string> ManifestColumn(const fs::path& path, std::size_t column) {
+    std::vector<std::string> values;
+    const std::vector<std::string> lines = Split(test::ReadText(path), '\n');
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = Split(lines[i], ',');
+        if (fields.size() > column && !fields[column].empty())
+            values.push_back(fields[column]);
+    }
+    return values;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The paths of the files in `dir`: no temporary may be among them.
+std::vector<std::string> PathsIn(const test::TempDir& dir) {
+    std::vector<std::string> paths;
+    for (const std::string& name : test::DirectoryEntries(dir.Path())) {
+        EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+        paths.push_back(In(dir.Path(), name));
+    }
+    return paths;
+}
+
+void ExpectWholeJpeg(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 4u) << path;
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF) << path;
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9) << path << " ends before its end-of-image marker";
+}
+
+struct Pipe {
+    int Read = -1;
+    int Write = -1;
+    Pipe() {
+        int ends[2];
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        Read = ends[0];
+        Write = ends[1];
+    }
+    ~Pipe() {
+        CloseRead();
+        CloseWrite();
+    }
+    void CloseRead() {
+        if (Read >= 0)
+            close(Read);
+        Read = -1;
+    }
+    void CloseWrite() {
+        if (Write >= 0)
+            close(Write);
+        Write = -1;
+    }
+};
+
+// Whether the process has ended, without reaping it.
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+// --- a reader that goes away ---
+
+struct ClosedPipeCase {
+    const char* Name;
+    int LinesRead; // lines read before the reader goes away
+};
+
+void PrintTo(const ClosedPipeCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class ClosedPipeTest : public testing::TestWithParam<ClosedPipeCase> {};
+
+// The reader leaves, as `| head -1` does: the run fails with the reason instead of dying of
+// SIGPIPE, and leaves no temporary; every file it placed is in the manifest.
+TEST_P(ClosedPipeTest, FailsWithTheReasonAndLeavesNoTemporary) {
+    const test::TempDir dir, elsewhere;
+    const std::string manifest = In(elsewhere.Path(), "m.csv");
+    Pipe pipe;
+    if (GetParam().LinesRead == 0)
+        pipe.CloseRead();
+    const Outcome outcome = RunBatchCommand({"--seed", "1", "--count", "20000", "--cells", "5x5", "--answers",
+                                             "--manifest", manifest, "--jobs", "8", dir.Str()},
+                                            [&](pid_t, const fs::path&) {
+                                                pipe.CloseWrite();
+                                                for (int lines = 0; lines < GetParam().LinesRead;) {
+                                                    char c = 0;
+                                                    ASSERT_EQ(read(pipe.Read, &c, 1), 1);
+                                                    lines += c == '\n';
+                                                }
+                                                pipe.CloseRead();
+                                            },
+                                            false, {test::StdoutTarget::OnDescriptor, {}, pipe.Write});
+
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot write to standard output: Broken pipe\n");
+    std::vector<std::string> inManifest = ManifestColumn(manifest, 0);
+    const std::vector<std::string> answers = ManifestColumn(manifest, 1);
+    inManifest.insert(inManifest.end(), answers.begin(), answers.end());
+    EXPECT_EQ(Sorted(inManifest), PathsIn(dir));
+    for (const std::string& path : inManifest)
+        ExpectWholeJpeg(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, ClosedPipeTest,
+                         testing::Values(ClosedPipeCase{"GoneBeforeTheFirstPath", 0},
+                                         ClosedPipeCase{"GoneAfterTheFirstPath", 1}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// --- a stop signal while the reader takes nothing ---
+
+struct StallCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // before the directory; "BOOK" stands for the book's path
+    bool Book;
+};
+
+void PrintTo(const StallCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class StalledPipeTest : public testing::TestWithParam<StallCase> {};
+
+// Standard output is a pipe that is full and never read. Once a maze is in place the run waits
+// to list it; a SIGTERM then ends it with 143 all the same, the maze stays, and with a book of
+// that one maze the book is finished and placed too.
+TEST_P(StalledPipeTest, AStopSignalEndsTheRunAndKeepsWhatIsPlaced) {
+    const test::TempDir dir, elsewhere;
+    const std::string book = In(elsewhere.Path(), "b.pdf");
+    Pipe pipe;
+    ASSERT_GT(fcntl(pipe.Write, F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(fcntl(pipe.Write, F_SETFL, O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    while (write(pipe.Write, filler.data(), filler.size()) > 0) {
+    }
+    ASSERT_EQ(fcntl(pipe.Write, F_SETFL, 0), 0);
+
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().Arguments)
+        arguments.push_back(argument == "BOOK" ? book : argument);
+    arguments.push_back(dir.Str());
+    const Outcome outcome =
+        RunBatchCommand(arguments,
+                        [&](pid_t pid, const fs::path&) {
+                            const auto placed = [&] {
+                                for (const auto& entry : fs::directory_iterator(dir.Path()))
+                                    if (!entry.path().filename().string().starts_with("."))
+                                        return true;
+                                return false;
+                            };
+                            while (!placed() && !HasEnded(pid))
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            kill(pid, SIGTERM);
+                        },
+                        false, {test::StdoutTarget::OnDescriptor, {}, pipe.Write});
+
+    EXPECT_EQ(outcome.ExitCode, 128 + SIGTERM) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "tessarin-batch: interrupted; the files written so far stay, the last of them not "
+                           "listed: standard output took no more\n");
+    const std::vector<std::string> placed = PathsIn(dir);
+    EXPECT_FALSE(placed.empty());
+    for (const std::string& path : placed)
+        ExpectWholeJpeg(path);
+    if (GetParam().Book) {
+        const std::string pdf = test::ReadText(book);
+        EXPECT_TRUE(pdf.starts_with("%PDF-")) << "no book";
+        EXPECT_NE(pdf.rfind("%%EOF"), std::string::npos) << "the book is not finished";
+    }
+    EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()),
+              GetParam().Book ? std::vector<std::string>{"b.pdf"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StalledPipeTest,
+    testing::Values(StallCase{"ALongRun", {"--count", "100000", "--cells", "5x5", "--jobs", "2"}, false},
+                    StallCase{"TheLastMazeWithItsBook",
+                              {"--count", "1", "--size", "1024", "--answers", "--book", "BOOK"},
+                              true}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// --- a full disk ---
+
+struct FullDiskCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+};
+
+void PrintTo(const FullDiskCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class FullDiskTest : public testing::TestWithParam<FullDiskCase> {};
+
+// The disk fills up while workers write mazes ahead of the ones listed: the message names the
+// file that failed, never one the run listed and kept.
+TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
+    const test::TempDir dir;
+    const fs::path disk = dir.Path() / "disk";
+    fs::create_directory(disk);
+    if (mount("tessarin-test", disk.c_str(), "tmpfs", 0, "size=100k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        const fs::path& Disk;
+        ~Unmount() { umount(Disk.c_str()); }
+    } unmount{disk};
+
+    std::vector<std::string> arguments = GetParam().Arguments;
+    arguments.push_back(disk.string());
+    const Outcome outcome = RunBatchCommand(arguments);
+
+    EXPECT_EQ(outcome.ExitCode, 1);
+    const std::string start = "tessarin-batch: ファイル ";
+    const std::string::size_type end = outcome.Err.find(" に書き込めません: No space left on device\n");
+    ASSERT_TRUE(outcome.Err.starts_with(start) && end != std::string::npos) << outcome.Err;
+    const std::string named = outcome.Err.substr(start.size(), end - start.size());
+    const std::vector<std::string> listed = outcome.OutLines();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), named), 0) << named << " was listed as written";
+    EXPECT_FALSE(fs::exists(named)) << named;
+    std::vector<std::string> onDisk;
+    for (const std::string& name : test::DirectoryEntries(disk)) {
+        EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+        onDisk.push_back(In(disk, name));
+    }
+    EXPECT_EQ(Sorted(listed), onDisk);
+    for (const std::string& path : listed)
+        ExpectWholeJpeg(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FullDiskTest,
+    testing::Values(FullDiskCase{"OneJob", {"--seed", "1", "--count", "5", "--jobs", "1"}},
+                    FullDiskCase{"FourJobsWithKeys",
+                                 {"--seed", "1", "--count", "20", "--jobs", "4", "--answers"}}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// --- a manifest that must survive ---
+
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FBefore);
+        rlimit lowered = FBefore;
+        lowered.rlim_cur = bytes;
+        FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FBefore); }
+    bool Set() const { return FSet; }
+
+private:
+    rlimit FBefore{};
+    bool FSet = false;
+};
+
+struct FirstMazeCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    bool LongDirectory; // the output directory's path is over 1,000 characters
+};
+
+void PrintTo(const FirstMazeCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class FirstMazeFailsTest : public testing::TestWithParam<FirstMazeCase> {};
+
+// Under a file size limit of 1 KiB the first maze, or its row, cannot be written: no maze is
+// kept, and the manifest of an earlier run stays exactly as it was.
+TEST_P(FirstMazeFailsTest, AnEarlierManifestStays) {
+    const test::TempDir dir, elsewhere;
+    const std::string manifest = In(elsewhere.Path(), "m.csv");
+    const std::string old = "maze_file,answer_file\nold,row\n";
+    std::ofstream(manifest) << old;
+    fs::path out = dir.Path();
+    if (GetParam().LongDirectory)
+        for (int i = 0; i < 10; ++i)
+            out /= std::string(100, static_cast<char>('a' + i));
+    fs::create_directories(out);
+
+    std::vector<std::string> arguments = GetParam().Arguments;
+    arguments.insert(arguments.end(), {"--manifest", manifest, out.string()});
+    Outcome outcome;
+    {
+        const ScopedFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        outcome = RunBatchCommand(arguments);
+    }
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Err.find("に書き込めません: File too large"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_EQ(test::ReadText(manifest), old);
+    EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()), std::vector<std::string>{"m.csv"});
+    EXPECT_EQ(test::DirectoryEntries(out), std::vector<std::string>{}) << "the maze is taken back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FirstMazeFailsTest,
+    testing::Values(
+        FirstMazeCase{"TheRowDoesNotFit", {"--seed", "1", "--cells", "5x5", "--format", "png"}, true},
+        FirstMazeCase{"TheMazeDoesNotFit", {"--seed", "1", "--count", "3", "--answers"}, false}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+// --- unseeded runs at once ---
+
+// Eight runs started together without --seed draw their seeds far apart: no run's mazes come
+// near another's (a seed read from the clock would put them all within a second's nanoseconds).
+TEST(UnseededRunsTest, RunsStartedTogetherNeverShareASeed) {
+    constexpr int runs = 8;
+    const test::TempDir dir;
+    std::vector<std::thread> threads;
+    std::vector<Outcome> outcomes(runs);
+    for (int i = 0; i < runs; ++i) {
+        const fs::path out = dir.Path() / std::to_string(i);
+        fs::create_directory(out);
+        threads.emplace_back([&, i, out] {
+            outcomes[i] = RunBatchCommand({"--count", "50", "--cells", "5x5", "--manifest",
+                                           In(dir.Path(), std::to_string(i) + ".csv"), out.string()});
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::set<std::uint64_t> seeds;
+    std::vector<std::uint64_t> firsts;
+    for (int i = 0; i < runs; ++i) {
+        ASSERT_EQ(outcomes[i].ExitCode, 0) << outcomes[i].Err;
+        const std::vector<std::string> column = ManifestColumn(In(dir.Path(), std::to_string(i) + ".csv"), 3);
+        ASSERT_EQ(column.size(), 50u);
+        for (const std::string& seed : column)
+            EXPECT_TRUE(seeds.insert(std::stoull(seed)).second) << "seed " << seed << " twice";
+        firsts.push_back(std::stoull(column.front()));
+    }
+    for (int a = 0; a < runs; ++a)
+        for (int b = 0; b < runs; ++b)
+            if (a != b) {
+                EXPECT_GT(firsts[a] - firsts[b], std::uint64_t{1} << 32) << "runs " << a << " and " << b;
+            }
+}
+
+} // namespace
+} // namespace tessarin
