@@ -37,6 +37,10 @@ std::ostream& operator<<(std::ostream& out, const GreyCase& c) {
     return out << c.Name;
 }
 
+std::uint8_t Noise(std::int32_t, std::int32_t, MazeRandom& random) {
+    return static_cast<std::uint8_t>(random.RandomRange(0, 256));
+}
+
 const GreyCase GreyCases[] = {
     // Every level, each in blocks of its own; the sizes leave blocks cut by the right and bottom
     // edges, and MCUs with no block of their own, which libjpeg pads.
@@ -44,22 +48,10 @@ const GreyCase GreyCases[] = {
      [](std::int32_t x, std::int32_t y, MazeRandom&) {
          return static_cast<std::uint8_t>(x / 8 + 16 * (y / 8));
      }},
-    {"Noise1x1", 1, 1,
-     [](std::int32_t, std::int32_t, MazeRandom& r) {
-         return static_cast<std::uint8_t>(r.RandomRange(0, 256));
-     }},
-    {"Noise9x7", 9, 7,
-     [](std::int32_t, std::int32_t, MazeRandom& r) {
-         return static_cast<std::uint8_t>(r.RandomRange(0, 256));
-     }},
-    {"Noise37x300", 37, 300,
-     [](std::int32_t, std::int32_t, MazeRandom& r) {
-         return static_cast<std::uint8_t>(r.RandomRange(0, 256));
-     }},
-    {"Noise256x256", 256, 256,
-     [](std::int32_t, std::int32_t, MazeRandom& r) {
-         return static_cast<std::uint8_t>(r.RandomRange(0, 256));
-     }},
+    {"Noise1x1", 1, 1, Noise},
+    {"Noise9x7", 9, 7, Noise},
+    {"Noise37x300", 37, 300, Noise},
+    {"Noise256x256", 256, 256, Noise},
     // What answer keys are made of: black, white and the path's mid-grey in bands of four rows
     // and in random mixtures, and steps between neighbouring levels.
     {"KeyBands", 200, 136,
