@@ -5,13 +5,13 @@
 #include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
+#include "files/FileSink.h"
 #include "files/OutputFile.h"
 #include "formats/MazeFormat.h"
 #include "formats/MazeJpegCoder.h"
 #include "maze/MazeDescription.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
-#include "picture/Raster.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,12 +180,15 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
     return coder.get().get();
 }
 
-// A temporary in `directory` for the file `name`, holding `bytes`, closed. Its failures name the
-// temporary: the name it will have is not known until the writer claims one.
-PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name,
-                           const std::vector<std::uint8_t>& bytes) {
+// A temporary in `directory` for the file `name`, its bytes written by `write` into a sink,
+// closed. Its failures name the temporary: the name it will have is not known until the writer
+// claims one.
+template <class Write>
+PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
     PendingFile file(directory, name, {});
-    file.Write(bytes);
+    FileSink sink(file);
+    write(sink);
+    sink.Flush();
     file.Close();
     return file;
 }
@@ -195,6 +198,7 @@ struct WorkShared {
     const BatchOptions& Options;
     const MazeWriters& Writers;
     const SharedCoder& Coder;
+    bool WaitForCoder; // the coder costs less than one picture: no maze goes without it
     const OutputDirectory& Directory;
 };
 
@@ -206,7 +210,6 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
     const MazeShape shape = options.Shape;
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
     const MazeGrid grid{shape.Width, shape.Height, cells.data()};
-    Raster picture;
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.Figures || RangeIsSet(options);
     std::uint64_t index = 0;
@@ -223,15 +226,19 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
             maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
             if (maze.Kept) {
                 MazeWriters writers = shared.Writers;
-                writers.Coder = ReadyCoder(shared.Coder);
+                writers.Coder = shared.WaitForCoder ? shared.Coder.get().get() : ReadyCoder(shared.Coder);
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
-                    const MazeFileBytes files =
-                        MakeMazeFiles(writers, {shape, grid, path}, options.Answers, picture, maze.Time);
+                    const MazeDescription description{shape, grid, path};
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
-                    maze.Files.Maze = WriteTemporary(shared.Directory, name, files.Maze);
+                    maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
+                        WriteMazeFile(writers, description, false, file, maze.Time);
+                    });
                     if (options.Answers)
-                        maze.Files.Answer = WriteTemporary(shared.Directory, AnswerFileName(name), files.Answer);
+                        maze.Files.Answer =
+                            WriteTemporary(shared.Directory, AnswerFileName(name), [&](ByteSink& file) {
+                                WriteMazeFile(writers, description, true, file, maze.Time);
+                            });
                 }
                 if (!options.BookPath.empty())
                     maze.Cells = cells;
@@ -457,10 +464,19 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         if (manifestDirectory.SameAs(directory))
             reserved.insert(name);
     }
-    // The coder costs about two libjpeg encodes to make, so a run of a few mazes does without.
+    // The coder is made when it costs less than coding the run's pictures with libjpeg: a run of a
+    // few small mazes does without. Where it costs less than one picture (a grid beyond the
+    // presets), the workers wait for it; otherwise libjpeg codes the first mazes meanwhile.
     SharedCoder coder;
-    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && options.Count * (options.Answers ? 2 : 1) > 2)
+    const std::uint64_t pictures =
+        std::min<std::uint64_t>(options.Count, std::numeric_limits<std::uint32_t>::max()) *
+        (options.Answers ? 2 : 1);
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(options.Shape.PictureWidth()) * options.Shape.PictureHeight();
+    const std::uint64_t setup = MazeJpegCoder::SetupPixels(options.Shape);
+    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && pictures * pixels > setup)
         coder = StartCoder(font, options.Shape);
+    const bool waitForCoder = coder.valid() && setup < pixels;
 
     const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
 
@@ -472,7 +488,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     Pipeline pipeline(draws, 4 * jobs);
     Workers workers(pipeline);
     for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, directory});
+        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, waitForCoder, directory});
 
     UniqueNames names;
     std::vector<std::uint64_t> bookSeeds; // the answer pages' mazes, made again from their seeds

@@ -104,7 +104,7 @@ using WrittenFile = std::function<void(const WrittenMaze& maze)>;
 // (an empty range included), so a run that could never finish is refused before it starts.
 void CheckSolutionRange(const BatchOptions& options);
 
-// Makes options.Count mazes with options.Jobs workers, each with its own picture and random
+// Makes options.Count mazes with options.Jobs workers, each with its own random
 // stream (the label font, which drawing only reads, is shared). Each worker writes its maze and
 // answer key as temporaries in the output directory, held open for the run; the calling thread
 // takes the mazes in order and claims their names: the first free name of the maze's sequence

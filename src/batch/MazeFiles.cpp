@@ -3,9 +3,10 @@
 
 #include "Exceptions.h"
 #include "Generate.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/PngImage.h"
-#include "picture/MazePicture.h"
+#include "picture/MazeBands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,39 +16,30 @@ namespace tessarin::batch {
 
 namespace {
 
-// The raster formats: the picture drawn as the window draws it, then encoded; the answer key is
-// the same picture with its path marked.
-MazeFileBytes MakeRasterFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
-                              Raster& picture) {
-    MazeFileBytes files;
-    const bool jpeg = writers.Format == MazeFormat::Jpeg;
-    const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
-    if (jpeg && writers.Coder != nullptr) {
-        // From the grid and the path alone: no picture is drawn.
-        files.Maze = writers.Coder->Encode(maze.Grid, {});
-        if (answers)
-            files.Answer = writers.Coder->Encode(maze.Grid, path);
-        return files;
+// The raster formats: the picture the window draws, encoded; the answer key is the same picture
+// with its path marked.
+void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std::vector<MazeCell>& path,
+                     ByteSink& file) {
+    if (writers.Format == MazeFormat::Jpeg && writers.Coder != nullptr) {
+        writers.Coder->Encode(grid, path, file); // from the grid and the path alone
+        return;
     }
-    DrawMazePicture(picture, maze.Grid, *writers.Font);
-    files.Maze = jpeg ? EncodeJpeg(picture, MazeJpegQuality) : EncodePng(picture);
-    if (!answers)
-        return files;
-    DrawSolution(picture, path);
-    // A key's coefficients by libjpeg's C rule, whichever libjpeg codes the mazes.
-    files.Answer = jpeg ? EncodeGreyJpeg(picture, MazeJpegQuality) : EncodePng(picture);
-    return files;
+    MazeBands picture(grid, *writers.Font, path);
+    if (writers.Format != MazeFormat::Jpeg)
+        EncodePng(picture, file);
+    else if (path.empty())
+        EncodeJpeg(picture, MazeJpegQuality, file);
+    else // a key's coefficients by libjpeg's C rule, whichever libjpeg codes the mazes
+        EncodeGreyJpeg(picture, MazeJpegQuality, file);
 }
 
 // The vector formats read the grid: no picture is drawn.
-std::vector<std::uint8_t> VectorFile(const MazeWriters& writers, const MazeDescription& maze,
-                                     const std::string& created) {
-    MemorySink sink;
+void WriteVectorFile(const MazeWriters& writers, const MazeDescription& maze, const std::string& created,
+                     ByteSink& file) {
     if (writers.Format == MazeFormat::Svg)
-        WriteSvg(maze, *writers.VectorFace, sink);
+        WriteSvg(maze, *writers.VectorFace, file);
     else
-        WritePdf(maze, *writers.VectorFace, sink, created);
-    return std::move(sink.Bytes);
+        WritePdf(maze, *writers.VectorFace, file, created);
 }
 
 } // namespace
@@ -59,32 +51,30 @@ std::string IsoDateTime(const LocalTime& time) {
     return text;
 }
 
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
-                            Raster& picture, const LocalTime& time) {
-    if (FormatRow(writers.Format).NeedsPicture)
-        return MakeRasterFiles(writers, maze, answers, picture);
-    const std::string created = IsoDateTime(time);
-    MazeFileBytes files;
-    files.Maze = VectorFile(writers, {maze.Shape, maze.Grid, {}}, created);
-    if (answers)
-        files.Answer = VectorFile(writers, maze, created);
-    return files;
+void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool answerKey, ByteSink& file,
+                   const LocalTime& time) {
+    if (FormatRow(writers.Format).NeedsPicture) {
+        WriteRasterFile(writers, maze.Grid,
+                        answerKey ? std::vector<MazeCell>(maze.Path.begin(), maze.Path.end())
+                                  : std::vector<MazeCell>{},
+                        file);
+        return;
+    }
+    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}}, IsoDateTime(time),
+                    file);
 }
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
-    const std::uint64_t pixels = static_cast<std::uint64_t>(shape.PictureWidth()) * shape.PictureHeight();
+    const std::uint64_t rowBytes = 3 * static_cast<std::uint64_t>(shape.PictureWidth());
     const std::uint64_t cells = static_cast<std::uint64_t>(shape.Width) * shape.Height;
     const bool raster = FormatRow(format).NeedsPicture;
-    // A line-art JPEG takes about a tenth of a byte a pixel, a PNG far less, a vector file some
-    // bytes per wall cell; the estimates allow several times that.
-    const std::uint64_t file = raster ? pixels / 2 : 8 * cells;
-    // The worker's picture (a JPEG's too, until the run's coder is ready), for a JPEG key coded
-    // without the coder the coefficients EncodeGreyJpeg holds (3 bytes a pixel), the cells, one
-    // maze's files in memory before they go to their temporaries, and the grids of the four mazes
-    // it may have waiting for the writer (kept for a book's pages).
-    const bool jpegKeys = answers && format == MazeFormat::Jpeg;
-    return (raster ? 3 * pixels : 0) + (jpegKeys ? 3 * pixels : 0) + 5 * cells + file * (answers ? 2 : 1) +
-           (1u << 20);
+    // A raster file is made a band at a time: the band, libjpeg's or libpng's rows, and the JPEG
+    // coder's block states (a byte a cell) or the path's cells by row. The vector writers hold
+    // some bytes per wall cell. The files go to their temporaries as they are made.
+    const std::uint64_t file = raster ? 128 * rowBytes + 2 * cells : 8 * cells;
+    // The worker's cells, its path and the solver's marks with answers, and the grids of the four
+    // mazes it may have waiting for the writer (kept for a book's pages).
+    return file + (answers ? 9 : 3) * cells + (1u << 20);
 }
 
 std::uint64_t PhysicalMemory() {

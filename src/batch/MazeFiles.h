@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What a worker makes of one maze: the bytes of its file and of its answer key, in the run's
-// format, and how many workers the machine's memory holds at a size.
+// What a worker makes of one maze: its file and its answer key's, in the run's format, and how
+// many workers the machine's memory holds at a size.
 #pragma once
 
 #include "Generate.h"
@@ -9,17 +9,11 @@
 #include "formats/VectorMaze.h"
 #include "maze/MazeDescription.h"
 #include "picture/LabelFont.h"
-#include "picture/Raster.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace tessarin::batch {
-
-struct MazeFileBytes {
-    std::vector<std::uint8_t> Maze;
-    std::vector<std::uint8_t> Answer; // empty unless asked for
-};
 
 // The writers a run shares between its workers (all are only read while mazes are made).
 struct MazeWriters {
@@ -32,12 +26,12 @@ struct MazeWriters {
     const VectorLabelFace* VectorFace = nullptr;
 };
 
-// The maze's file and, when `answers`, its answer key's (maze.Path is then its solution). Raster
-// formats draw into `picture` (a JPEG only without a coder), which is left holding the answer
-// key or the maze. `time` is the
-// clock reading the file's name comes from, the PDF's creation date.
-MazeFileBytes MakeMazeFiles(const MazeWriters& writers, const MazeDescription& maze, bool answers,
-                            Raster& picture, const LocalTime& time);
+// Writes the maze's file into `file` as it is made, or with `answerKey` its answer key's (maze.Path
+// is then its solution). Raster formats draw their picture a band at a time (a JPEG with a coder
+// not even that), so memory grows with the picture's width only. `time` is the clock reading the
+// file's name comes from, the PDF's creation date. Passes on what the sink raises.
+void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool answerKey, ByteSink& file,
+                   const LocalTime& time);
 
 // "2026-12-23T15:30:57": the clock reading as ISO 8601 local time.
 std::string IsoDateTime(const LocalTime& time);

@@ -7,6 +7,7 @@
 #include "JpegFile.h"
 #include "Manifest.h"
 #include "TempDir.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"

@@ -261,10 +261,11 @@ TEST(CellsTest, SolutionRangeMessageNamesTheCells) {
     }
 }
 
-TEST(CellsTest, WorkersAreFewerWhenTheirPicturesWouldNotFitInMemory) {
+TEST(CellsTest, WorkersAreFewerWhenTheirMazesWouldNotFitInMemory) {
     const MazeShape largest{MostCells, MostCells};
     const std::uint64_t perWorker = batch::BytesPerWorker(largest, MazeFormat::Jpeg, true);
-    EXPECT_GT(perWorker, 6ull * 32032 * 32032) << "at least the picture and a key's coefficients";
+    EXPECT_GT(perWorker, 4ull * MostCells * MostCells) << "at least the cells";
+    EXPECT_LT(perWorker, 3ull * 32016 * 32032 / 8) << "the picture is made in bands";
     EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 0), 15u) << "memory not known";
     EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 6 * perWorker), 3u);
     EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, perWorker), 1u);

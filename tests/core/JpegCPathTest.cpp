@@ -3,6 +3,8 @@
 // turns libjpeg-turbo's SIMD code off (JSIMD_FORCENONE=1) before libjpeg is first used, so
 // EncodeJpeg here gives the C code's bytes, which the keys must equal on every machine.
 #include "Generate.h"
+#include "formats/ByteSink.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/MazeJpegCoder.h"
 #include "maze/MazeGrid.h"
@@ -120,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MazeKeyCPathTest,
                                     std::to_string(c.Shape.Height) + "_" + std::to_string(c.PixelsPerInch);
                          });
 
-// Keys made every way the program makes them, the coder's fast way and its plain way, and the
-// maze beside them, each against libjpeg's C code.
+// Keys made every way the program makes them, the coder's fast way and its plain way, in memory
+// and into a sink, and the maze beside them, each against libjpeg's C code.
 TEST_P(MazeKeyCPathTest, KeysAndMazesAreLibjpegsCCode) {
     const auto [shape, pixelsPerInch] = GetParam();
     const LabelFont& font = FaceAt(pixelsPerInch);
@@ -145,6 +147,12 @@ TEST_P(MazeKeyCPathTest, KeysAndMazesAreLibjpegsCCode) {
         EXPECT_EQ(coder.Encode(grid, path), key);
         EXPECT_EQ(failed.Encode(grid, path), key);
         EXPECT_EQ(coder.Encode(grid, {}), maze);
+        // Into a sink: the fast way as it goes, the plain way from a picture drawn in bands.
+        for (const MazeJpegCoder* way : {&coder, &failed}) {
+            MemorySink sink;
+            way->Encode(grid, path, sink);
+            EXPECT_EQ(sink.Bytes, key) << (way == &coder ? "fast" : "plain") << " way into a sink";
+        }
     }
 }
 

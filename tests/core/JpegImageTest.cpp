@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "TempDir.h"
+#include "formats/GreyJpeg.h"
 
 #include <array>
 #include <cstdio>

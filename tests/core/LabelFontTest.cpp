@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -95,16 +97,20 @@ TEST(LabelFontFind, FallsBackToAMonospaceFaceForAFamilyNotInstalled) {
 class ScopedFontConfig {
 public:
     explicit ScopedFontConfig(const std::string& rules) {
-        const std::filesystem::path file = FDir.Path() / "fonts.conf";
-        std::ofstream(file) << "<?xml version=\"1.0\"?>\n"
-                               "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                               "<fontconfig>\n"
-                            << rules
-                            << "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
-                               "</fontconfig>\n";
+        Write(rules);
         if (const char* previous = std::getenv("FONTCONFIG_FILE"))
             FPrevious = previous;
-        setenv("FONTCONFIG_FILE", file.c_str(), 1);
+        setenv("FONTCONFIG_FILE", (FDir.Path() / "fonts.conf").c_str(), 1);
+    }
+    // The set-up's file written again with other rules.
+    void Write(const std::string& rules) const {
+        std::ofstream(FDir.Path() / "fonts.conf")
+            << "<?xml version=\"1.0\"?>\n"
+               "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               "<fontconfig>\n"
+            << rules
+            << "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+               "</fontconfig>\n";
     }
     ~ScopedFontConfig() {
         if (FPrevious.empty())
@@ -159,6 +165,103 @@ TEST(LabelFontFind, WithoutDejaVuSansMonoTooTakesTheSystemsMonospaceFace) {
     const LabelFont font = LabelFont::Find("Tessarin No Such Face", 7, 96);
     EXPECT_EQ(font.FontFile(), FcMatch("%{file}", "monospace"));
     EXPECT_EQ(font.PixelHeight(), 9);
+}
+
+const char* const RejectDejaVuSansMono =
+    "  <selectfont><rejectfont>\n"
+    "    <pattern><patelt name=\"family\"><string>DejaVu Sans Mono</string></patelt></pattern>\n"
+    "  </rejectfont></selectfont>\n";
+
+// Sets an environment variable (nullptr: removes it) until the end of the scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : FName(name) {
+        if (const char* previous = std::getenv(name))
+            FPrevious = previous;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (FPrevious)
+            setenv(FName.c_str(), FPrevious->c_str(), 1);
+        else
+            unsetenv(FName.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string FName;
+    std::optional<std::string> FPrevious;
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A lookup keeps its face in the user's cache; the next one takes it from there, until something
+// the lookup read changes: then fontconfig is asked again, so the face stays fontconfig's answer.
+TEST(LabelFontCache, TheKeptFaceServesUntilTheConfigurationChanges) {
+    const test::TempDir cache;
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", cache.Str().c_str());
+    const ScopedFontConfig config("");
+    const std::string looked = LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile();
+    ASSERT_EQ(std::filesystem::path(looked).filename().string(), "DejaVuSansMono.ttf");
+    const std::filesystem::path entry = cache.Path() / "tessarin" / "label-faces" / "Tessarin_No_Such_Face-9";
+    const std::string kept = ReadText(entry);
+    ASSERT_NE(kept.find("face 0 " + looked + "\n"), std::string::npos) << kept;
+
+    // The entry names another face: a lookup that takes it shows the cache is read.
+    const std::string other = FcMatch("%{file}", "IPAGothic");
+    ASSERT_FALSE(other.empty());
+    std::string doctored = kept;
+    doctored.replace(doctored.find(looked), looked.size(), other);
+    std::ofstream(entry) << doctored;
+    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile(), other);
+    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 120).FontFile(), looked)
+        << "another size: its own entry";
+
+    // The configuration file changes: looked up again, and the new answer kept.
+    config.Write(RejectDejaVuSansMono);
+    const std::string monospace = FcMatch("%{file}", "monospace");
+    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile(), monospace);
+    EXPECT_NE(ReadText(entry).find("face 0 " + monospace + "\n"), std::string::npos);
+    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile(), monospace);
+
+    // Another locale is another key.
+    config.Write("");
+    const ScopedVariable locale("LC_ALL", "ja_JP.UTF-8");
+    std::ofstream(entry) << doctored;
+    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile(), looked);
+}
+
+// A cache that cannot be read or written never fails a lookup, nor changes its answer.
+TEST(LabelFontCache, ACacheThatCannotBeUsedChangesNothing) {
+    const test::TempDir dir;
+    const std::string expected = LabelFont::Find("Terminal", 7, 96).FontFile();
+    {
+        const ScopedVariable cacheHome("XDG_CACHE_HOME", nullptr);
+        const ScopedVariable home("HOME", nullptr);
+        EXPECT_EQ(LabelFont::Find("Terminal", 7, 96).FontFile(), expected) << "no home";
+    }
+    std::ofstream(dir.Path() / "file") << "not a directory";
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", (dir.Path() / "file").c_str());
+    EXPECT_EQ(LabelFont::Find("Terminal", 7, 96).FontFile(), expected) << "the cache's place is a file";
+
+    // An entry cut short or of another program's making is looked up again and written anew.
+    const ScopedVariable ownCache("XDG_CACHE_HOME", dir.Str().c_str());
+    const std::filesystem::path entry = dir.Path() / "tessarin" / "label-faces" / "Terminal-9";
+    EXPECT_EQ(LabelFont::Find("Terminal", 7, 96).FontFile(), expected);
+    const std::string kept = ReadText(entry);
+    for (const std::string& broken :
+         {kept.substr(0, kept.size() / 2), kept.substr(0, kept.size() - 4), std::string("garbage\n")}) {
+        std::ofstream(entry) << broken;
+        EXPECT_EQ(LabelFont::Find("Terminal", 7, 96).FontFile(), expected) << broken.size();
+        EXPECT_EQ(ReadText(entry), kept);
+    }
 }
 
 TEST(LabelFontFind, RefusesASizeOfNoPixels) {

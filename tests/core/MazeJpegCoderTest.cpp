@@ -2,6 +2,8 @@
 #include "formats/MazeJpegCoder.h"
 
 #include "Generate.h"
+#include "PictureFixtures.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
@@ -25,31 +27,12 @@
 namespace tessarin {
 namespace {
 
-// Gives every cell of the grid a state drawn at random, a wall, open or on the path (returned),
-// whatever a maze could hold.
-std::vector<MazeCell> RandomCellStates(const MazeGrid& grid, RandomSource& random) {
-    std::vector<MazeCell> path;
-    for (std::int32_t y = 0; y < grid.MazeHeight; ++y)
-        for (std::int32_t x = 0; x < grid.MazeWidth; ++x) {
-            const std::int32_t draw = random.RandomRange(0, 3);
-            grid.At(x, y) = draw == 1 ? WallCell : OpenCell;
-            if (draw == 2)
-                path.push_back({x, y});
-        }
-    return path;
-}
+using test::RandomCellStates;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The batch's font, and one whose labels reach down into the grid's first rows of cells.
-const LabelFont& Font96() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
-    return font;
-}
-const LabelFont& TallFont() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 240);
-    return font;
-}
+using test::Font96;
+using test::TallFont;
 
 // One coder per shape and font, made once: each costs a few encodes.
 const MazeJpegCoder& EncoderFor(MazeShape shape, const LabelFont& font = Font96()) {

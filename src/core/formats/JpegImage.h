@@ -2,6 +2,8 @@
 // JPEG encoding with libjpeg: baseline JFIF, 4:2:0, floating-point DCT, the standard tables.
 #pragma once
 
+#include "formats/ByteSink.h"
+#include "picture/PictureRows.h"
 #include "picture/Raster.h"
 
 #include <cstdint>
@@ -18,13 +20,16 @@ inline constexpr int MazeJpegQuality = 50;
 // running out inside the library or while the output grows). Precondition: 1 <= quality <= 100.
 std::vector<std::uint8_t> EncodeJpeg(const Raster& picture, int quality);
 
-// The same stream for a grey picture (every pixel R = G = B, as an answer key), but with the DCT
-// coefficients computed here by IJG libjpeg's rule for its float DCT (FloatDct) rather than by the
-// libjpeg build that is linked, so the bytes are the same on every machine: EncodeJpeg's bytes
-// when libjpeg runs its plain C code (JSIMD_FORCENONE=1 for libjpeg-turbo). libjpeg writes the
-// stream from the coefficients, which it holds for the whole picture (3 bytes a pixel).
-// Raises EJPEG as EncodeJpeg does, and std::invalid_argument for a pixel that is not grey.
-std::vector<std::uint8_t> EncodeGreyJpeg(const Raster& picture, int quality);
+// The same bytes, the picture read a band at a time and the bytes handed on to `sink` as they are
+// made (a buffer of 64 KiB at a time). Raises EJPEG as above, and passes on what the sink raises;
+// the sink may then hold the first part of the stream.
+void EncodeJpeg(PictureRows& picture, int quality, ByteSink& sink);
+
+// The bytes EncodeJpeg writes before the entropy-coded data of a width x height picture (SOI to
+// the end of SOS), found by libjpeg from its first row: the same for every picture of that size.
+// Raises EJPEG as EncodeJpeg does. Precondition: a picture of at least 16 rows, so the first row
+// writes no data.
+std::vector<std::uint8_t> JpegHeader(std::int32_t width, std::int32_t height, int quality);
 
 // The JPEG image object: a picture and a compression quality, saved as one file. It reads the
 // picture in place when it encodes (a copy of the pixels would add a few percent to every save),

@@ -164,7 +164,7 @@ Magnitude MagnitudeOf(int value) {
 // The AC coefficients of one block (natural order) as the baseline coder writes them: runs of
 // zeros before each nonzero one (ZRL for each 16), the end of block after the last. Nothing when
 // the table lacks a symbol or a coefficient is out of range, where libjpeg would fail.
-bool CodeAc(const JCOEF* natural, const CodeTable& ac, BitString& bits) {
+template <class Bits> bool CodeAc(const JCOEF* natural, const CodeTable& ac, Bits& bits) {
     int run = 0;
     for (int k = 1; k < 64; ++k) {
         const int value = natural[ZigzagToNatural[k]];
@@ -252,6 +252,48 @@ std::optional<BlockCoder> MakeCoder(std::span<const std::int16_t> coefficients, 
     const std::size_t mcuBits = 4 * (longestDc + mostBits) + cb->Length + cr->Length;
     coder.McuBound = 2 * (mcuBits / 8 + 1) + 8;
     return coder;
+}
+
+std::optional<AnyBlockCoder> AnyBlockCoder::Make(const StreamHeader& header) {
+    const std::optional<CodeTable> dc = MakeCodes(header.Dc[header.DcTable[0]]);
+    const std::optional<CodeTable> ac = MakeCodes(header.Ac[header.AcTable[0]]);
+    const std::optional<CodeTable> cbDc = MakeCodes(header.Dc[header.DcTable[1]]);
+    const std::optional<CodeTable> cbAc = MakeCodes(header.Ac[header.AcTable[1]]);
+    const std::optional<CodeTable> crDc = MakeCodes(header.Dc[header.DcTable[2]]);
+    const std::optional<CodeTable> crAc = MakeCodes(header.Ac[header.AcTable[2]]);
+    if (!dc || !ac || !cbDc || !cbAc || !crDc || !crAc || (*dc)[0].Length == 0 || (*ac)[0].Length == 0 ||
+        (*cbDc)[0].Length == 0 || (*cbAc)[0].Length == 0 || (*crDc)[0].Length == 0 || (*crAc)[0].Length == 0)
+        return std::nullopt;
+    AnyBlockCoder coder;
+    coder.FDc = *dc;
+    coder.FAc = *ac;
+    coder.FEdge = {(*dc)[0].Bits << (*ac)[0].Length | (*ac)[0].Bits, (*dc)[0].Length + (*ac)[0].Length};
+    coder.FFlatChroma = {(*cbDc)[0].Bits << (*cbAc)[0].Length | (*cbAc)[0].Bits,
+                         (*cbDc)[0].Length + (*cbAc)[0].Length};
+    coder.FFlatChromaCr = {(*crDc)[0].Bits << (*crAc)[0].Length | (*crAc)[0].Bits,
+                           (*crDc)[0].Length + (*crAc)[0].Length};
+    return coder;
+}
+
+bool AnyBlockCoder::PutLuma(ScanWriter& writer, std::span<const std::int16_t, 64> block) {
+    const int difference = block[0] - FLastDc;
+    FLastDc = block[0];
+    const Magnitude m = MagnitudeOf(difference);
+    const Code code = FDc[m.Category];
+    if (m.Category > 11 || code.Length == 0)
+        return false;
+    writer.Put(code.Bits, code.Length);
+    writer.Put(m.Extra, m.Category);
+    return CodeAc(block.data(), FAc, writer);
+}
+
+void AnyBlockCoder::PutEdgeLuma(ScanWriter& writer) const {
+    writer.Put(FEdge.Bits, FEdge.Length);
+}
+
+void AnyBlockCoder::PutFlatChroma(ScanWriter& writer) const {
+    writer.Put(FFlatChroma.Bits, FFlatChroma.Length);
+    writer.Put(FFlatChromaCr.Bits, FFlatChromaCr.Length);
 }
 
 namespace {

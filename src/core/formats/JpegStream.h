@@ -5,6 +5,8 @@
 // the blocks show; MazeJpegCoder decides which block goes where.
 #pragma once
 
+#include "formats/ByteSink.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -96,6 +98,9 @@ public:
         }
     }
 
+    // The whole bytes written so far.
+    std::size_t Written() const { return static_cast<std::size_t>(FNext - FOutput.data()); }
+
     // Precondition: length <= 32, bits < 2^length.
     void Put(std::uint32_t bits, std::uint32_t length) {
         FBuffer = FBuffer << length | bits;
@@ -104,6 +109,13 @@ public:
             FCount -= 32;
             PutWord(static_cast<std::uint32_t>(FBuffer >> FCount));
         }
+    }
+
+    // Hands the whole bytes written so far on to `sink` and starts the output again from its
+    // beginning; the bits of a byte not yet whole stay.
+    void Drain(ByteSink& sink) {
+        sink.Write(std::span<const std::uint8_t>(FOutput.data(), FNext));
+        Point(0);
     }
 
     // Pads the last byte with ones, as libjpeg does, and returns the bytes written in all.
@@ -153,16 +165,51 @@ private:
     std::uint32_t FCount = 0;  // below 32 between calls
 };
 
-// A whole stream: the header, the scan of blocksAcross x blocksDown luma blocks whose coded kinds
+// Codes luma blocks of any coefficients one after another, as libjpeg's baseline coder does
+// (the DC as a difference from the block before), and flat chroma blocks: for pictures whose
+// blocks are not known beforehand. One coder per stream.
+class AnyBlockCoder {
+public:
+    // The most bytes one MCU (four luma blocks and two chroma ones) can take, stuffing included.
+    static constexpr std::size_t McuBound = 4096;
+
+    // Nothing when the stream's tables cannot code a flat chroma block.
+    static std::optional<AnyBlockCoder> Make(const StreamHeader& header);
+
+    // The next luma block (natural order). False where libjpeg would fail: a coefficient the
+    // tables have no code for (the writer then holds part of the block).
+    bool PutLuma(ScanWriter& writer, std::span<const std::int16_t, 64> block);
+    // A block libjpeg adds past the picture's right or bottom edge to fill an MCU: the DC of the
+    // luma block before it, every AC coefficient zero.
+    void PutEdgeLuma(ScanWriter& writer) const;
+    // A Cb and a Cr block, every coefficient zero.
+    void PutFlatChroma(ScanWriter& writer) const;
+
+private:
+    CodeTable FDc{}, FAc{};
+    Code FEdge; // DC difference 0 and the end of block
+    Code FFlatChroma, FFlatChromaCr;
+    int FLastDc = 0;
+};
 
 // A block with no coded kind.
 inline constexpr std::uint16_t NoBlock = 0xffff;
 
-// blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind.
+// Bytes a stream written into a sink gathers before it hands them on.
+inline constexpr std::size_t SinkChunk = 1 << 18;
+
+// A whole stream: the header, the scan of blocksAcross x blocksDown luma blocks whose coded kinds
+// blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind. With a
+// sink, the bytes go there as they are made, a row of MCUs at a time once SinkChunk have gathered,
+// and the stream returned is empty; a block without a kind then leaves the sink with part of the
+// stream, so the caller must know beforehand that every block has one.
 template <class BlockAt>
 std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::uint8_t> header,
                                  std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
-                                 BlockAt blockAt) {
+                                 BlockAt blockAt, ByteSink* sink = nullptr) {
+    if (sink != nullptr)
+        sizeHint =
+            std::min(sizeHint, SinkChunk + static_cast<std::size_t>(blocksAcross) / 2 * coder.McuBound);
     Bytes output(std::max(sizeHint, header.size() + coder.McuBound + 2));
     std::copy(header.begin(), header.end(), output.begin());
     ScanWriter writer(output, header.size());
@@ -187,13 +234,18 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
             writer.Put(coder.Cb.Bits, coder.Cb.Length);
             writer.Put(coder.Cr.Bits, coder.Cr.Length);
         }
+        if (sink != nullptr && writer.Written() >= SinkChunk)
+            writer.Drain(*sink);
     }
     writer.Reserve(8); // at most 31 bits and the padding left, each byte perhaps stuffed
     const std::size_t size = writer.Finish();
     output.resize(size + 2);
     output[size] = 0xff;
     output[size + 1] = 0xd9;
-    return output;
+    if (sink == nullptr)
+        return output;
+    sink->Write(output);
+    return Bytes{};
 }
 
 struct Coefficients {

@@ -4,9 +4,11 @@
 #include "formats/MazeJpegCoder.h"
 
 #include "formats/FloatDct.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/JpegStream.h"
 #include "maze/Random.h"
+#include "picture/MazeBands.h"
 #include "picture/MazePicture.h"
 
 #include <algorithm>
@@ -88,11 +90,6 @@ bool Grey(const BlockPixels& pixels) {
     return true;
 }
 
-// The plain way's encoder: libjpeg's for a maze, the coefficients of libjpeg's C rule for a key.
-Bytes PlainJpeg(const Raster& picture, const std::vector<MazeCell>& path) {
-    return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
-}
-
 // A picture's blocks: the different ones once each, and which of them lies at each place, row by
 // row. Nothing when they are more than a coded block's index can name.
 struct DrawnBlocks {
@@ -151,6 +148,9 @@ struct MazeJpegCoder::Tables {
     // Per kind: the coded block in a maze (libjpeg's coefficients), in an answer key (those of
     // libjpeg's C rule), or NoBlock.
     std::vector<std::uint16_t> MazeKinds, KeyKinds;
+    // The blocks under a label (FirstKind not 0), row by row: the only ones whose kind may have
+    // no coded block.
+    std::vector<std::uint32_t> LabelPlaces;
     std::size_t SizeHint = 0;
 
     // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
@@ -159,25 +159,85 @@ struct MazeJpegCoder::Tables {
     std::optional<std::vector<std::uint8_t>> CellStates(const MazeGrid& grid,
                                                         const std::vector<MazeCell>& path) const;
 
-    // The coded block at (bx, by), NoBlock when none fits; `kinds` is MazeKinds or KeyKinds.
-    std::uint16_t BlockAt(const std::vector<std::uint8_t>& states, const std::vector<std::uint16_t>& kinds,
-                          std::int32_t bx, std::int32_t by) const {
-        const std::size_t at = static_cast<std::size_t>(by) * BlocksAcross + bx;
+    // The kind of block at place `at` (by * BlocksAcross + bx) in a maze or a key (`kinds`) whose
+    // cells are in these states.
+    std::uint16_t KindAt(const std::vector<std::uint8_t>& states, const std::vector<std::uint16_t>& kinds,
+                         std::size_t at) const {
         return kinds[FirstKind[at] + States * states[at] +
                      states[at + static_cast<std::size_t>(BlocksAcross)]];
     }
 
     // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
-    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
-        const std::optional<std::vector<std::uint8_t>> states = CellStates(grid, path);
-        if (!states)
-            return std::nullopt;
-        const std::vector<std::uint16_t>& kinds = path.empty() ? MazeKinds : KeyKinds;
-        return jpeg_stream::WriteStream(
-            Coder, Header, BlocksAcross, BlocksDown, SizeHint,
-            [&](std::int32_t bx, std::int32_t by) { return BlockAt(*states, kinds, bx, by); });
-    }
+    // With a sink the bytes go there (and the stream returned is empty); when nothing comes back,
+    // nothing has gone to the sink.
+    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
+                               ByteSink* sink = nullptr) const;
+
+    // These tables moved to a larger shape: the header libjpeg writes for its
+    // size, the blocks under "START" where they were, those under "GOAL" as far from the bottom
+    // right corner. Null when the labels' blocks do not lie in the two corners' quarters or the
+    // header does not fit.
+    std::unique_ptr<Tables> MovedTo(MazeShape shape) const;
 };
+
+namespace {
+
+// The shape the tables of larger shapes are learnt on: the smallest preset's, whose pictures cost
+// little to draw and to code and hold each label with room round it.
+constexpr MazeShape LearningShape{63, 61};
+static_assert(LearningShape.PictureWidth() == 512 && LearningShape.PictureHeight() == 512);
+
+// Shapes beyond the presets (the largest preset's picture is 1024 x 1024) learn on LearningShape:
+// coding one of their pictures costs more than learning there.
+bool LearnsElsewhere(MazeShape shape) {
+    return shape.Width >= LearningShape.Width && shape.Height >= LearningShape.Height &&
+           static_cast<std::uint64_t>(shape.PictureWidth()) * shape.PictureHeight() > 1024u * 1024u;
+}
+
+} // namespace
+
+std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape shape) const {
+    auto tables = std::make_unique<Tables>();
+    tables->BlocksAcross = shape.Width + 1;
+    tables->BlocksDown = shape.Height + 3;
+    tables->Header = JpegHeader(shape.PictureWidth(), shape.PictureHeight(), MazeJpegQuality);
+    // Each read as a stream of its own: the header and the end of image.
+    const auto parse = [](Bytes bytes) {
+        bytes.insert(bytes.end(), {0xff, 0xd9});
+        return jpeg_stream::ParseHeader(bytes);
+    };
+    const std::optional<jpeg_stream::StreamHeader> header = parse(tables->Header);
+    const std::optional<jpeg_stream::StreamHeader> learntHeader = parse(Header);
+    if (!header || !learntHeader || header->Size != tables->Header.size() ||
+        header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
+        header->Dc != learntHeader->Dc || header->Ac != learntHeader->Ac ||
+        header->DcTable != learntHeader->DcTable || header->AcTable != learntHeader->AcTable)
+        return nullptr;
+    const std::int32_t moveAcross = tables->BlocksAcross - BlocksAcross,
+                       moveDown = tables->BlocksDown - BlocksDown;
+    tables->FirstKind.assign(static_cast<std::size_t>(tables->BlocksAcross) * tables->BlocksDown, 0);
+    for (const std::uint32_t at : LabelPlaces) {
+        const auto bx = static_cast<std::int32_t>(at % static_cast<std::uint32_t>(BlocksAcross));
+        const auto by = static_cast<std::int32_t>(at / static_cast<std::uint32_t>(BlocksAcross));
+        const bool left = 2 * bx + 2 < BlocksAcross, right = 2 * bx > BlocksAcross;
+        const bool top = 2 * by + 2 < BlocksDown, bottom = 2 * by > BlocksDown;
+        if (!(left && top) && !(right && bottom))
+            return nullptr;
+        const std::size_t movedAt = left ? static_cast<std::size_t>(by) * tables->BlocksAcross + bx
+                                         : static_cast<std::size_t>(by + moveDown) * tables->BlocksAcross +
+                                               static_cast<std::size_t>(bx + moveAcross);
+        tables->FirstKind[movedAt] = FirstKind[at];
+        tables->LabelPlaces.push_back(static_cast<std::uint32_t>(movedAt));
+    }
+    std::sort(tables->LabelPlaces.begin(), tables->LabelPlaces.end());
+    tables->Coder = Coder;
+    tables->MazeKinds = MazeKinds;
+    tables->KeyKinds = KeyKinds;
+    const double scale = static_cast<double>(tables->BlocksAcross) * tables->BlocksDown /
+                         (static_cast<double>(BlocksAcross) * BlocksDown);
+    tables->SizeHint = static_cast<std::size_t>(static_cast<double>(SizeHint) * scale);
+    return tables;
+}
 
 std::optional<std::vector<std::uint8_t>>
 MazeJpegCoder::Tables::CellStates(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
@@ -198,10 +258,29 @@ MazeJpegCoder::Tables::CellStates(const MazeGrid& grid, const std::vector<MazeCe
     return states;
 }
 
-MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck)
-    : FShape(shape), FFont(&font) {
-    if (!FastShape(shape))
-        return;
+std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
+                                                  ByteSink* sink) const {
+    const std::optional<std::vector<std::uint8_t>> states = CellStates(grid, path);
+    if (!states)
+        return std::nullopt;
+    const std::vector<std::uint16_t>& kinds = path.empty() ? MazeKinds : KeyKinds;
+    // Every plain kind has its block (the tables were made so), so only those under the labels
+    // may lack one.
+    for (const std::uint32_t at : LabelPlaces)
+        if (KindAt(*states, kinds, at) == NoBlock)
+            return std::nullopt;
+    const auto across = static_cast<std::size_t>(BlocksAcross);
+    return jpeg_stream::WriteStream(
+        Coder, Header, BlocksAcross, BlocksDown, SizeHint,
+        [&](std::int32_t bx, std::int32_t by) {
+            return KindAt(*states, kinds,
+                          static_cast<std::size_t>(by) * across + static_cast<std::size_t>(bx));
+        },
+        sink);
+}
+
+std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, const LabelFont& font,
+                                                            SelfCheck selfCheck) {
     auto tables = std::make_unique<Tables>();
     const std::int32_t across = shape.Width + 1, down = shape.Height + 3;
     tables->BlocksAcross = across;
@@ -221,7 +300,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedMaze);
     if (!answerBlocks || !header || header->Width != shape.PictureWidth() ||
         header->Height != shape.PictureHeight())
-        return;
+        return nullptr;
     tables->Header.assign(expectedMaze.begin(),
                           expectedMaze.begin() + static_cast<std::ptrdiff_t>(header->Size));
     if (selfCheck == SelfCheck::Fail)
@@ -253,13 +332,14 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
                 continue;
             const std::size_t at = static_cast<std::size_t>(by) * across + bx;
             underLabel[at] = true;
+            tables->LabelPlaces.push_back(static_cast<std::uint32_t>(at));
             tables->FirstKind[at] = static_cast<std::uint16_t>(Kinds * (labelBlocks.size() + 1));
             const LabelBlock block{bx, by, bx < w && by - UpperCellRow >= 0 && by - UpperCellRow < h,
                                    bx < w && by - LowerCellRow >= 0 && by - LowerCellRow < h};
             labelBlocks.push_back(block);
             mostCells = std::max(mostCells, int{block.Upper} + int{block.Lower});
             if (Kinds * (labelBlocks.size() + 1) >= NoBlock)
-                return;
+                return nullptr;
         }
     }
     const auto isUnderLabel = [&](std::int32_t bx, std::int32_t by) {
@@ -287,7 +367,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
             places.push_back({bx, by});
         }
     if (places.empty())
-        return;
+        return nullptr;
     const int plainPictures = static_cast<int>((Kinds + places.size() - 1) / places.size());
 
     // Every kind of block drawn the plain way. The blocks under a label take 3^n pictures where one
@@ -345,8 +425,10 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
                    PixelsOf(picture, block.X, block.Y));
         }
     }
-    if (!consistent)
-        return;
+    if (!consistent ||
+        !std::all_of(kindPixels.begin(), kindPixels.begin() + Kinds,
+                     [](const std::optional<BlockPixels>& pixels) { return pixels.has_value(); }))
+        return nullptr;
 
     // The different blocks once each, white first, then those of mazes, then those only answer keys
     // have (a half on the path).
@@ -361,7 +443,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
             if (!kindPixels[kind] || (upper == OnPath || lower == OnPath) != onPath)
                 continue;
             if (!Grey(*kindPixels[kind]))
-                return;
+                return nullptr;
             const auto found = std::find(distinct.begin(), distinct.end(), *kindPixels[kind]);
             pixelsOf[kind] = static_cast<std::uint16_t>(found - distinct.begin());
             if (found == distinct.end())
@@ -371,7 +453,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
             mazeBlocks = distinct.size();
     }
     if (mazeBlocks + distinct.size() >= NoBlock)
-        return;
+        return nullptr;
 
     // Two sets of coded blocks. A maze's are libjpeg's own, whatever its build: the coefficients of
     // the blocks of mazes read back from a picture of them, 16 blocks across (white where none is
@@ -404,7 +486,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     };
     if (!libjpegs.Shaped || !libjpegs.ChromaFlat || !sameTables(mazeSampleHeader) ||
         !sameTables(keySampleHeader))
-        return;
+        return nullptr;
     std::vector<std::int16_t> coefficients(
         libjpegs.Luma.begin(), libjpegs.Luma.begin() + static_cast<std::ptrdiff_t>(64 * mazeBlocks));
     const float_dct::Quantiser quantiser(header->LumaQuantiser);
@@ -417,7 +499,7 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     }
     std::optional<jpeg_stream::BlockCoder> coder = jpeg_stream::MakeCoder(coefficients, *header);
     if (!coder)
-        return;
+        return nullptr;
     tables->Coder = std::move(*coder);
     tables->MazeKinds.assign(kindPixels.size(), NoBlock);
     tables->KeyKinds.assign(kindPixels.size(), NoBlock);
@@ -442,33 +524,50 @@ MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck s
     };
     if (!sampleAgain(mazeSample, *mazeSampleHeader, mazeBlocks, 0) ||
         !sampleAgain(keySample, *keySampleHeader, distinct.size(), mazeBlocks))
-        return;
+        return nullptr;
     tables->SizeHint = expectedMaze.size() + expectedMaze.size() / 4;
     const std::optional<Bytes> mazeAgain = tables->Write(maze.Grid, {});
     if (!mazeAgain || *mazeAgain != expectedMaze)
-        return;
+        return nullptr;
     // The reference key: at every place the coded block made of the pixels drawn there. (Each
     // different block is coded once, so the same block means the same pixels.)
     std::vector<std::uint16_t> codedAnswerBlock;
     for (const BlockPixels& pixels : answerBlocks->Different) {
         const auto found = std::find(distinct.begin(), distinct.end(), pixels);
         if (found == distinct.end())
-            return;
+            return nullptr;
         codedAnswerBlock.push_back(static_cast<std::uint16_t>(mazeBlocks + (found - distinct.begin())));
     }
     const std::optional<std::vector<std::uint8_t>> answerStates = tables->CellStates(maze.Grid, solution);
     if (!answerStates)
-        return;
+        return nullptr;
     for (std::int32_t by = 0; by < down; ++by)
         for (std::int32_t bx = 0; bx < across; ++bx)
-            if (tables->BlockAt(*answerStates, tables->KeyKinds, bx, by) !=
+            if (tables->KindAt(*answerStates, tables->KeyKinds, static_cast<std::size_t>(by) * across + bx) !=
                 codedAnswerBlock[answerBlocks->At[static_cast<std::size_t>(by) * across + bx]])
-                return;
+                return nullptr;
     const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
     if (!answer)
-        return;
+        return nullptr;
     tables->SizeHint = std::max(tables->SizeHint, answer->size() + answer->size() / 4);
-    FTables = std::move(tables);
+    return tables;
+}
+
+MazeJpegCoder::MazeJpegCoder(MazeShape shape, const LabelFont& font, SelfCheck selfCheck)
+    : FShape(shape), FFont(&font) {
+    if (!FastShape(shape))
+        return;
+    if (!LearnsElsewhere(shape)) {
+        FTables = Learn(shape, font, selfCheck);
+        return;
+    }
+    if (const std::unique_ptr<Tables> learnt = Learn(LearningShape, font, selfCheck))
+        FTables = learnt->MovedTo(shape);
+}
+
+std::uint64_t MazeJpegCoder::SetupPixels(MazeShape shape) {
+    const MazeShape learnt = LearnsElsewhere(shape) ? LearningShape : shape;
+    return 2 * static_cast<std::uint64_t>(learnt.PictureWidth()) * learnt.PictureHeight();
 }
 
 MazeJpegCoder::MazeJpegCoder(MazeJpegCoder&&) noexcept = default;
@@ -482,7 +581,19 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std:
         if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
             return std::move(*jpeg);
     DrawSolution(picture, path);
-    return PlainJpeg(picture, path);
+    return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
+}
+
+void MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path, ByteSink& sink) const {
+    if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
+        grid.MazeHeight == FShape.Height)
+        if (FTables->Write(grid, path, &sink))
+            return;
+    MazeBands picture(grid, *FFont, path);
+    if (path.empty())
+        EncodeJpeg(picture, MazeJpegQuality, sink);
+    else
+        EncodeGreyJpeg(picture, MazeJpegQuality, sink);
 }
 
 std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
@@ -493,7 +604,7 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
             return std::move(*jpeg);
     Raster picture;
     DrawMazePicture(picture, grid, *FFont, path);
-    return PlainJpeg(picture, path);
+    return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
 }
 
 } // namespace tessarin

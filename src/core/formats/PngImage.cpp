@@ -6,6 +6,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -84,8 +85,28 @@ void PackRow(const std::uint8_t* rgb, std::int32_t width, int depth, bool colour
     }
 }
 
+// Calls `each(row, same)` for the picture's rows top to bottom, a band at a time; `same` says the
+// row is like the one above it (most rows of a maze: its rows come in runs of eight).
+template <class Each> void ForEachRow(PictureRows& picture, std::vector<std::uint8_t>& above, Each each) {
+    const auto stride = static_cast<std::size_t>(picture.Width()) * 3;
+    above.resize(stride);
+    for (std::int32_t top = 0; top < picture.Height();) {
+        const Raster& band = picture.RowsFrom(top);
+        const std::int32_t rows = std::min(band.Height(), picture.Height() - top);
+        for (std::int32_t row = 0; row < rows; ++row) {
+            const std::uint8_t* pixels = band.Row(row);
+            const std::uint8_t* previous = row > 0 ? band.Row(row - 1) : above.data();
+            each(pixels, top + row > 0 && std::memcmp(pixels, previous, stride) == 0);
+        }
+        if (rows > 0)
+            std::memcpy(above.data(), band.Row(rows - 1), stride);
+        top += rows;
+    }
+}
+
 // Everything libpng does, in one function. False when libpng failed; `context` says why.
-bool WritePng(const Raster& picture, int depth, bool colour, std::uint8_t* row, WriteContext& context) {
+bool WritePng(PictureRows& picture, int depth, bool colour, std::uint8_t* row,
+              std::vector<std::uint8_t>& above, WriteContext& context) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
     if (png == nullptr)
         return false;
@@ -106,13 +127,14 @@ bool WritePng(const Raster& picture, int depth, bool colour, std::uint8_t* row, 
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
-    // A row like the one above it (most rows of a maze) is already packed.
-    const auto stride = static_cast<std::size_t>(picture.Stride());
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
-        if (y == 0 || std::memcmp(picture.Row(y), picture.Row(y - 1), stride) != 0)
-            PackRow(picture.Row(y), picture.Width(), depth, colour, row);
+    // A row like the one above it is already packed. The rows come from the picture's own
+    // RowsFrom, which raises nothing past the first band (MazeBands only draws).
+    const std::int32_t width = picture.Width();
+    ForEachRow(picture, above, [&](const std::uint8_t* pixels, bool same) {
+        if (!same)
+            PackRow(pixels, width, depth, colour, row);
         png_write_row(png, row);
-    }
+    });
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -120,27 +142,26 @@ bool WritePng(const Raster& picture, int depth, bool colour, std::uint8_t* row, 
 
 } // namespace
 
-void EncodePng(const Raster& picture, ByteSink& sink) {
-    // The levels present, and whether any pixel has colour. A row like the one above it adds
-    // nothing, and a maze's rows come in runs of eight.
+void EncodePng(PictureRows& picture, ByteSink& sink) {
+    // The levels present, and whether any pixel has colour: a first pass over the rows. A row
+    // like the one above it adds nothing.
     std::array<bool, 256> levels{};
     bool colour = false;
-    const auto stride = static_cast<std::size_t>(picture.Stride());
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
-        const std::uint8_t* p = picture.Row(y);
-        if (y > 0 && std::memcmp(p, picture.Row(y - 1), stride) == 0)
-            continue;
+    std::vector<std::uint8_t> above;
+    ForEachRow(picture, above, [&](const std::uint8_t* p, bool same) {
+        if (same)
+            return;
         for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3) {
             levels[p[0]] = true;
             colour = colour || p[0] != p[1] || p[0] != p[2];
         }
-    }
+    });
     const int depth = colour ? 8 : SmallestGreyDepth(levels);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width()) * 3 + 1);
 
     WriteContext context;
     context.Sink = &sink;
-    const bool written = WritePng(picture, depth, colour, row.data(), context);
+    const bool written = WritePng(picture, depth, colour, row.data(), above, context);
     if (context.Failure)
         std::rethrow_exception(context.Failure);
     if (!written) {
@@ -149,6 +170,11 @@ void EncodePng(const Raster& picture, ByteSink& sink) {
         throw Exception("PNG エラー: " +
                         (context.Message.empty() ? std::string("libpng failed") : context.Message));
     }
+}
+
+void EncodePng(const Raster& picture, ByteSink& sink) {
+    RasterRows rows(picture);
+    EncodePng(rows, sink);
 }
 
 std::vector<std::uint8_t> EncodePng(const Raster& picture) {

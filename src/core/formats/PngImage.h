@@ -3,6 +3,7 @@
 #pragma once
 
 #include "formats/ByteSink.h"
+#include "picture/PictureRows.h"
 #include "picture/Raster.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ inline constexpr int PngPixelsPerInch = 96;
 // libpng fails (an empty raster), EOutOfMemory when memory runs out, and passes on what the sink
 // raises.
 void EncodePng(const Raster& picture, ByteSink& sink);
+
+// The same bytes, the picture read a band at a time, twice (the levels first, then the rows).
+void EncodePng(PictureRows& picture, ByteSink& sink);
 
 // EncodePng into memory.
 std::vector<std::uint8_t> EncodePng(const Raster& picture);

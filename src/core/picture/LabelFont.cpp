@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 
 #include "Exceptions.h"
+#include "picture/FaceCache.h"
 
 #include <algorithm>
 #include <array>
@@ -276,6 +277,28 @@ std::optional<LabelFont> FirstUsable(FcFontSet* fonts, const std::string* family
     return std::nullopt;
 }
 
+// What a lookup read: the configuration files fontconfig loaded and the directories holding them,
+// and the font directories it scanned.
+std::vector<std::string> LookupDependencies(FcConfig* config) {
+    std::vector<std::string> paths;
+    const auto add = [&](FcStrList* list, bool withParent) {
+        if (list == nullptr)
+            return;
+        while (FcChar8* path = FcStrListNext(list)) {
+            paths.emplace_back(reinterpret_cast<const char*>(path));
+            const std::string::size_type slash = paths.back().rfind('/');
+            if (withParent && slash != std::string::npos && slash > 0)
+                paths.push_back(paths.back().substr(0, slash));
+        }
+        FcStrListDone(list);
+    };
+    add(FcConfigGetConfigFiles(config), true);
+    add(FcConfigGetFontDirs(config), false);
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
+}
+
 // The face asked for by name when the family wanted is not installed: DejaVu Sans Mono, from
 // fonts-dejavu-core.
 constexpr const char* StandInFamily = "DejaVu Sans Mono";
@@ -289,23 +312,39 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     const std::string notFound = "フォント " + familyName + " が見つかりません";
     if (pixelHeight < 1)
         throw Exception(notFound);
+    // A lookup with a configuration of its own takes the face the last one found, while nothing
+    // that lookup read has changed (FaceCache.h).
+    const bool own = configuration == Configuration::Own;
+    if (own)
+        if (const std::optional<face_cache::Face> cached = face_cache::Read(familyName, pixelHeight)) {
+            try {
+                return LabelFont(cached->File, pixelHeight, cached->Index);
+            } catch (const Exception&) {
+                // no longer loadable: looked up again
+            }
+        }
     // The shared configuration is held by a reference of our own and only read; fontconfig lets
     // several threads read it at once.
-    const FcConfigPtr config(configuration == Configuration::Shared ? FcConfigReference(nullptr)
-                                                                    : FcInitLoadConfigAndFonts());
+    const FcConfigPtr config(own ? FcInitLoadConfigAndFonts() : FcConfigReference(nullptr));
     if (!config)
         throw Exception(notFound);
+    const auto found = [&](LabelFont font) {
+        if (own)
+            face_cache::Write(familyName, pixelHeight, {font.FontFile(), font.FaceIndex()},
+                              LookupDependencies(config.get()));
+        return font;
+    };
     // fontconfig always offers something; only a face that really is of the family counts. In
     // its place the same face on every machine (the packages depend on it), so the same seed
     // gives the same bytes; whatever monospace face fontconfig prefers comes only after that.
     for (const std::string& name : {familyName, std::string(StandInFamily)}) {
         const FcFontSetPtr requested = SortedFonts(config.get(), name, pixelHeight);
         if (std::optional<LabelFont> font = FirstUsable(requested.get(), &name, pixelHeight))
-            return std::move(*font);
+            return found(std::move(*font));
     }
     const FcFontSetPtr monospace = SortedFonts(config.get(), "monospace", pixelHeight);
     if (std::optional<LabelFont> font = FirstUsable(monospace.get(), nullptr, pixelHeight))
-        return std::move(*font);
+        return found(std::move(*font));
     throw Exception(notFound);
 }
 
