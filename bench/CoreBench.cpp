@@ -76,7 +76,7 @@ void BM_SolveAndMeasure(benchmark::State& state) {
         MakeMaze(maze.Grid, random);
         state.ResumeTiming();
         const std::vector<MazeCell> path = SolveMaze(maze.Grid);
-        benchmark::DoNotOptimize(MeasureMaze(maze.Grid, static_cast<std::int32_t>(path.size())));
+        benchmark::DoNotOptimize(MeasureMaze(maze.Grid, path));
     }
 }
 BENCHMARK(BM_SolveAndMeasure)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
@@ -326,7 +326,7 @@ void BM_BookPages(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         CountingSink sink;
-        MazeBook book({Paper::A4, "Mazes", 1, "2026-12-23T15:30:57"}, face, sink);
+        MazeBook book({Paper::A4, "Mazes", 1, "2026-12-23T15:30:57", "toppling-posts"}, face, sink);
         for (std::size_t i = 0; i < count; ++i)
             book.Add({preset.Shape(), mazes[i].Grid, {}}, i + 1, 100 + i);
         book.StartAnswers();

@@ -23,6 +23,15 @@ _tessarin_batch()
         COMPREPLY=($(compgen -W 'jpeg png svg pdf' -- "$cur"))
         return
         ;;
+    --method)
+        COMPREPLY=($(compgen -W 'toppling-posts backtracker prim kruskal wilson aldous-broder hunt-and-kill
+            growing-tree eller sidewinder binary-tree recursive-division' -- "$cur"))
+        return
+        ;;
+    --difficulty)
+        COMPREPLY=($(compgen -W 'easy medium hard' -- "$cur"))
+        return
+        ;;
     --paper)
         COMPREPLY=($(compgen -W 'a4 letter a5' -- "$cur"))
         return
@@ -42,7 +51,7 @@ _tessarin_batch()
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--size --cells --format --count --jobs --seed --answers --manifest
+        COMPREPLY=($(compgen -W '--size --cells --format --count --jobs --seed --method --difficulty --answers --manifest
             --min-solution --max-solution --book --paper --title --per-page --parents -p --null -0 --help -h
             --version' -- "$cur"))
     else

@@ -11,6 +11,8 @@ complete -c tessarin-batch -l format -x -a 'jpeg png svg pdf' -d 'File format of
 complete -c tessarin-batch -l count -x -d 'Number of mazes'
 complete -c tessarin-batch -l jobs -x -d 'Mazes made at the same time, 1 to 1024'
 complete -c tessarin-batch -l seed -x -d 'Run seed: maze i has seed + i as its own seed'
+complete -c tessarin-batch -l method -x -a 'toppling-posts backtracker prim kruskal wilson aldous-broder hunt-and-kill growing-tree eller sidewinder binary-tree recursive-division' -d 'How the mazes are made'
+complete -c tessarin-batch -l difficulty -x -a 'easy medium hard' -d 'Pick the method and a solution range by difficulty'
 complete -c tessarin-batch -l answers -d "Also write each maze's answer key"
 complete -c tessarin-batch -l manifest -r -F -d 'Write a CSV row for every maze'
 complete -c tessarin-batch -l min-solution -x -d 'Keep only mazes whose solution has at least N cells'

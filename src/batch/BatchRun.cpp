@@ -74,11 +74,25 @@ void CheckSolutionRange(const BatchOptions& options) {
         throw Exception("the solution range " + std::to_string(options.MinSolution) + " to " +
                         std::to_string(options.MaxSolution) + " is empty");
     const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
-    if (!lengths.AnyWithin(options.MinSolution, options.MaxSolution))
+    const MazeMethodRow& method = MethodRow(options.Method);
+    if (method.Lengths == KnownLengths::AlwaysShortest) {
+        if (!InRange(options, lengths.Shortest))
+            throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
+                            RangeText(options) + " cells: every solution has " + std::to_string(lengths.Shortest) +
+                            " cells");
+        return;
+    }
+    if (lengths.AnyWithin(options.MinSolution, options.MaxSolution))
+        return;
+    const std::string series = "every solution has " + std::to_string(lengths.Shortest) + " + " +
+                               std::to_string(SolutionLengths::Step) + "n cells, up to " +
+                               std::to_string(lengths.Longest);
+    if (method.Lengths == KnownLengths::Exact)
         throw Exception("no " + MazeShapeCaption(options.Shape) + " maze has a solution of " + RangeText(options) +
-                        " cells: every solution has " + std::to_string(lengths.Shortest) + " + " +
-                        std::to_string(SolutionLengths::Step) + "n cells, up to " +
-                        std::to_string(lengths.Longest));
+                        " cells: " + series);
+    throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
+                    RangeText(options) + " cells: on this grid " + series +
+                    " (only the toppling posts' range is known exactly)");
 }
 
 namespace {
@@ -217,11 +231,11 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
         FinishedMaze maze;
         try {
             MazeRandom random(options.Seed + index);
-            MakeMaze(grid, random);
+            MakeMazeBy(options.Method, grid, random);
             std::vector<MazeCell> path;
             if (solve) {
                 path = SolveMaze(grid);
-                maze.Figures = MeasureMaze(grid, static_cast<std::int32_t>(path.size()));
+                maze.Figures = MeasureMaze(grid, path);
             }
             maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
             if (maze.Kept) {
@@ -383,7 +397,7 @@ void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
         const MazeGrid grid{shape.Width, shape.Height, cells.data()};
         for (std::size_t i = 0; i < seeds.size(); ++i) {
             MazeRandom random(seeds[i]);
-            MakeMaze(grid, random);
+            MakeMazeBy(options.Method, grid, random);
             const std::vector<MazeCell> path = SolveMaze(grid);
             book.Add({shape, grid, path}, i + 1, seeds[i]);
         }
@@ -447,6 +461,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         bookFile = std::make_unique<BookFile>(options.BookPath);
         BookLayout layout = options.Book;
         layout.Created = IsoDateTime(options.Clock());
+        layout.Method = MethodRow(options.Method).Name;
         book = std::make_unique<MazeBook>(layout, *vectorFace, *bookFile);
     }
     // The book and the manifest, when they go into the output directory, keep their names from
@@ -528,6 +543,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         record.Side = options.Shape.PictureWidth();
         record.Shape = options.Shape;
         record.Seed = seed;
+        record.Method = options.Method;
         if (book) {
             record.Page = PuzzlePage(kept, options.Book.PerPage);
             if (options.Answers)

@@ -7,6 +7,7 @@
 #include "formats/MazeFormat.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
+#include "maze/methods/MazeMethod.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,8 @@ struct BatchOptions {
     unsigned Jobs = 1;
     // Draw i (from 0) uses MazeRandom(Seed + i), wrapping round; that sum is the maze's own seed.
     std::uint64_t Seed = 0;
+    // How every maze of the run is made.
+    MazeMethod Method = MazeMethod::TopplingPosts;
     // Write an answer key beside every maze.
     bool Answers = false;
     // Work out every maze's figures even without Answers or a range (for a manifest).
@@ -90,18 +93,21 @@ struct WrittenMaze {
     std::string MazePath;
     std::string AnswerPath; // empty without Answers
     std::int32_t Side = 0; // the picture's width in pixels, its side when square
-    std::uint64_t Seed = 0; // MazeRandom(Seed) with MakeMaze makes this maze again
+    std::uint64_t Seed = 0; // MazeRandom(Seed) with Method makes this maze again
     MazeFigures Figures; // all 0 unless the options asked for answers, figures or a range
     MazeShape Shape;
     std::int64_t Page = 0;       // its page in the book; 0 without a book
     std::int64_t AnswerPage = 0; // its answer's page; 0 without a book or without Answers
+    MazeMethod Method = MazeMethod::TopplingPosts;
 };
 
 // Called right after each maze's files have been written, in the order of the mazes.
 using WrittenFile = std::function<void(const WrittenMaze& maze)>;
 
 // Raises an Exception when no maze of the options' shape can have a solution length in the range
-// (an empty range included), so a run that could never finish is refused before it starts.
+// (an empty range included), so a run that could never finish is refused before it starts. Every
+// method's lengths lie in the grid's series; the toppling posts make every length of it and the
+// binary tree only the shortest; for the others a range inside the series may still find none.
 void CheckSolutionRange(const BatchOptions& options);
 
 // Makes options.Count mazes with options.Jobs workers, each with its own random

@@ -2,6 +2,8 @@
 #include "Manifest.h"
 
 #include "Exceptions.h"
+#include "maze/MazeSolution.h"
+#include "maze/methods/MazeMethod.h"
 
 namespace tessarin::batch {
 
@@ -23,7 +25,9 @@ std::string ManifestRow(const WrittenMaze& maze) {
            std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions) + ',' +
            std::to_string(maze.Shape.Width) + ',' + std::to_string(maze.Shape.Height) + ',' +
            (maze.Page > 0 ? std::to_string(maze.Page) : std::string()) + ',' +
-           (maze.AnswerPage > 0 ? std::to_string(maze.AnswerPage) : std::string());
+           (maze.AnswerPage > 0 ? std::to_string(maze.AnswerPage) : std::string()) + ',' +
+           MethodRow(maze.Method).Name + ',' + PercentText(maze.Figures.DeadEnds, maze.Figures.Rooms) + ',' +
+           PercentText(maze.Figures.SolutionRooms, maze.Figures.Rooms) + ',' + std::to_string(maze.Figures.Decisions);
 }
 
 Manifest::Manifest(const std::string& path)

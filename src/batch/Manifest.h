@@ -12,7 +12,8 @@ namespace tessarin::batch {
 
 // The header row, without its line end.
 inline constexpr const char* ManifestHeader =
-    "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height,page,answer_page";
+    "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height,page,answer_page,"
+    "method,dead_end_share,solution_rooms,decisions";
 
 // One field as CSV has it: quoted, with its quotes doubled, when it holds a comma, a quote or a
 // line end; as it is otherwise.
@@ -20,7 +21,8 @@ std::string CsvField(const std::string& text);
 
 // The row of one maze, without its line end: the paths as written, the side in pixels, the seed,
 // the figures, the grid's width and height in cells and the maze's and its answer's pages in
-// the book (empty without one).
+// the book (empty without one); then the method, the share of rooms that are dead ends and the
+// share on the solution (per cent, two decimals) and the decisions on the solution.
 std::string ManifestRow(const WrittenMaze& maze);
 
 // Rows end in "\n". The manifest is made beside its name and put in place with its first row;

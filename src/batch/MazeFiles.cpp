@@ -72,9 +72,10 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     // coder's block states (a byte a cell) or the path's cells by row. The vector writers hold
     // some bytes per wall cell. The files go to their temporaries as they are made.
     const std::uint64_t file = raster ? 128 * rowBytes + 2 * cells : 8 * cells;
-    // The worker's cells, its path and the solver's marks with answers, and the grids of the four
-    // mazes it may have waiting for the writer (kept for a book's pages).
-    return file + (answers ? 9 : 3) * cells + (1u << 20);
+    // The worker's cells, its path and the solver's marks with answers, the grids of the four
+    // mazes it may have waiting for the writer (kept for a book's pages), and the maze method's
+    // marks and lists (at most 8 bytes a cell, Prim's).
+    return file + (answers ? 9 : 3) * cells + 8 * cells + (1u << 20);
 }
 
 std::uint64_t PhysicalMemory() {

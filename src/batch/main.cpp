@@ -2,6 +2,7 @@
 // tessarin-batch: the Generate command without a window, for scripts and machines without a
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
+#include "Difficulty.h"
 #include "Directories.h"
 #include "Exceptions.h"
 #include "HelpFormatter.h"
@@ -12,6 +13,7 @@
 #include "formats/MazeFormat.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
+#include "maze/methods/MazeMethod.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include <sys/random.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -225,21 +228,47 @@ int main(int argc, char** argv) {
                "drawn from the system's entropy)")
             ->type_name("N")
             ->transform(DecimalBetween(0, std::numeric_limits<std::uint64_t>::max()));
+    std::string method = "toppling-posts";
+    std::string methodNames;
+    std::vector<std::string> methodChoices;
+    for (const tessarin::MazeMethodRow& row : tessarin::MazeMethods) {
+        methodNames += (methodNames.empty() ? "" : ", ") + std::string(row.Name);
+        methodChoices.emplace_back(row.Name);
+    }
+    CLI::Option* methodOption =
+        app.add_option("--method", method,
+                       "How the mazes are made: " + methodNames +
+                           "; the same seed and method make the same maze (default: toppling-posts, as the "
+                           "window makes them)")
+            ->type_name("NAME")
+            ->check(CLI::IsMember(methodChoices).description(""));
+    std::string difficulty;
+    const CLI::Option* difficultyOption =
+        app.add_option("--difficulty", difficulty,
+                       "Pick the method, and on grids from the 512 preset's size up a solution range, by how hard "
+                       "the mazes should be: easy (prim, solution at most 1.5 times the shortest possible), medium "
+                       "(wilson, longer than that) or hard (backtracker, at least 4.5 times the shortest, so at "
+                       "least three times an easy one's); --min-solution and --max-solution replace its bounds")
+            ->type_name("LEVEL")
+            ->check(CLI::IsMember({"easy", "medium", "hard"}).description(""))
+            ->excludes(methodOption);
     app.add_flag("--answers", options.Answers,
                  "Also write each maze's answer key, its path shaded grey, named like the maze with "
                  "\"-answer\" before the extension (\".jpg\")");
     std::string manifestPath;
     const CLI::Option* manifestOption = app.add_option("--manifest", manifestPath,
                    "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
-                   "seed, solution length, dead ends, junctions, width, height, page, answer page")
+                   "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
+                   "dead-end share, solution share (per cent of the rooms), decisions on the solution")
         ->type_name("FILE");
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
-    app.add_option("--min-solution", options.MinSolution,
+    const CLI::Option* minOption = app.add_option("--min-solution", options.MinSolution,
                    "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
                    "others are drawn in their place")
         ->type_name("N")
         ->transform(DecimalBetween(0, longestRange));
-    app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
+    const CLI::Option* maxOption =
+        app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
         ->type_name("N")
         ->transform(DecimalBetween(0, longestRange));
     CLI::Option* bookOption =
@@ -285,6 +314,10 @@ int main(int argc, char** argv) {
     // A book alone writes only the book; with a directory, the single files too.
     options.SingleFiles = bookOption->count() == 0 || directoryOption->count() > 0;
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
+    options.Method = tessarin::MethodNamed(method)->Method;
+    if (difficultyOption->count() > 0)
+        tessarin::batch::ApplyDifficulty(tessarin::batch::DifficultyNamed(difficulty)->Level, minOption->count() > 0,
+                                         maxOption->count() > 0, options);
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
 

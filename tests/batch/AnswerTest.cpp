@@ -8,6 +8,7 @@
 #include "Manifest.h"
 #include "TempDir.h"
 #include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
     return rows;
 }
 
-// The manifest's rows after checking its header, each with the seven fields.
+// The manifest's rows after checking its header, each with its fields.
 struct ManifestRow {
     std::string MazeFile, AnswerFile;
     int Size = 0;
@@ -79,6 +80,8 @@ struct ManifestRow {
     int SolutionLength = 0, DeadEnds = 0, Junctions = 0;
     int Width = 0, Height = 0;
     std::string Page, AnswerPage;
+    std::string Method, DeadEndShare, SolutionRooms;
+    int Decisions = 0;
 };
 
 std::vector<ManifestRow> ReadManifest(const fs::path& path) {
@@ -90,15 +93,24 @@ std::vector<ManifestRow> ReadManifest(const fs::path& path) {
     }
     EXPECT_EQ(csv[0], (std::vector<std::string>{"maze_file", "answer_file", "size", "seed", "solution_length",
                                                 "dead_ends", "junctions", "width", "height",
-                                                "page", "answer_page"}));
+                                                "page", "answer_page", "method", "dead_end_share",
+                                                "solution_rooms", "decisions"}));
     for (std::size_t i = 1; i < csv.size(); ++i) {
         const std::vector<std::string>& f = csv[i];
-        if (f.size() != 11) {
+        if (f.size() != 15) {
             ADD_FAILURE() << "row " << i << " has " << f.size() << " fields";
             continue;
         }
         rows.push_back({f[0], f[1], std::stoi(f[2]), std::stoull(f[3]), std::stoi(f[4]), std::stoi(f[5]),
-                        std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8]), f[9], f[10]});
+                        std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8]), f[9], f[10], f[11], f[12], f[13],
+                        std::stoi(f[14])});
+        // The shares are of the grid's rooms: the dead ends counted beside, the solution's rooms
+        // from its length (k rooms make 2k + 1 cells).
+        const ManifestRow& row = rows.back();
+        const int rooms = ((row.Width - 1) / 2) * ((row.Height - 1) / 2);
+        EXPECT_EQ(row.DeadEndShare, PercentText(row.DeadEnds, rooms)) << "row " << i;
+        EXPECT_EQ(row.SolutionRooms, PercentText((row.SolutionLength - 1) / 2, rooms)) << "row " << i;
+        EXPECT_LE(row.Decisions, (row.SolutionLength - 1) / 2) << "row " << i;
     }
     return rows;
 }
@@ -498,6 +510,12 @@ TEST(SolutionRangeTest, ARangeNoMazeCanMeetIsRefusedBeforeAnything) {
          "no 512x512 maze has a solution of 122 to 124 cells: every solution has 121 + 4n cells, up to 1861"},
         {{"--size", "1024", "--min-solution", "250", "--max-solution", "252"},
          "no 1024x1024 maze has a solution of 250 to 252 cells: every solution has 249 + 4n cells, up to 7813"},
+        // Other methods: the grid's series bounds every perfect maze; the binary tree's is known.
+        {{"--method", "wilson", "--max-solution", "120"},
+         "no 512x512 wilson maze has a solution of at most 120 cells: on this grid every solution has 121 + 4n "
+         "cells, up to 1861 (only the toppling posts' range is known exactly)"},
+        {{"--method", "binary-tree", "--min-solution", "125"},
+         "no 512x512 binary-tree maze has a solution of at least 125 cells: every solution has 121 cells"},
     };
     for (auto [arguments, message] : cases) {
         arguments.insert(arguments.end(), {"--answers", "--manifest", In(dir, "m.csv"), dir.Str()});
@@ -506,6 +524,66 @@ TEST(SolutionRangeTest, ARangeNoMazeCanMeetIsRefusedBeforeAnything) {
         EXPECT_EQ(outcome.Err, "tessarin-batch: " + message + "\n");
         EXPECT_TRUE(dir.FileNames().empty()) << "not even the manifest: " << message;
     }
+}
+
+// Every method through the command: the figures in the manifest, the same maze again from its
+// seed, and the difficulties apart by the share of rooms on the solution.
+TEST(MethodTest, TheManifestNamesTheMethodAndASeedMakesItsMazeAgain) {
+    const test::TempDir dir, again;
+    const Outcome run = RunBatchCommand({"--method", "hunt-and-kill", "--seed", "40", "--count", "3", "--jobs",
+                                         "2", "--format", "png", "--manifest", In(dir, "m.csv"), dir.Str()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<ManifestRow> rows = ReadManifest(In(dir, "m.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (const ManifestRow& row : rows) {
+        EXPECT_EQ(row.Method, "hunt-and-kill");
+        EXPECT_GT(row.Decisions, 0);
+    }
+    const Outcome one = RunBatchCommand(
+        {"--method", "hunt-and-kill", "--seed", "42", "--count", "1", "--format", "png", again.Str()});
+    ASSERT_EQ(one.ExitCode, 0) << one.Err;
+    ASSERT_EQ(one.OutLines().size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(one.OutLines()[0]), test::ReadFileBytes(rows[2].MazeFile));
+}
+
+TEST(MethodTest, HardMazesPassThreeTimesTheRoomsOfEasyOnes) {
+    std::map<std::string, std::vector<ManifestRow>> runs;
+    for (const char* level : {"easy", "medium", "hard"}) {
+        const test::TempDir dir;
+        const Outcome run = RunBatchCommand({"--difficulty", level, "--seed", "1", "--count", "20", "--manifest",
+                                             In(dir, "m.csv"), "--book", In(dir, "b.pdf")});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        runs[level] = ReadManifest(In(dir, "m.csv"));
+        ASSERT_EQ(runs[level].size(), 20u);
+    }
+    EXPECT_EQ(runs["easy"][0].Method, "prim");
+    EXPECT_EQ(runs["medium"][0].Method, "wilson");
+    EXPECT_EQ(runs["hard"][0].Method, "backtracker");
+    const auto rooms = [](const ManifestRow& row) { return (row.SolutionLength - 1) / 2; };
+    int mostEasy = 0, leastMedium = 1 << 30, leastHard = 1 << 30;
+    for (const ManifestRow& row : runs["easy"])
+        mostEasy = std::max(mostEasy, rooms(row));
+    for (const ManifestRow& row : runs["medium"])
+        leastMedium = std::min(leastMedium, rooms(row));
+    for (const ManifestRow& row : runs["hard"])
+        leastHard = std::min(leastHard, rooms(row));
+    // The 512 preset's shortest way passes 60 of its 930 rooms: easy at most 90, hard at least 270.
+    EXPECT_LE(mostEasy, 90);
+    EXPECT_GT(leastMedium, 90);
+    EXPECT_GE(leastHard, 270);
+    EXPECT_GE(leastHard, 3 * mostEasy);
+}
+
+TEST(MethodTest, AGridTooSmallForTheRangesGetsTheMethodAlone) {
+    const test::TempDir dir;
+    const Outcome run = RunBatchCommand(
+        {"--difficulty", "hard", "--cells", "5x5", "--count", "3", "--seed", "1", "--manifest", In(dir, "m.csv"),
+         "--book", In(dir, "b.pdf")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<ManifestRow> rows = ReadManifest(In(dir, "m.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Method, "backtracker");
+    EXPECT_EQ(rows[0].Seed, 1u) << "no maze dropped";
 }
 
 TEST(SolutionRangeTest, ThousandMissesInARowStopTheRunButScatteredMissesDoNot) {

@@ -118,6 +118,11 @@ TEST(BatchCommandTest, BadArgumentsFailAndWriteNothing) {
         {"--size", "512", "--cells", "63x61"},
         {"--bogus"},
         {"one", "two"},
+        {"--method", "depth-first"},
+        {"--method", "Wilson"},
+        {"--method"},
+        {"--difficulty", "extreme"},
+        {"--method", "prim", "--difficulty", "easy"},
     };
     const test::TempDir dir;
     const test::ScopedCurrentDir inDir(dir.Path());
@@ -225,6 +230,41 @@ TEST(BatchCommandTest, SameSeedSameFilesWhateverTheJobs) {
     EXPECT_EQ(distinct.size(), 6u) << "every maze of a run is a different one";
     EXPECT_EQ(test::ReadFileBytes(pathsC[0]), test::ReadFileBytes(pathsA[4]));
     ExpectJpegOfSide(pathsA[0], 768);
+}
+
+// The window's method is the default and is named the same: the same seed gives the same bytes
+// with --method toppling-posts as without; the others make other mazes, each the same whatever
+// the jobs.
+TEST(BatchCommandTest, TheTopplingPostsAreTheDefaultAndEveryMethodKeepsToItsSeed) {
+    const test::TempDir plain, named;
+    const Outcome a = RunBatchCommand({"--seed", "77", "--count", "3", "--format", "png", plain.Str()});
+    const Outcome b = RunBatchCommand(
+        {"--seed", "77", "--count", "3", "--format", "png", "--method", "toppling-posts", named.Str()});
+    ASSERT_EQ(a.ExitCode, 0) << a.Err;
+    ASSERT_EQ(b.ExitCode, 0) << b.Err;
+    ASSERT_EQ(a.OutLines().size(), 3u);
+    ASSERT_EQ(b.OutLines().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(test::ReadFileBytes(a.OutLines()[i]), test::ReadFileBytes(b.OutLines()[i])) << "maze " << i;
+
+    // The four mazes of seed 77 by `method` with `jobs` workers, as bytes.
+    const auto mazes = [](const char* method, const char* jobs) {
+        const test::TempDir dir;
+        const Outcome run = RunBatchCommand(
+            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", jobs, dir.Str()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const std::string& path : run.OutLines())
+            bytes.push_back(test::ReadFileBytes(path));
+        return bytes;
+    };
+    for (const char* method : {"wilson", "eller", "recursive-division"}) {
+        SCOPED_TRACE(method);
+        const std::vector<std::vector<std::uint8_t>> one = mazes(method, "1");
+        ASSERT_EQ(one.size(), 4u);
+        EXPECT_EQ(mazes(method, "4"), one);
+        EXPECT_NE(one[0], test::ReadFileBytes(a.OutLines()[0]));
+    }
 }
 
 TEST(BatchCommandTest, SeedsWrapRoundAtTheLargestSeed) {

@@ -137,9 +137,10 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
         EXPECT_EQ(text.rfind(title + "\n", 0), 0u) << "the title heads the page:\n" << text;
         const bool answers = page > puzzlePages;
         const int first = ((answers ? page - puzzlePages : page) - 1) * c.PerPage;
-        // The footer: the page and each maze's seed, by its number when the page has several.
+        // The footer: the page, the method and each maze's seed, by its number when the page has
+        // several.
         const std::string footer =
-            std::string(answers ? "answers · " : "") + "page " + std::to_string(page) +
+            std::string(answers ? "answers · " : "") + "page " + std::to_string(page) + " · toppling-posts" +
             (c.PerPage == 1 ? " · seed " : " · seeds " + std::to_string(first + 1) + ": ") +
             std::to_string(500 + first);
         EXPECT_NE(text.find(footer), std::string::npos) << footer << " in\n" << text;
@@ -154,7 +155,11 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
     for (int i = 0; i < c.Count && std::getline(rows, line); ++i) {
         const std::string pages = std::to_string(i / c.PerPage + 1) + "," +
                                   (c.Answers ? std::to_string(puzzlePages + i / c.PerPage + 1) : "");
-        EXPECT_EQ(line.substr(line.size() - pages.size()), pages) << line;
+        // The page and answer page, before the method and the three figures.
+        std::string head = line;
+        for (int field = 0; field < 4; ++field)
+            head.erase(head.rfind(','));
+        EXPECT_EQ(head.substr(head.size() - pages.size()), pages) << line;
     }
 
     if (c.PerPage == 1) {

@@ -98,7 +98,7 @@ TEST(SolveMazeTest, NoWayThroughGivesNoPath) {
     }
 }
 
-TEST(MeasureMazeTest, CountsDeadEndsAndJunctionsButNotTheOpenings) {
+TEST(MeasureMazeTest, CountsDeadEndsJunctionsAndDecisionsButNotTheOpenings) {
     // (1,1) joins three ways: the entrance, right and down. (1,3) is a dead end; the entrance
     // (1,0) and the exit (3,4), each with one open neighbour too, are not.
     const TextGrid maze({
@@ -108,10 +108,22 @@ TEST(MeasureMazeTest, CountsDeadEndsAndJunctionsButNotTheOpenings) {
         "#.#.#",
         "###.#",
     });
-    const MazeFigures figures = MeasureMaze(maze.Grid, 7);
+    const MazeFigures figures = MeasureMaze(maze.Grid, SolveMaze(maze.Grid));
     EXPECT_EQ(figures.SolutionLength, 7);
     EXPECT_EQ(figures.DeadEnds, 1) << "(1,3); the entrance and exit are left out";
     EXPECT_EQ(figures.Junctions, 1) << "(1,1)";
+    EXPECT_EQ(figures.Rooms, 4);
+    EXPECT_EQ(figures.SolutionRooms, 3) << "(1,1), (3,1), (3,3)";
+    EXPECT_EQ(figures.Decisions, 1) << "only at (1,1) is there a choice; the way in does not count";
+}
+
+TEST(PercentTextTest, TwoDecimalsRoundedHalfUp) {
+    EXPECT_EQ(PercentText(1, 4), "25.00");
+    EXPECT_EQ(PercentText(1, 3), "33.33");
+    EXPECT_EQ(PercentText(2, 3), "66.67");
+    EXPECT_EQ(PercentText(1, 20000), "0.01") << "half a hundredth rounds up";
+    EXPECT_EQ(PercentText(7, 7), "100.00");
+    EXPECT_EQ(PercentText(0, 0), "0.00");
 }
 
 TEST(SolutionLengthsTest, TheSeriesAtThePresets) {

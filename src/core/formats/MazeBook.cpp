@@ -184,6 +184,8 @@ struct MazeBook::Impl {
     void EndPage() {
         std::string footer = Answers ? "answers \u00b7 page " : "page ";
         footer += std::to_string(PagesBegun);
+        if (!Layout.Method.empty())
+            footer += " \u00b7 " + Layout.Method;
         // Each seed by its maze's number when a page holds several.
         const bool several = Layout.PerPage > 1;
         footer += several ? " \u00b7 seeds " : " \u00b7 seed ";
@@ -211,7 +213,7 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
         throw Exception("the title is not UTF-8 text");
     book.Columns = layout.PerPage >= 4 ? 2 : 1;
     book.Rows = layout.PerPage / book.Columns;
-    book.TextFace = TextFaceFor(layout.Title);
+    book.TextFace = TextFaceFor(layout.Title + layout.Method);
     book.Surface = cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, book.Page().Width,
                                                        book.Page().Height);
     CheckCairo(cairo_surface_status(book.Surface), book.Closure);

@@ -45,6 +45,7 @@ struct BookLayout {
     std::string Title;   // UTF-8; heads every page (none when empty)
     int PerPage = 1;     // one of MazesPerPage
     std::string Created; // the document's creation date (ISO 8601); empty: the time of writing
+    std::string Method;  // the mazes' method, named in every footer before the seeds (none when empty)
 };
 
 // The page (from 1) of the i-th puzzle (from 0) of a book of `puzzles` laid out `perPage` a

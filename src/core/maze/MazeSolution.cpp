@@ -63,13 +63,14 @@ std::vector<MazeCell> SolveMaze(const MazeGrid& grid) {
     }
 }
 
-MazeFigures MeasureMaze(const MazeGrid& grid, std::int32_t solutionLength) {
+MazeFigures MeasureMaze(const MazeGrid& grid, const std::vector<MazeCell>& solution) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     const MazeCell entrance = MazeEntrance(grid);
     const MazeCell exit = MazeExit(grid);
     MazeFigures figures;
-    figures.SolutionLength = solutionLength;
+    figures.SolutionLength = static_cast<std::int32_t>(solution.size());
+    figures.Rooms = ((w - 1) / 2) * ((h - 1) / 2);
     const auto count = [&](std::int32_t x, std::int32_t y, int neighbours) {
         const bool opening = MazeCell{x, y} == entrance || MazeCell{x, y} == exit;
         figures.DeadEnds += neighbours == 1 && !opening;
@@ -99,7 +100,22 @@ MazeFigures MeasureMaze(const MazeGrid& grid, std::int32_t solutionLength) {
         frameCell(0, y);
         frameCell(w - 1, y);
     }
+    for (const MazeCell cell : solution) {
+        if (cell.X % 2 == 0 || cell.Y % 2 == 0)
+            continue;
+        ++figures.SolutionRooms;
+        // A room is never on the frame, so all four neighbours exist.
+        figures.Decisions += open(cell.X, cell.Y - 1) + open(cell.X - 1, cell.Y) + open(cell.X + 1, cell.Y) +
+                                 open(cell.X, cell.Y + 1) >=
+                             3;
+    }
     return figures;
+}
+
+std::string PercentText(std::int64_t part, std::int64_t whole) {
+    const std::int64_t hundredths = whole == 0 ? 0 : (part * 10000 + whole / 2) / whole;
+    const std::string decimals = std::to_string(hundredths % 100);
+    return std::to_string(hundredths / 100) + (decimals.size() == 1 ? ".0" : ".") + decimals;
 }
 
 bool SolutionLengths::AnyWithin(std::int64_t lowest, std::int64_t highest) const {

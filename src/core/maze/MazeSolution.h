@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "maze/MazeGrid.h"
@@ -33,10 +34,20 @@ struct MazeFigures {
     std::int32_t DeadEnds = 0;
     // Open cells with three or four open neighbours.
     std::int32_t Junctions = 0;
+    // Rooms (odd x and odd y): all of them, and those on the solution.
+    std::int32_t Rooms = 0;
+    std::int32_t SolutionRooms = 0;
+    // Rooms on the solution where whoever walks it has more than one way on (three or four open
+    // neighbours, the way they came by among them).
+    std::int32_t Decisions = 0;
 };
 
-// The figures of a maze whose solution is `solutionLength` cells long.
-MazeFigures MeasureMaze(const MazeGrid& grid, std::int32_t solutionLength);
+// The figures of a maze whose solution is `solution` (SolveMaze's path; empty when there is none).
+MazeFigures MeasureMaze(const MazeGrid& grid, const std::vector<MazeCell>& solution);
+
+// `part` of `whole` in per cent with two decimals, rounded half up: "29.45"; "0.00" when whole
+// is 0. Integer arithmetic only, so the text is the same everywhere.
+std::string PercentText(std::int64_t part, std::int64_t whole);
 
 // The solution lengths a maze of MakeMaze's can have at a grid size (both odd, at least 5). A
 // solution alternates between rooms (odd x and odd y) and the cells joining them: k rooms make

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Every maze method at the three presets and at 2001 x 2001 cells, the toppling posts among them,
+// so one run puts each beside the window's method (bench/method-speed gives the ratios).
+#include "maze/MazeGrid.h"
+#include "maze/Random.h"
+#include "maze/methods/MazeMethod.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+void MakeMazes(benchmark::State& state, MazeMethod method, MazeShape shape) {
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
+    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    MazeRandom random(7);
+    for (auto _ : state) {
+        MakeMazeBy(method, grid, random);
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+const bool Registered = [] {
+    for (const MazeMethodRow& row : MazeMethods) {
+        for (const SizePreset& preset : SizePresets)
+            benchmark::RegisterBenchmark(
+                ("BM_Method/" + std::string(row.Name) + "/" + std::to_string(preset.Side)).c_str(), MakeMazes,
+                row.Method, preset.Shape())
+                ->Unit(benchmark::kMicrosecond);
+        // Aldous-Broder's walk takes minutes here.
+        if (row.Method != MazeMethod::AldousBroder)
+            benchmark::RegisterBenchmark(("BM_Method/" + std::string(row.Name) + "/cells2001").c_str(),
+                                         MakeMazes, row.Method, MazeShape{2001, 2001})
+                ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
+} // namespace tessarin

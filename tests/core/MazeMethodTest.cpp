@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+#include "maze/methods/MazeMethod.h"
+
+#include "PerfectMaze.h"
+#include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
+#include "maze/Random.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+struct OwnedGrid {
+    explicit OwnedGrid(MazeShape shape)
+        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height, 7), Grid{shape.Width, shape.Height,
+                                                                               Cells.data()} {}
+    std::vector<std::uint8_t> Cells;
+    MazeGrid Grid;
+};
+
+std::vector<std::uint8_t> MazeOf(MazeMethod method, MazeShape shape, std::uint64_t seed) {
+    OwnedGrid owned(shape);
+    MazeRandom random(seed);
+    MakeMazeBy(method, owned.Grid, random);
+    return owned.Cells;
+}
+
+// FNV-1a over the cells: a fingerprint of one maze.
+std::uint64_t Fingerprint(const std::vector<std::uint8_t>& cells) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::uint8_t cell : cells)
+        hash = (hash ^ cell) * 1099511628211ULL;
+    return hash;
+}
+
+// "hunt-and-kill" -> "HuntAndKill", for test names.
+std::string CamelName(const char* name) {
+    std::string camel;
+    bool upper = true;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '-') {
+            upper = true;
+            continue;
+        }
+        camel += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return camel;
+}
+
+TEST(MazeMethodTableTest, RowsAreInTheOrderOfTheEnumAndFoundByName) {
+    for (std::size_t i = 0; i < MazeMethods.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(MazeMethods[i].Method), i);
+        EXPECT_EQ(MethodNamed(MazeMethods[i].Name), &MazeMethods[i]);
+    }
+    EXPECT_EQ(MethodNamed("toppling-posts")->Make, &MakeMaze) << "the window's method, unchanged";
+    EXPECT_EQ(MethodNamed("depth-first"), nullptr);
+    EXPECT_EQ(MethodNamed(""), nullptr);
+}
+
+// The shapes every method must serve: the smallest, long thin ones both ways, the presets and a
+// larger square.
+const MazeShape Shapes[] = {{5, 5}, {7, 301}, {301, 7}, {63, 61}, {95, 93}, {127, 125}, {201, 201}};
+
+using MethodAndShape = std::tuple<MazeMethod, MazeShape>;
+
+class MethodShapeTest : public testing::TestWithParam<MethodAndShape> {};
+
+TEST_P(MethodShapeTest, EverySeedMakesAPerfectMazeAndTheSameSeedTheSameMaze) {
+    const auto [method, shape] = GetParam();
+    for (const std::uint64_t seed : {0ULL, 1ULL, 2ULL, 977ULL, 4294967296ULL}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        OwnedGrid owned(shape);
+        MazeRandom random(seed);
+        MakeMazeBy(method, owned.Grid, random);
+        test::ExpectPerfectMaze(owned.Grid);
+        EXPECT_EQ(owned.Cells, MazeOf(method, shape, seed));
+    }
+}
+
+TEST_P(MethodShapeTest, EarlierBytesInTheStorageChangeNothing) {
+    const auto [method, shape] = GetParam();
+    OwnedGrid stale(shape);
+    MazeRandom other(99);
+    MakeMazeBy(MazeMethod::Backtracker, stale.Grid, other);
+    MazeRandom random(5);
+    MakeMazeBy(method, stale.Grid, random);
+    EXPECT_EQ(stale.Cells, MazeOf(method, shape, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, MethodShapeTest,
+    testing::Combine(testing::Values(MazeMethod::TopplingPosts, MazeMethod::Backtracker, MazeMethod::Prim,
+                                     MazeMethod::Kruskal, MazeMethod::Wilson, MazeMethod::AldousBroder,
+                                     MazeMethod::HuntAndKill, MazeMethod::GrowingTree, MazeMethod::Eller,
+                                     MazeMethod::Sidewinder, MazeMethod::BinaryTree,
+                                     MazeMethod::RecursiveDivision),
+                     testing::ValuesIn(Shapes)),
+    [](const testing::TestParamInfo<MethodAndShape>& param) {
+        const MazeShape shape = std::get<1>(param.param);
+        return CamelName(MethodRow(std::get<0>(param.param)).Name) + "_Grid" + std::to_string(shape.Width) +
+               "x" + std::to_string(shape.Height);
+    });
+
+TEST(MazeMethodTest, DifferentSeedsMakeDifferentMazes) {
+    for (const MazeMethodRow& row : MazeMethods) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_NE(MazeOf(row.Method, {201, 201}, 1), MazeOf(row.Method, {201, 201}, 2));
+    }
+}
+
+// The mazes of seed 2026 at the 512 preset, as every build on every machine must make them: the
+// methods draw only from MazeRandom, with integer arithmetic, so a change here is a change of
+// every maze made from a seed. The toppling posts' is the window's maze of that seed.
+TEST(MazeMethodTest, OneSeedMakesTheSameMazeEverywhere) {
+    const std::map<std::string, std::uint64_t> expected{
+        {"toppling-posts", 1851133219341719051ULL},
+        {"backtracker", 4375653304329525923ULL},
+        {"prim", 16075732571528345707ULL},
+        {"kruskal", 13148655289564054063ULL},
+        {"wilson", 1741290533911263803ULL},
+        {"aldous-broder", 16340413390232762227ULL},
+        {"hunt-and-kill", 16499215985599650947ULL},
+        {"growing-tree", 7363380556079742079ULL},
+        {"eller", 43987086343187483ULL},
+        {"sidewinder", 12681611437979317263ULL},
+        {"binary-tree", 4889365150672045779ULL},
+        {"recursive-division", 6431381489481999059ULL},
+    };
+    for (const MazeMethodRow& row : MazeMethods) {
+        SCOPED_TRACE(row.Name);
+        const auto found = expected.find(row.Name);
+        ASSERT_NE(found, expected.end());
+        EXPECT_EQ(Fingerprint(MazeOf(row.Method, {63, 61}, 2026)), found->second);
+    }
+}
+
+// The grids that must not take the call stack: 16 million cells, the largest --cells allows.
+TEST(MazeMethodTest, TheLargestGridNeedsNoDeepStack) {
+    for (const MazeMethod method : {MazeMethod::Backtracker, MazeMethod::RecursiveDivision}) {
+        SCOPED_TRACE(MethodRow(method).Name);
+        OwnedGrid owned({4001, 4001});
+        MazeRandom random(3);
+        MakeMazeBy(method, owned.Grid, random);
+        const MazeFigures figures = MeasureMaze(owned.Grid, SolveMaze(owned.Grid));
+        EXPECT_GT(figures.SolutionLength, 0);
+        // One tree over all rooms: each room but one joined by one open wall.
+        std::int64_t open = 0;
+        for (const std::uint8_t cell : owned.Cells)
+            open += cell == OpenCell;
+        EXPECT_EQ(open, 2 * std::int64_t{figures.Rooms} - 1 + 2)
+            << "rooms, the walls joining them, the openings";
+    }
+}
+
+// Over 200 mazes of the 512 preset (930 rooms), the mean share of rooms that are dead ends,
+// against the figure that sets the method apart:
+// - wilson and aldous-broder make a uniform spanning tree, whose share of leaves on the infinite
+//   grid is 8/pi^2 (1 - 2/pi) = 29.45 %; rooms at the frame have fewer ways and pull a finite grid
+//   a little lower (29.0 to 29.3 % at the presets): 28.5 to 29.9. Kruskal's 30.2 and Eller's 29.1
+//   differ by more than the mean's error (about 0.07 points) but not by the band's width, so the
+//   uniform ones also get the check over all trees of a small grid below.
+// - the backtracker and hunt-and-kill wander as far as they can before a dead end: about 10 %
+//   (the known figure for depth-first mazes): 9 to 11.
+// - the binary tree's room is a dead end exactly when neither neighbour (right, below) opens into
+//   it, each by a coin: 1/4, 25 %, a little less at the frame: 24 to 26.
+// - prim about 32, kruskal about 30.4, eller about 29.2, sidewinder about 27.4, recursive
+//   division about 26.9, growing tree (half newest) about 21.5, the toppling posts about 27.7: the
+//   figures measured for these methods at the presets and known for them, each in a band of
+//   about a point.
+TEST(MazeMethodStatisticsTest, DeadEndSharesLieInTheirMethodsBands) {
+    struct Band {
+        MazeMethod Method;
+        double Lowest, Highest;
+    };
+    const Band bands[] = {
+        {MazeMethod::Wilson, 28.5, 29.9},      {MazeMethod::AldousBroder, 28.5, 29.9},
+        {MazeMethod::Backtracker, 9, 11},      {MazeMethod::HuntAndKill, 9, 11},
+        {MazeMethod::BinaryTree, 24, 26},      {MazeMethod::Prim, 31, 33},
+        {MazeMethod::Kruskal, 29.6, 31.2},     {MazeMethod::Eller, 28.4, 30},
+        {MazeMethod::Sidewinder, 26.6, 28.2},  {MazeMethod::RecursiveDivision, 26, 27.8},
+        {MazeMethod::GrowingTree, 20.5, 22.5}, {MazeMethod::TopplingPosts, 27, 28.5},
+    };
+    const MazeShape shape{63, 61};
+    OwnedGrid owned(shape);
+    for (const Band& band : bands) {
+        SCOPED_TRACE(MethodRow(band.Method).Name);
+        double sum = 0;
+        constexpr int Count = 200;
+        for (int seed = 0; seed < Count; ++seed) {
+            MazeRandom random(static_cast<std::uint64_t>(seed));
+            MakeMazeBy(band.Method, owned.Grid, random);
+            const MazeFigures figures = MeasureMaze(owned.Grid, {});
+            sum += 100.0 * figures.DeadEnds / figures.Rooms;
+        }
+        const double mean = sum / Count;
+        EXPECT_GE(mean, band.Lowest);
+        EXPECT_LE(mean, band.Highest);
+    }
+}
+
+// A grid of 3 x 3 rooms has 192 spanning trees. Of 19,200 mazes, a method that makes each equally
+// likely makes each about 100 times, and the chi-square of the counts then follows its law with
+// 191 degrees of freedom: mean 191, spread (sqrt(2 x 191)) about 19.5. Below 290, five spreads
+// above the mean, for wilson and aldous-broder (about 190 and 220 for these seeds); kruskal, whose
+// trees are not all equally likely, lies far above (about 680), which shows the check can tell.
+double ChiSquareOverTrees(MazeMethod method) {
+    constexpr int Trees = 192, Mazes = 19200;
+    std::map<std::uint64_t, int> counts;
+    for (int seed = 0; seed < Mazes; ++seed)
+        ++counts[Fingerprint(MazeOf(method, {7, 7}, static_cast<std::uint64_t>(seed)))];
+    const double expected = static_cast<double>(Mazes) / Trees;
+    double chiSquare =
+        static_cast<double>(Trees - static_cast<int>(counts.size())) * expected; // trees never made
+    for (const auto& [tree, count] : counts)
+        chiSquare += (count - expected) * (count - expected) / expected;
+    EXPECT_LE(counts.size(), static_cast<std::size_t>(Trees))
+        << "more trees than the grid has: not perfect mazes";
+    return chiSquare;
+}
+
+TEST(MazeMethodStatisticsTest, WilsonAndAldousBroderMakeEverySpanningTreeEquallyOften) {
+    EXPECT_LT(ChiSquareOverTrees(MazeMethod::Wilson), 290);
+    EXPECT_LT(ChiSquareOverTrees(MazeMethod::AldousBroder), 290);
+    EXPECT_GT(ChiSquareOverTrees(MazeMethod::Kruskal), 290);
+}
+
+// The backtracker's long ways, against the uniform trees', over 200 mazes of the 512 preset: the
+// median share of rooms on the solution is about twice Wilson's (24 against 10 %).
+TEST(MazeMethodStatisticsTest, TheBacktrackersSolutionsAreLongerThanUniformOnes) {
+    const auto medianShare = [](MazeMethod method) {
+        OwnedGrid owned({63, 61});
+        std::vector<double> shares;
+        for (int seed = 0; seed < 200; ++seed) {
+            MazeRandom random(static_cast<std::uint64_t>(seed));
+            MakeMazeBy(method, owned.Grid, random);
+            const MazeFigures figures = MeasureMaze(owned.Grid, SolveMaze(owned.Grid));
+            shares.push_back(100.0 * figures.SolutionRooms / figures.Rooms);
+        }
+        std::nth_element(shares.begin(), shares.begin() + 100, shares.end());
+        return shares[100];
+    };
+    const double backtracker = medianShare(MazeMethod::Backtracker);
+    const double wilson = medianShare(MazeMethod::Wilson);
+    EXPECT_GT(backtracker, 1.8 * wilson) << backtracker << " against " << wilson;
+}
+
+TEST(MazeMethodTest, TheBinaryTreesSolutionIsAlwaysTheShortest) {
+    const SolutionLengths lengths = PossibleSolutionLengths(63, 61);
+    OwnedGrid owned({63, 61});
+    for (std::uint64_t seed = 0; seed < 50; ++seed) {
+        MazeRandom random(seed);
+        MakeMazeBy(MazeMethod::BinaryTree, owned.Grid, random);
+        EXPECT_EQ(static_cast<std::int32_t>(SolveMaze(owned.Grid).size()), lengths.Shortest);
+    }
+}
+
+} // namespace
+} // namespace tessarin
