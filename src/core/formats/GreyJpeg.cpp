@@ -30,13 +30,22 @@ namespace {
 
 using jpeg_stream::Bytes;
 
-// The coefficients of the blocks met last, by the blocks' samples: a maze's picture holds few
-// different blocks, so most blocks find theirs here.
+// The blocks met last, by their samples, with their DC coefficient and their AC coefficients
+// coded: a maze's picture holds few different blocks, so most blocks find theirs here.
 class BlockCache {
 public:
-    explicit BlockCache(const float_dct::Quantiser& quantiser) : FQuantiser(quantiser) {}
+    struct Entry {
+        float_dct::Samples Samples;
+        int Dc = 0;
+        jpeg_stream::CodedAc Ac;
+        bool Used = false;
+        bool Codable = false; // the stream's tables have codes for every coefficient
+    };
 
-    const float_dct::Coefficients& Find(const float_dct::Samples& samples) {
+    BlockCache(const float_dct::Quantiser& quantiser, const jpeg_stream::AnyBlockCoder& coder)
+        : FQuantiser(quantiser), FCoder(coder) {}
+
+    const Entry& Find(const float_dct::Samples& samples) {
         std::uint64_t hash = 0;
         for (std::size_t i = 0; i < samples.size(); i += 8) {
             std::uint64_t word;
@@ -45,20 +54,18 @@ public:
         }
         Entry& entry = FEntries[hash >> 56]; // the top byte: one of 256
         if (!entry.Used || entry.Samples != samples) {
+            const float_dct::Coefficients coefficients = FQuantiser.Transform(samples);
             entry.Samples = samples;
-            entry.Coefficients = FQuantiser.Transform(samples);
+            entry.Dc = coefficients[0];
+            entry.Codable = FCoder.CodeAc(coefficients, entry.Ac);
             entry.Used = true;
         }
-        return entry.Coefficients;
+        return entry;
     }
 
 private:
-    struct Entry {
-        float_dct::Samples Samples;
-        float_dct::Coefficients Coefficients;
-        bool Used = false;
-    };
     const float_dct::Quantiser& FQuantiser;
+    const jpeg_stream::AnyBlockCoder& FCoder;
     std::array<Entry, 256> FEntries;
 };
 
@@ -76,11 +83,14 @@ public:
             FBandRows = std::min(FBand->Height(), FPicture.Height() - y);
         }
         const std::uint8_t* pixel = FBand->Row(y - FBandTop);
-        for (std::int32_t x = 0; x < FPicture.Width(); ++x, pixel += 3) {
-            if (pixel[1] != pixel[0] || pixel[2] != pixel[0])
-                throw std::invalid_argument("EncodeGreyJpeg: a pixel that is not grey");
+        const std::int32_t width = FPicture.Width();
+        bool grey = true;
+        for (std::int32_t x = 0; x < width; ++x, pixel += 3) {
+            grey &= pixel[1] == pixel[0] && pixel[2] == pixel[0];
             out[x] = pixel[0];
         }
+        if (!grey)
+            throw std::invalid_argument("EncodeGreyJpeg: a pixel that is not grey");
     }
 
 private:
@@ -117,7 +127,7 @@ void EncodeGreyJpeg(PictureRows& picture, int quality, ByteSink& sink) {
     if (!parsed || parsed->Size != header.size() || !coder)
         throw EJPEG(JERR_BAD_DCT_COEF);
     const float_dct::Quantiser quantiser(parsed->LumaQuantiser);
-    const auto cache = std::make_unique<BlockCache>(quantiser);
+    const auto cache = std::make_unique<BlockCache>(quantiser, *coder);
 
     const std::int32_t blocksAcross = (width + 7) / 8, blocksDown = (height + 7) / 8;
     const std::int32_t mcusAcross = (width + 15) / 16, mcusDown = (height + 15) / 16;
@@ -149,7 +159,8 @@ void EncodeGreyJpeg(PictureRows& picture, int quality, ByteSink& sink) {
                     for (std::int32_t c = 0; c < 8; ++c)
                         samples[static_cast<std::size_t>(8 * r + c)] = row[std::min(8 * bx + c, width - 1)];
                 }
-                if (!coder->PutLuma(writer, cache->Find(samples)))
+                const BlockCache::Entry& block = cache->Find(samples);
+                if (!block.Codable || !coder->PutLuma(writer, block.Dc, block.Ac))
                     throw EJPEG(JERR_BAD_DCT_COEF);
             }
             coder->PutFlatChroma(writer);

@@ -275,16 +275,22 @@ std::optional<AnyBlockCoder> AnyBlockCoder::Make(const StreamHeader& header) {
     return coder;
 }
 
-bool AnyBlockCoder::PutLuma(ScanWriter& writer, std::span<const std::int16_t, 64> block) {
-    const int difference = block[0] - FLastDc;
-    FLastDc = block[0];
-    const Magnitude m = MagnitudeOf(difference);
+bool AnyBlockCoder::CodeAc(std::span<const std::int16_t, 64> block, CodedAc& ac) const {
+    ac = CodedAc{};
+    return jpeg_stream::CodeAc(block.data(), FAc, ac);
+}
+
+bool AnyBlockCoder::PutLuma(ScanWriter& writer, int dc, const CodedAc& ac) {
+    const Magnitude m = MagnitudeOf(dc - FLastDc);
+    FLastDc = dc;
     const Code code = FDc[m.Category];
     if (m.Category > 11 || code.Length == 0)
         return false;
-    writer.Put(code.Bits, code.Length);
-    writer.Put(m.Extra, m.Category);
-    return CodeAc(block.data(), FAc, writer);
+    writer.Put(code.Bits << m.Category | m.Extra, code.Length + m.Category);
+    for (std::uint32_t w = 0; w < ac.Count; ++w)
+        writer.Put(ac.Words[w], 32);
+    writer.Put(ac.Tail, ac.TailLength);
+    return true;
 }
 
 void AnyBlockCoder::PutEdgeLuma(ScanWriter& writer) const {
