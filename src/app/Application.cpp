@@ -48,8 +48,27 @@ std::vector<char*> TApplication::DisplayArguments(int argc, char** argv) {
     return kept;
 }
 
+namespace {
+
+// The name the program was run by: argv[0], which names a link rather than the file it leads to;
+// the program file where there is none.
+QString ProgramPath(int argc, char** argv) {
+    if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0')
+        return QString::fromLocal8Bit(argv[0]);
+    return QCoreApplication::applicationFilePath();
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), FTitle(TitleFromProgramPath(applicationFilePath())) {
+    : QApplication(argc, argv), FTitle(TitleFromProgramPath(ProgramPath(argc, argv))) {
+    if (FTitle.isEmpty() && argc > 0) {
+        // A window without a title is captioned with the application's name, which Qt takes from
+        // argv[0] (".hidden" for a program file of that name); an empty title must stay empty.
+        static char noName[] = "";
+        argv[0] = noName;
+        setApplicationName(QString());
+    }
     QFont::insertSubstitution(QString::fromUtf16(DesignFace), QString::fromUtf16(DesignFaceStandIn));
     setWindowIcon(QIcon(QPixmap::fromImage(MainIcon())));
     // Desktops that take the task-bar icon from the desktop entry find it by this name.

@@ -34,7 +34,8 @@ public:
     static void HandleCurrentException();
 
     // The title: the program file's name without directory, cut at its first ".", every
-    // character after the first in lower case ("DRAW.TEST.EXE" gives "Draw").
+    // character after the first in lower case ("DRAW.TEST.EXE" gives "Draw"). The name is the
+    // one the program was run by (argv[0]): run through a link, the link's.
     static QString TitleFromProgramPath(const QString& programPath);
     // The message with "." appended when its last character sorts after "." as unsigned bytes.
     static QString FailureText(const QString& message);

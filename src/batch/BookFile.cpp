@@ -14,6 +14,8 @@ BookFile::BookFile(const std::string& path)
     : FDirectory(OutputDirectory::OpenParentOf(path, FName)), FFile(FDirectory, FName, path) {
     // A name the user gave: a link there is refused, not replaced.
     FFile.CheckReplaceable(PendingFile::Links::Refuse);
+    // Its directory may be another than the mazes': temporaries of runs that died there go too.
+    FDirectory.RemoveStaleTemporaries();
     FBuffer.reserve(BufferSize);
 }
 

@@ -16,8 +16,9 @@ namespace tessarin::batch {
 class BookFile final : public ByteSink {
 public:
     // Creates the temporary in the directory of `path` and checks that the name may be replaced
-    // at the end. Raises EFCreateError(path) when the temporary cannot be made (a missing or
-    // protected directory) or when `path` is a directory, a device or a link.
+    // at the end; removes the stale temporaries of that directory. Raises EFCreateError(path) when the
+    // temporary cannot be made (a missing or protected directory) or when `path` is a directory, a device or
+    // a link.
     explicit BookFile(const std::string& path);
     BookFile(const BookFile&) = delete;
     BookFile& operator=(const BookFile&) = delete;

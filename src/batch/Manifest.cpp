@@ -35,6 +35,8 @@ Manifest::Manifest(const std::string& path)
     // Checked now, so a name the manifest could never take fails the run before any maze; and
     // again when it is put in place.
     FFile.CheckReplaceable(PendingFile::Links::Refuse);
+    // Its directory may be another than the mazes': temporaries of runs that died there go too.
+    FDirectory.RemoveStaleTemporaries();
     WriteLine(ManifestHeader);
 }
 

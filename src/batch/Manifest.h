@@ -32,7 +32,8 @@ std::string ManifestRow(const WrittenMaze& maze);
 // leaves an earlier manifest of that name as it was.
 class Manifest {
 public:
-    // Makes the manifest beside `path`'s name and writes the header into it. Raises EFCreateError
+    // Makes the manifest beside `path`'s name and writes the header into it; removes the stale
+    // temporaries of that directory (OutputDirectory::RemoveStaleTemporaries). Raises EFCreateError
     // when the file cannot be made there, EWriteError when the header cannot be written.
     explicit Manifest(const std::string& path);
 

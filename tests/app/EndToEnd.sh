@@ -47,14 +47,30 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
+# Waits, however long it takes, for the command to succeed: a busy machine makes it slower, never
+# makes it give up (ctest's timeout is the only bound). Fails at once when Xvfb, the window manager
+# or the program has ended, which will not bring it about any more.
 wait_for() {
+  until "$@"; do
+    for pid in $xvfb_pid $wm_pid $app_pid; do
+      alive "$pid" || return 1
+    done
+    sleep 0.1
+  done
+}
+
+# Whether the process runs: one that ended is a zombie until this script reaps it.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+
+# Tries the command for $1 tenths of a second: a pace for trying again, never a verdict.
+try_for() {
   local tenths=$1
   shift
   for ((i = 0; i < tenths; i++)); do
-    if "$@"; then
-      return 0
-    fi
+    "$@" && return 0
     sleep 0.1
   done
   return 1
@@ -64,10 +80,10 @@ wait_for() {
 # by default it resets whenever its last client leaves, and a client connecting just then fails.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 if [ -n "$window_manager" ]; then
   # A home of its own, so window managers of tests run at the same time share no files.
   mkdir -p "$work/wm-home"
@@ -76,12 +92,32 @@ if [ -n "$window_manager" ]; then
   wm_pid=$!
   # A window manager announces itself on the root window once it runs.
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  wait_for 100 wm_running || fail "$window_manager did not start: $(cat "$work/wm.log")"
+  wait_for wm_running || fail "$window_manager did not start: $(cat "$work/wm.log")"
 fi
 
 find_window() {
   window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
   [ -n "$window" ]
+}
+
+# The frame $window asks for: a dialog frame with a close box only. The Motif hints, which window
+# managers read for the buttons and actions to offer, allow closing and moving but neither
+# minimising nor maximising; under a window manager, the actions it allows (_NET_WM_ALLOWED_ACTIONS)
+# include closing but neither maximising nor resizing. (Openbox offers minimising for every normal
+# window and dialog whatever the hints say.)
+check_frame() {
+  local hints functions decorations
+  hints=$(xprop -id "$window" _MOTIF_WM_HINTS) || fail "no Motif hints on $window"
+  functions=$(echo "$hints" | awk -F'[=,]' '{print $3}')
+  decorations=$(echo "$hints" | awk -F'[=,]' '{print $4}')
+  (( (functions & 0x20) != 0 && (functions & 0x18) == 0 )) || fail "the window asks for the functions $functions"
+  (( (decorations & 0x60) == 0 )) || fail "the window asks for minimise or maximise boxes: $decorations"
+  if [ -n "$window_manager" ]; then
+    local actions
+    actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+    [[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "it cannot be closed: $actions"
+    [[ $actions != *MAXIMIZE* && $actions != *_NET_WM_ACTION_RESIZE* ]] || fail "it can be maximised or resized: $actions"
+  fi
 }
 
 # Clicks at (x, y) of the window's client area.
@@ -98,7 +134,7 @@ one_valid_maze() {
 
 case_generate() {
   click 389 116 # Button1, "Generate"
-  wait_for 200 one_valid_maze || fail "no valid maze file appeared: $(ls -A)"
+  wait_for one_valid_maze || fail "no valid maze file appeared: $(ls -A)"
   [[ $maze =~ ^maze[0-9]{10}\.jpg$ ]] || fail "unexpected file name $maze"
   jpeginfo "$maze" | grep -Eq '512 x +512 ' || fail "not 512 x 512: $(jpeginfo "$maze")"
   [ "$(ls -A | wc -l)" -eq 1 ] || fail "other files left: $(ls -A)"
@@ -108,19 +144,23 @@ case_generate() {
 case_browse_create() {
   local target=$PWD/chosen/below
   click 331 35 # SpeedButton1, the browse button
-  wait_for 100 find_window "ディレクトリの選択" || fail "the directory dialog did not appear"
+  wait_for find_window "ディレクトリの選択" || fail "the directory dialog did not appear"
+  if [ -n "$window_manager" ]; then
+    wait_for eval 'xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE' || fail "no allowed actions"
+  fi
+  check_frame
   xdotool windowfocus --sync "$window"
   xdotool key alt+n
   xdotool type --delay 20 "$target"
   xdotool key Return # "OK", the default button
-  wait_for 100 find_window "確認" || fail "the create question did not appear"
+  wait_for find_window "確認" || fail "the create question did not appear"
   xdotool windowfocus --sync "$window"
   xdotool key Return # "はい(&Y)", the default button
-  wait_for 100 test -d "$target" || fail "the directory was not created: $(find . -print)"
+  wait_for test -d "$target" || fail "the directory was not created: $(find . -print)"
   find_window "Tessarin - Ver1\\.0" || fail "the main window is gone"
   click 389 116 # Button1, "Generate"
   cd "$target"
-  wait_for 200 one_valid_maze || fail "no valid maze file appeared in $target: $(find "$work/run" -print)"
+  wait_for one_valid_maze || fail "no valid maze file appeared in $target: $(find "$work/run" -print)"
   cd "$work/run"
   [ "$(find . -type f | wc -l)" -eq 1 ] || fail "other files left: $(find . -type f)"
 }
@@ -145,38 +185,59 @@ case_file_size_limit() {
   for attempt in 1 2; do
     # A click that comes after the box before has gone but before the program has enabled its
     # window again is lost, so it is given again until the box shows.
-    for try in 1 2 3 4 5; do
-      click 389 116 # Button1, "Generate"
-      ! wait_for 50 find_window "tessarin" || break
+    until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
+      alive "$app_pid" || fail "the program ended before its failure box $attempt"
     done
-    find_window "tessarin" || fail "no failure box after attempt $attempt"
+    if [ -n "$window_manager" ]; then
+      wait_for eval 'xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE' || fail "no allowed actions"
+    fi
+    check_frame
     # Closed through its close box: a key would go wherever the focus is on a loaded machine.
     "$close_window" "$window" || fail "could not ask the failure box to close"
-    wait_for 100 eval '! find_window tessarin' || fail "the failure box did not close"
+    wait_for eval '! find_window tessarin' || fail "the failure box did not close"
     window=$main
   done
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+  alive "$app_pid" || fail "the program ended"
   [ -z "$(ls -A)" ] || fail "files left: $(ls -A)"
+}
+
+# Run through a link, the program is called by the link's name: the failure box's caption is the
+# title made of it, not of the file the link leads to.
+before_title_of_a_link() {
+  ln -s "$program" "$work/Other.Name"
+  program=$work/Other.Name
+  file_size_limit=8
+}
+
+case_title_of_a_link() {
+  local main=$window
+  until click 389 116 && try_for 50 find_window "Other"; do # Button1, "Generate"
+    alive "$app_pid" || fail "the program ended before its failure box"
+  done
+  "$close_window" "$window" || fail "could not ask the failure box to close"
+  wait_for eval '! find_window Other' || fail "the failure box did not close"
+  window=$main
 }
 
 # After the create question is answered No, the keyboard is back in the dialog: Esc reaches it
 # and closes it, and the main window's entry keeps its text (empty).
 case_question_returns_focus() {
   click 331 35 # SpeedButton1, the browse button
-  wait_for 100 find_window "ディレクトリの選択" || fail "the directory dialog did not appear"
+  wait_for find_window "ディレクトリの選択" || fail "the directory dialog did not appear"
   local dialog=$window
   xdotool windowfocus --sync "$window"
   xdotool key alt+n
   xdotool type --delay 20 "$PWD/missing"
   xdotool key Return # "OK"
-  wait_for 100 find_window "確認" || fail "the create question did not appear"
+  wait_for find_window "確認" || fail "the create question did not appear"
   xdotool windowfocus --sync "$window"
   xdotool key Escape # "いいえ(&N)"
-  wait_for 100 eval '! find_window 確認' || fail "the question did not close"
-  sleep 0.3
-  xdotool key Escape # to whatever has the keyboard: the dialog, which closes
+  wait_for eval '! find_window 確認' || fail "the question did not close"
+  # To whatever has the keyboard: the dialog, which closes. The keyboard comes back to it once
+  # the question has gone, so Esc is given again until then; it never reaches the dialog
+  # otherwise, and the test runs out of time.
   window=$dialog
-  wait_for 50 eval '! find_window ディレクトリの選択' || fail "Esc did not reach the dialog after the question"
+  until xdotool key Escape && try_for 3 eval '! find_window ディレクトリの選択'; do :; done
   find_window "Tessarin - Ver1\\.0" || fail "the main window is gone"
   [ ! -e missing ] || fail "the directory was created"
 }
@@ -191,19 +252,18 @@ fi
 (ulimit -f "$file_size_limit" && exec "$program" "${program_args[@]}") >"$work/program.log" 2>&1 &
 app_pid=$!
 
-wait_for 600 find_window "Tessarin - Ver1\\.0" || fail "the window did not appear"
+wait_for find_window "Tessarin - Ver1\\.0" || fail "the window did not appear"
+# The window manager's actions come once it has taken the window on.
+if [ -n "$window_manager" ]; then
+  wait_for eval 'xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE' || fail "no allowed actions"
+fi
+check_frame
 "case_${case_name//-/_}"
 
 "$close_window" "$window" || fail "could not ask the window to close"
-# The program has 20 seconds to end, or it is stopped.
-sleep 20 &
-sleeper=$!
+# However long it takes: a program that never ends runs into ctest's timeout.
 status=0
-wait -n -p ended "$app_pid" "$sleeper" || status=$?
-if [ "$ended" = "$sleeper" ]; then
-  fail "the program did not end within 20 seconds of its window being closed"
-fi
+wait "$app_pid" || status=$?
 app_pid=
-kill "$sleeper" 2>/dev/null || true
 [ "$status" -eq 0 ] || fail "exit code $status"
 echo "PASS ($case_name)"

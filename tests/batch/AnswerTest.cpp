@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 using test::DecodedJpeg;
 using test::Outcome;
 using test::RunBatchCommand;
+using test::ScopedFileSizeLimit;
 
 // A CSV file read back: quoted fields with doubled quotes, rows ending in "\n".
 std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
@@ -375,21 +376,21 @@ TEST(ManifestTest, RowsAreThereAsSoonAsTheirFilesAreListedAndAStoppedRunLeavesAT
     const test::TempDir dir, elsewhere;
     const fs::path manifest = elsewhere.Path() / "m.csv";
     std::vector<std::size_t> rowsSeen, filesListed;
-    const Outcome outcome = RunBatchCommand(
-        {"--count", "100000", "--size", "1024", "--jobs", "2", "--seed", "4", "--answers", "--manifest",
-         manifest.string(), dir.Str()},
-        [&](pid_t pid, const fs::path& out) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while ((filesListed.empty() || filesListed.back() < 12) && std::chrono::steady_clock::now() < deadline) {
-                // The listing first, the manifest after: a row must be there for every maze listed.
-                const std::size_t listed = test::LineCount(out);
-                const std::size_t rows = fs::exists(manifest) ? test::LineCount(manifest) : 0;
-                filesListed.push_back(listed);
-                rowsSeen.push_back(rows);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            kill(pid, SIGINT);
-        });
+    const Outcome outcome = RunBatchCommand({"--count", "100000", "--size", "1024", "--jobs", "2", "--seed",
+                                             "4", "--answers", "--manifest", manifest.string(), dir.Str()},
+                                            [&](pid_t pid, const fs::path& out) {
+                                                test::WaitUntil(pid, [&] {
+                                                    // The listing first, the manifest after: a row must be
+                                                    // there for every maze listed.
+                                                    const std::size_t listed = test::LineCount(out);
+                                                    const std::size_t rows =
+                                                        fs::exists(manifest) ? test::LineCount(manifest) : 0;
+                                                    filesListed.push_back(listed);
+                                                    rowsSeen.push_back(rows);
+                                                    return listed >= 12;
+                                                });
+                                                kill(pid, SIGINT);
+                                            });
     EXPECT_EQ(outcome.ExitCode, 128 + SIGINT) << outcome.Err;
     for (std::size_t i = 0; i < filesListed.size(); ++i)
         if (filesListed[i] > 0) {
@@ -664,21 +665,6 @@ TEST(AnswerNamesTest, APairWhoseNameIsTakenMovesOnWholeToTheNextNumber) {
 }
 
 // Lowers this process's file size limit (ulimit -f) for the scope; the programs it starts inherit it.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FBefore);
-        rlimit lowered = FBefore;
-        lowered.rlim_cur = bytes;
-        FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FBefore); }
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FBefore{};
-    bool FSet = false;
-};
 
 TEST(ManifestTest, ARowThatDoesNotFitIsCutAwayWhole) {
     // In a child with room for the header and about two and a half rows: the row that does not
@@ -758,21 +744,18 @@ TEST(SolutionRangeTest, AStopSignalEndsASearchOfDroppedMazesAsAnInterruption) {
     // in place; the manifest itself never does, as no maze is written.
     const test::TempDir dir;
     const fs::path manifest = dir.Path() / "m.csv";
-    const Outcome outcome = RunBatchCommand(
-        {"--size", "1024", "--count", "5", "--jobs", "1", "--min-solution", "7813", "--manifest", manifest.string(),
-         dir.Str()},
-        [&](pid_t pid, const fs::path&) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            const auto ready = [&] {
-                for (const auto& entry : fs::directory_iterator(dir.Path()))
-                    if (entry.path().filename().string().starts_with(".m.csv."))
-                        return true;
-                return false;
-            };
-            while (!ready() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            kill(pid, SIGINT);
-        });
+    const Outcome outcome =
+        RunBatchCommand({"--size", "1024", "--count", "5", "--jobs", "1", "--min-solution", "7813",
+                         "--manifest", manifest.string(), dir.Str()},
+                        [&](pid_t pid, const fs::path&) {
+                            test::WaitUntil(pid, [&] {
+                                for (const auto& entry : fs::directory_iterator(dir.Path()))
+                                    if (entry.path().filename().string().starts_with(".m.csv."))
+                                        return true;
+                                return false;
+                            });
+                            kill(pid, SIGINT);
+                        });
     EXPECT_EQ(outcome.ExitCode, 128 + SIGINT) << outcome.Err;
     EXPECT_EQ(outcome.Err, "tessarin-batch: interrupted; the files written so far stay\n");
     EXPECT_FALSE(fs::exists(manifest));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -21,6 +22,24 @@ struct Outcome {
 
 std::string ReadText(const std::filesystem::path& path);
 
+// The parts of `text` between `separator`s (none after a last separator).
+std::vector<std::string> Split(const std::string& text, char separator);
+
+// Lowers the file size limit (RLIMIT_FSIZE) of this process, and so of the programs it starts,
+// until the end of the scope.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    bool Set() const { return FSet; }
+
+private:
+    rlimit FBefore{};
+    bool FSet = false;
+};
+
 // The number of line ends in a file.
 std::size_t LineCount(const std::filesystem::path& path);
 
@@ -31,6 +50,10 @@ struct StdoutTarget {
     std::string File;
     int Descriptor = -1;
 };
+
+// Waits, however long it takes, until `condition` holds or the process `pid` (a child not yet
+// reaped) has ended: a busy machine only makes it slower, never makes it give up early.
+void WaitUntil(pid_t pid, const std::function<bool()>& condition);
 
 // Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
 // `whileRunning`, when given, is called with the process and its stdout file once it has started.

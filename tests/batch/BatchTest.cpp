@@ -279,15 +279,18 @@ TEST(BatchCommandTest, SeedsWrapRoundAtTheLargestSeed) {
 }
 
 // The clock is read as seconds and nanoseconds apart: a count of nanoseconds in 64 bits runs out
-// on 11 April 2262 and named that day's files after 1677.
+// on 11 April 2262 and named that day's files after 1677. The fake clock stands still (an
+// absolute time without "@"), so a run that takes over a second names its file all the same.
 TEST(BatchCommandTest, ClocksPast2262NameTheirFilesRight) {
     if (std::system("command -v faketime >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "faketime is not installed (script/bootstrap installs it)";
     const test::TempDir dir;
     // faketime comes in by LD_PRELOAD, ahead of AddressSanitizer's runtime in a sanitizer build.
-    const std::string command = "cd '" + dir.Str() +
-                                "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" TZ=UTC faketime -f "
-                                "'@2262-04-11 23:47:16' '" + TESSARIN_BATCH_PATH + "' --seed 1 . >/dev/null";
+    const std::string command =
+        "cd '" + dir.Str() +
+        "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" TZ=UTC faketime -f "
+        "'2262-04-11 23:47:16' '" +
+        TESSARIN_BATCH_PATH + "' --seed 1 . >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"maze0411234716.jpg"});
 }
@@ -490,14 +493,12 @@ TEST(BatchCommandTest, AStopSignalLeavesOnlyWholeFilesAllListed) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGTERM, SIGINT}) {
         const test::TempDir dir;
         filesBeforeStop = filesBeforeStop % 7 + 2;
-        const Outcome outcome = RunBatchCommand(
-            {"--count", "100000", "--size", "1024", "--jobs", "4", "--seed", "3", dir.Str()},
-            [&](pid_t pid, const fs::path& out) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (LineCount(out) < filesBeforeStop && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                kill(pid, signal);
-            });
+        const Outcome outcome =
+            RunBatchCommand({"--count", "100000", "--size", "1024", "--jobs", "4", "--seed", "3", dir.Str()},
+                            [&](pid_t pid, const fs::path& out) {
+                                test::WaitUntil(pid, [&] { return LineCount(out) >= filesBeforeStop; });
+                                kill(pid, signal);
+                            });
         EXPECT_EQ(outcome.ExitCode, 128 + signal) << outcome.Err;
         EXPECT_NE(outcome.Err.find("interrupted"), std::string::npos) << outcome.Err;
         const std::vector<std::string> listed = NamesIn(outcome.OutLines(), dir.Str());

@@ -294,8 +294,14 @@ TEST(BookTest, AStoppedRunLeavesTheEarlierBookAsItWas) {
     std::ofstream(book) << "an earlier book";
     const Outcome outcome = RunBatchCommand(
         {"--book", book.string(), "--size", "1024", "--count", "100000", "--answers", "--jobs", "2"},
-        [](pid_t pid, const fs::path&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        [&](pid_t pid, const fs::path&) {
+            // The book's temporary is made once the run is under way, its signals caught.
+            test::WaitUntil(pid, [&] {
+                for (const auto& entry : fs::directory_iterator(dir.Path()))
+                    if (entry.path().filename().string().starts_with(".book.pdf."))
+                        return true;
+                return false;
+            });
             kill(pid, SIGTERM);
         });
     EXPECT_EQ(outcome.ExitCode, 128 + SIGTERM) << outcome.Err;

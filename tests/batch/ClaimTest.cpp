@@ -34,17 +34,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::Outcome;
 using test::RunBatchCommand;
+using test::Split;
 
 std::string In(const test::TempDir& dir, const std::string& name) {
     return dir.Str() + "/" + name;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        parts.push_back(part);
-    return parts;
 }
 
 // The maze and answer paths of a manifest's rows (no field of these tests needs quoting).
@@ -223,9 +216,7 @@ TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
         RunBatchCommand(
             {"--count", "100000", "--size", "1024", "--jobs", "4", "--answers", dir.Str()},
             [&](pid_t pid, const fs::path& out) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (test::LineCount(out) < filesBeforeKill && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::yield();
+                test::WaitUntil(pid, [&] { return test::LineCount(out) >= filesBeforeKill; });
                 kill(pid, SIGKILL);
             },
             true);

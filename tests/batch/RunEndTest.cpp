@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,17 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::Outcome;
 using test::RunBatchCommand;
+using test::ScopedFileSizeLimit;
+using test::Split;
 
 std::string In(const fs::path& dir, const std::string& name) {
     return (dir / name).string();
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        parts.push_back(part);
-    return parts;
 }
 
 // Column `column` of every row of a manifest (no field of these tests needs quoting).
@@ -102,13 +98,6 @@ struct Pipe {
         Write = -1;
     }
 };
-
-// Whether the process has ended, without reaping it.
-bool HasEnded(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-}
 
 // --- a reader that goes away ---
 
@@ -194,14 +183,12 @@ TEST_P(StalledPipeTest, AStopSignalEndsTheRunAndKeepsWhatIsPlaced) {
     const Outcome outcome =
         RunBatchCommand(arguments,
                         [&](pid_t pid, const fs::path&) {
-                            const auto placed = [&] {
+                            test::WaitUntil(pid, [&] {
                                 for (const auto& entry : fs::directory_iterator(dir.Path()))
                                     if (!entry.path().filename().string().starts_with("."))
                                         return true;
                                 return false;
-                            };
-                            while (!placed() && !HasEnded(pid))
-                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            });
                             kill(pid, SIGTERM);
                         },
                         false, {test::StdoutTarget::OnDescriptor, {}, pipe.Write});
@@ -287,22 +274,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- a manifest that must survive ---
 
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FBefore);
-        rlimit lowered = FBefore;
-        lowered.rlim_cur = bytes;
-        FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &FBefore); }
-    bool Set() const { return FSet; }
-
-private:
-    rlimit FBefore{};
-    bool FSet = false;
-};
-
 struct FirstMazeCase {
     const char* Name;
     std::vector<std::string> Arguments;
@@ -386,6 +357,34 @@ TEST(UnseededRunsTest, RunsStartedTogetherNeverShareASeed) {
             if (a != b) {
                 EXPECT_GT(firsts[a] - firsts[b], std::uint64_t{1} << 32) << "runs " << a << " and " << b;
             }
+}
+
+// --- what a killed run left ---
+
+// Temporaries of a run that ended long ago are removed from the manifest's and the book's
+// directories as well as from the output directory; a name outside the pattern stays.
+TEST(StaleTemporariesTest, GoFromEveryDirectoryTheRunWritesInto) {
+    const test::TempDir out, manifests, books;
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string stale = ".m.csv.0badcafe." + std::to_string(ended) + ".tessarin-tmp";
+    const std::string notes = ".thesis-notes.tessarin-tmp";
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 7200, 0}};
+    for (const test::TempDir* dir : {&out, &manifests, &books})
+        for (const std::string& name : {stale, notes}) {
+            std::ofstream(In(dir->Path(), name)) << "x";
+            ASSERT_EQ(utimensat(AT_FDCWD, In(dir->Path(), name).c_str(), longAgo, 0), 0);
+        }
+    const Outcome outcome = RunBatchCommand({"--count", "1", "--manifest", In(manifests.Path(), "m.csv"),
+                                             "--book", In(books.Path(), "b.pdf"), out.Str()});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    for (const test::TempDir* dir : {&out, &manifests, &books}) {
+        const std::vector<std::string> entries = test::DirectoryEntries(dir->Path());
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), stale), 0) << dir->Str();
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), notes), 1) << dir->Str();
+    }
 }
 
 } // namespace

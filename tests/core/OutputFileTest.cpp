@@ -8,19 +8,21 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
-#include <ctime>
-#include <fcntl.h>
+#include <string_view>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tessarin {
@@ -144,10 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  }()}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
-// Permission bits stop nobody when running as root.
+// A file without write permission is refused, also when running as root.
 TEST(OutputFileTest, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores permission bits";
     TempDir dir;
     const fs::path file = dir.Path() / "maze0101000000.jpg";
     WriteText(file, "old");
@@ -173,6 +173,63 @@ TEST(OutputFileTest, ProtectedDirectoryGetsNoFile) {
     }
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// In a directory the user may not write no temporary can be made: a file of the name that the
+// user may write is written in place, keeping its inode, owner and mode, as the straight writer
+// did; one with another name as well (a hard link) is refused and left as it was. As root the
+// writer runs as nobody, whom the directory's bits do stop.
+TEST(OutputFileTest, AWritableFileInAProtectedDirectoryIsWrittenInPlace) {
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "with another name" : "a file of its own");
+        TempDir dir;
+        const bool root = geteuid() == 0;
+        const uid_t owner = root ? 65534 : geteuid();
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        const fs::path locked = dir.Path() / "locked";
+        fs::create_directory(locked);
+        const fs::path file = locked / "maze0101000000.jpg";
+        WriteText(file, "an earlier maze");
+        if (hardLinked)
+            fs::create_hard_link(file, locked / "other-name.jpg");
+        ASSERT_EQ(chown(file.c_str(), owner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(10);
+            try {
+                WriteOutputFile(file.string(), SomeBytes(3000));
+                _exit(0);
+            } catch (const EFCreateError& error) {
+                _exit(error.Message() == CreateMessage(file.string()) ? 1 : 12);
+            } catch (...) {
+                _exit(13);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), hardLinked ? 1 : 0) << "0: written, 1: refused, 10: no user nobody, "
+                                                              "12: wrong message, 13: wrong exception";
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        if (hardLinked)
+            EXPECT_EQ(ReadText(file.string()), "an earlier maze");
+        else
+            EXPECT_EQ(ReadFileBytes(file.string()), SomeBytes(3000));
+        ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+        EXPECT_EQ(Tree(locked).size(), hardLinked ? 2u : 1u) << "no temporary";
+    }
 }
 
 // A full disk, for real: a tmpfs of 16 KiB, which only root may mount (and only where the
@@ -265,11 +322,15 @@ void PrintTo(const Standing& standing, std::ostream* out) { *out << standing.Nam
 const Standing ThingsAtTheName[] = {
     {"RegularFile", [](const fs::path& path, const fs::path&) { WriteText(path, "an earlier maze"); }, true},
     {"SymlinkToAPrivateFile",
-     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "private.txt", path); }, true},
+     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "private.txt", path); },
+     true},
     {"DanglingSymlink",
-     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "new.jpg", path); }, true},
+     [](const fs::path& path, const fs::path& outside) { fs::create_symlink(outside / "new.jpg", path); },
+     true},
     {"HardLinkToAnotherFile",
-     [](const fs::path& path, const fs::path& outside) { fs::create_hard_link(outside / "private.txt", path); },
+     [](const fs::path& path, const fs::path& outside) {
+         fs::create_hard_link(outside / "private.txt", path);
+     },
      true},
     {"Fifo", [](const fs::path& path, const fs::path&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
     {"SymlinkToAFifo",
@@ -279,6 +340,19 @@ const Standing ThingsAtTheName[] = {
      },
      false},
     {"Directory", [](const fs::path& path, const fs::path&) { fs::create_directory(path); }, false},
+    {"SymlinkToADirectory",
+     [](const fs::path& path, const fs::path& outside) {
+         fs::create_directory(outside / "folder");
+         fs::create_directory_symlink(outside / "folder", path);
+     },
+     false},
+    // Read-only for everyone: refused for root as well, whom the permission bits do not stop.
+    {"ReadOnlyFile",
+     [](const fs::path& path, const fs::path&) {
+         WriteText(path, "an earlier maze");
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     false},
 };
 
 class StandingTest : public ::testing::TestWithParam<Standing> {
@@ -356,29 +430,107 @@ TEST(PendingFileTest, AFileNeverPlacedLeavesNothingAndTheHeldDirectoryFollowsAMo
     EXPECT_EQ(Tree(dir.Path()), (std::vector<std::string>{"moved", "moved/maze0101000000.jpg", "out"}));
 }
 
-// Temporaries of runs that died are tidied once they are old; fresh ones (a run going on beside)
-// and everything else stay.
-TEST(PendingFileTest, OnlyOldTemporariesAreTidiedAway) {
+// A process that has ended, and one that lives but is stopped (as a run suspended for hours).
+struct Processes {
+    pid_t Ended = 0;
+    pid_t Stopped = 0;
+    Processes() {
+        Ended = fork();
+        if (Ended == 0)
+            _exit(0);
+        waitpid(Ended, nullptr, 0);
+        Stopped = fork();
+        if (Stopped == 0) {
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(Stopped, &status, WUNTRACED);
+    }
+    ~Processes() {
+        kill(Stopped, SIGKILL);
+        waitpid(Stopped, nullptr, 0);
+    }
+};
+
+struct StrayCase {
+    const char* Name;
+    // The entry's name; "ENDED" and "STOPPED" stand for the process ids.
+    std::string Entry;
+    bool Removed;
+    bool Old = true;        // unchanged for two hours
+    bool Directory = false; // a directory of that name instead of a file
+};
+
+void PrintTo(const StrayCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+const StrayCase StrayCases[] = {
+    {"OfAnEndedRun", ".maze0101000001.jpg.0badcafe.ENDED.tessarin-tmp", true},
+    {"OfAnEndedRunButFresh", ".maze0101000001.jpg.0badcafe.ENDED.tessarin-tmp", false, false},
+    {"OfAStoppedRun", ".maze0101000001.jpg.0badcafe.STOPPED.tessarin-tmp", false},
+    {"SomeonesNotes", ".thesis-chapter-3-notes.tessarin-tmp", false},
+    {"NotHexDigits", ".maze0101000001.jpg.0badcafg.ENDED.tessarin-tmp", false},
+    {"UpperCaseDigits", ".maze0101000001.jpg.0BADCAFE.ENDED.tessarin-tmp", false},
+    {"SevenDigits", ".maze0101000001.jpg.0badcaf.ENDED.tessarin-tmp", false},
+    {"NoProcess", ".maze0101000001.jpg.0badcafe.tessarin-tmp", false},
+    {"NoName", "..0badcafe.ENDED.tessarin-tmp", false},
+    {"ADirectory", ".maze0101000001.jpg.0badcafe.ENDED.tessarin-tmp", false, true, true},
+    {"AMaze", "maze0101000002.jpg", false},
+};
+
+class StrayTemporaryTest : public testing::TestWithParam<StrayCase> {};
+
+// Only a temporary exactly as this program names them, whose run has ended and which has not
+// changed for an hour, is tidied away; the run's own, fresh temporary stays too.
+TEST_P(StrayTemporaryTest, OnlyAnOldTemporaryOfAnEndedRunGoes) {
+    const Processes processes;
+    const StrayCase& stray = GetParam();
+    std::string entry = stray.Entry;
+    for (const auto& [word, id] :
+         {std::pair{"ENDED", processes.Ended}, std::pair{"STOPPED", processes.Stopped}}) {
+        if (const auto at = entry.find(word); at != std::string::npos) {
+            entry.replace(at, std::string_view(word).size(), std::to_string(id));
+        }
+    }
     TempDir dir;
     const OutputDirectory directory = OutputDirectory::Open(dir.Str());
-    PendingFile fresh(directory, "maze0101000000.jpg", "maze0101000000.jpg");
-    std::vector<std::string> names = Tree(dir.Path());
-    ASSERT_EQ(names.size(), 1u);
-    const std::string freshName = names[0];
-    const std::string old = ".maze0101000001.jpg.0badcafe.tessarin-tmp";
-    for (const std::string& name : {old, std::string(".notes.tessarin-tmp.txt"), std::string("maze0101000002.jpg")})
-        WriteText(dir.Path() / name, "x");
-    fs::create_directory(dir.Path() / ".dir.0badcafe.tessarin-tmp");
+    PendingFile own(directory, "maze0101000000.jpg", "maze0101000000.jpg");
+    const std::vector<std::string> ownName = Tree(dir.Path());
+    ASSERT_EQ(ownName.size(), 1u);
+    const fs::path path = dir.Path() / entry;
+    if (stray.Directory)
+        fs::create_directory(path);
+    else
+        WriteText(path, "x");
     const timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 7200, 0}};
-    for (const std::string& name : {old, std::string(".dir.0badcafe.tessarin-tmp"), std::string("maze0101000002.jpg"),
-                                    std::string(".notes.tessarin-tmp.txt")})
-        ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / name).c_str(), longAgo, 0), 0);
+    if (stray.Old) {
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), longAgo, 0), 0);
+    }
+    // The run's own temporary, old as well: its process lives.
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / ownName[0]).c_str(), longAgo, 0), 0);
 
     directory.RemoveStaleTemporaries();
-    std::vector<std::string> expected{freshName, ".dir.0badcafe.tessarin-tmp", ".notes.tessarin-tmp.txt",
-                                      "maze0101000002.jpg"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Tree(dir.Path()), expected);
+
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), !stray.Removed) << entry;
+    EXPECT_TRUE(fs::exists(dir.Path() / ownName[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, StrayTemporaryTest, testing::ValuesIn(StrayCases),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// A temporary's name holds the process that made it, so the tidying can tell a live run's.
+TEST(PendingFileTest, ATemporaryNamesItsProcess) {
+    TempDir dir;
+    const OutputDirectory directory = OutputDirectory::Open(dir.Str());
+    PendingFile file(directory, "maze0101000000.jpg", "maze0101000000.jpg");
+    const std::vector<std::string> names = Tree(dir.Path());
+    ASSERT_EQ(names.size(), 1u);
+    const std::string ending = "." + std::to_string(getpid()) + ".tessarin-tmp";
+    EXPECT_TRUE(names[0].starts_with(".maze0101000000.jpg.")) << names[0];
+    EXPECT_TRUE(names[0].ends_with(ending)) << names[0];
+    EXPECT_EQ(names[0].size(), std::string(".maze0101000000.jpg.").size() + 8 + ending.size()) << names[0];
 }
 
 // An encoder failure comes before the file is touched: no new file, and a file of that name keeps

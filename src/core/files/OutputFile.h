@@ -6,8 +6,11 @@
 // taken (the headless command's rule: nothing that exists is ever replaced). A final name is
 // never opened for writing, so nothing is written through a symbolic link, a FIFO or a hard link,
 // and a failure or a kill leaves no torn file under a final name.
+// One header, two halves chosen by the build: OutputFilePosix.cpp (descriptors, openat, renameat)
+// and OutputFileWin32.cpp (handles, CreateFileW, MoveFileExW; names in UTF-8, wide inside).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,7 +42,8 @@ public:
     // The directory text used as typed, "" for the current directory. Raises EInOutError
     // "ディレクトリ %s を開けません" (with the system's reason) when it cannot be opened.
     static OutputDirectory Open(const std::string& directoryText);
-    // The directory that holds `path` (the text before its last separator, "" for a bare name),
+    // The directory that holds `path` (the text before its last separator, "" for a bare name;
+    // on Windows "/" and "\\" both separate),
     // and the name after it. Raises EFCreateError(path) when the directory cannot be opened.
     static OutputDirectory OpenParentOf(const std::string& path, std::string& name);
 
@@ -58,8 +62,10 @@ public:
     // Whether `other` is this directory (the same device and inode).
     bool SameAs(const OutputDirectory& other) const;
 
-    // Removes this program's temporaries left in the directory by runs that died, those unchanged
-    // for `minimumAgeSeconds` and owned by this user. Failures are ignored: it is tidying only.
+    // Removes this program's temporaries left in the directory by runs that died: regular files
+    // of this user whose names are exactly those of temporaries, whose process has ended and
+    // which are unchanged for `minimumAgeSeconds` (a process of another machine or container may
+    // have the same id). Failures are ignored: it is tidying only.
     void RemoveStaleTemporaries(std::int64_t minimumAgeSeconds = 3600) const;
 
     struct Impl;
@@ -71,7 +77,8 @@ private:
 };
 
 // A file on its way: a temporary in its directory, written, then put in place under a name. The
-// destructor removes the temporary when the file was never placed (a failure, an exception).
+// destructor removes the temporary when the file was never placed (a failure, an exception). A
+// temporary's name is ".<name>.<8 hex digits>.<process id>.tessarin-tmp".
 class PendingFile {
 public:
     // What a replace does with a symbolic link standing at the name. A maze's name is the
@@ -96,10 +103,11 @@ public:
     void Write(std::string_view text);
 
     // The window's rule: closes the file and renames it over what stands at its name: a regular
-    // file, or a link, which is replaced itself, never its target. Raises EFCreateError(displayPath)
-    // when the name is a directory or a file this user may not write, as creating it would have
-    // been refused, or a device, FIFO or socket (or a link to one), and EWriteError when closing
-    // fails; the old file is then exactly as it was.
+    // file, or a link to a file or to nothing, which is replaced itself, never its target. Raises
+    // EFCreateError(displayPath) when the name is a directory, a file this user may not write or
+    // one without any write permission bit (for root too), as creating it would have been
+    // refused, or a device, FIFO or socket (or a link to one of these or to a directory), and
+    // EWriteError when closing fails; the old file is then exactly as it was.
     void Replace(Links links = Links::Replace);
 
     // The headless command's rule: closes the file and gives it `name` only if nothing stands
@@ -128,7 +136,8 @@ public:
     const std::string& Name() const { return FName; }
     const std::string& DisplayPath() const { return FDisplayPath; }
     bool Placed() const { return FPlaced; }
-    // Identity of the file (device and inode), so a name can be checked to still be this file.
+    // Identity of the file (device and inode; on Windows the volume serial number and file index),
+    // so a name can be checked to still be this file.
     std::uint64_t Device() const { return FDevice; }
     std::uint64_t Inode() const { return FInode; }
 
@@ -143,7 +152,9 @@ private:
     std::string FName;
     std::string FDisplayPath;
     std::string FTemporaryName;
-    int FDescriptor = -1;
+    // The open temporary: a descriptor, or a HANDLE on Windows; -1 when closed (-1 is also
+    // Windows' INVALID_HANDLE_VALUE).
+    std::intptr_t FDescriptor = -1;
     bool FFailed = false;
     bool FPlaced = false;
     std::uint64_t FDevice = 0;
@@ -153,7 +164,10 @@ private:
 // The window's save: `bytes` written as the file `path` (the directory text, the separator and
 // the name, or a bare name), replacing a file of that name as described for Replace. Raises
 // EFCreateError(path) when the file cannot be created or may not be replaced, EWriteError(path)
-// when writing fails; either way the file system is as it was.
+// when writing fails; either way the file system is as it was. In a directory this user may not
+// write, where no temporary can be made, a regular file of the name that the user may write (and
+// that has no other name) is written in place instead, keeping its owner and mode; a failed write
+// there can leave it short.
 void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace tessarin
