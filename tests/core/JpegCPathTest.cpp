@@ -161,7 +161,11 @@ TEST_P(MazeKeyCPathTest, KeysAndMazesAreLibjpegsCCode) {
 
 int main(int argc, char** argv) {
     // libjpeg-turbo reads it when a thread first asks which code to run, so before any encoding.
+#ifdef _WIN32
+    _putenv_s("JSIMD_FORCENONE", "1");
+#else
     setenv("JSIMD_FORCENONE", "1", 1);
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
