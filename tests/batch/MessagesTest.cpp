@@ -66,15 +66,15 @@ TEST_P(MessagesTest, FailuresAreInTheLocalesLanguage) {
     const test::ScopedCurrentDir inside(dir.Path());
     fs::create_symlink("nowhere.pdf", "link.pdf");
 
-    const Outcome missing = RunBatchCommand({"out/"}, {}, false, {}, c.Locale);
+    const Outcome missing = RunBatchCommand({"out/"}, {}, false, {}, {}, c.Locale);
     EXPECT_EQ(missing.ExitCode, 1);
     EXPECT_EQ(missing.Err, c.MissingDirectory);
 
-    const Outcome linked = RunBatchCommand({"--book", "link.pdf"}, {}, false, {}, c.Locale);
+    const Outcome linked = RunBatchCommand({"--book", "link.pdf"}, {}, false, {}, {}, c.Locale);
     EXPECT_EQ(linked.ExitCode, 1);
     EXPECT_EQ(linked.Err, c.LinkedBook);
 
-    const Outcome badCount = RunBatchCommand({"--count", "0"}, {}, false, {}, c.Locale);
+    const Outcome badCount = RunBatchCommand({"--count", "0"}, {}, false, {}, {}, c.Locale);
     EXPECT_EQ(badCount.ExitCode, 2);
     EXPECT_EQ(badCount.Err, c.BadCount);
 
