@@ -63,6 +63,7 @@ void WaitUntil(pid_t pid, const std::function<bool()>& condition);
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                         const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {},
                         bool mayBeKilled = false, const StdoutTarget& stdoutTarget = {},
-                        const std::vector<std::string>& moreEnvironment = {}, const std::string& locale = "C");
+                        const std::vector<std::string>& moreEnvironment = {},
+                        const std::string& locale = "C");
 
 } // namespace tessarin::test
