@@ -250,8 +250,8 @@ TEST(BatchCommandTest, TheTopplingPostsAreTheDefaultAndEveryMethodKeepsToItsSeed
     // The four mazes of seed 77 by `method` with `jobs` workers, as bytes.
     const auto mazes = [](const char* method, const char* jobs) {
         const test::TempDir dir;
-        const Outcome run = RunBatchCommand(
-            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", jobs, dir.Str()});
+        const Outcome run = RunBatchCommand({"--seed", "77", "--count", "4", "--format", "png", "--method",
+                                             method, "--jobs", jobs, dir.Str()});
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
         std::vector<std::vector<std::uint8_t>> bytes;
         for (const std::string& path : run.OutLines())
@@ -292,7 +292,13 @@ TEST(BatchCommandTest, ClocksPast2262NameTheirFilesRight) {
         "'2262-04-11 23:47:16' '" +
         TESSARIN_BATCH_PATH + "' --seed 1 . >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"maze0411234716.jpg"});
+    // faketime's clock runs on from its start, and a loaded machine (a sanitizer build among
+    // other tests) takes seconds to start the program: any second of that hour is right, 1677's
+    // names are not.
+    const std::vector<std::string> names = dir.FileNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("maze041123", 0), 0u) << names[0];
+    EXPECT_GE(names[0].substr(10, 4), "4716") << names[0];
 }
 
 TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
@@ -303,8 +309,8 @@ TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
 
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, "");
-    EXPECT_EQ(outcome.Err, "tessarin-batch: ディレクトリ " + missing +
-                               " を開けません: No such file or directory\n"
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot open directory " + missing +
+                               ": No such file or directory\n"
                                "tessarin-batch: use --parents (-p) to create missing directories\n");
     EXPECT_TRUE(fs::is_empty(dir.Path())) << "the directory is not created";
 }
