@@ -12,11 +12,9 @@ set(CPACK_PACKAGE_FILE_NAME tessarin-${PROJECT_VERSION}-windows-x64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tessarin)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-# One archive, one installer: both programs in one folder.
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-set(CPACK_COMPONENTS_ALL tessarin-batch)
+# One archive, one installer, no components: both programs in one folder.
+set(CPACK_MONOLITHIC_INSTALL ON)
 if(TESSARIN_BUILD_APP)
-  list(APPEND CPACK_COMPONENTS_ALL tessarin)
   # The Start-menu entry: the window, under its own name.
   set(CPACK_PACKAGE_EXECUTABLES tessarin Tessarin)
 endif()
@@ -27,9 +25,11 @@ set(CPACK_NSIS_MUI_UNIICON ${icon})
 set(CPACK_NSIS_INSTALLED_ICON_NAME tessarin.exe)
 set(CPACK_NSIS_DISPLAY_NAME Tessarin)
 set(CPACK_NSIS_PACKAGE_NAME Tessarin)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# A 64-bit installer for 64-bit programs, installing into the 64-bit Program Files.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 
 include(CPack)

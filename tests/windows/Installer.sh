@@ -10,13 +10,16 @@ zip=$(realpath "$2")
 linux=$(realpath "$3")
 close_window=$(realpath "$4")
 here=$(dirname "$(realpath "$0")")
-: "${WINEPREFIX:?WINEPREFIX must name the wine prefix}"
 for tool in wine unzip; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (script/bootstrap installs it)"; exit 77; }
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"; rm -rf "$WINEPREFIX/drive_c/Tessarin-test"' EXIT
+# A wine prefix of its own, as a machine the programs were never installed on.
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+wineboot -i >/dev/null 2>&1
+wineserver -w
 fail() { echo "FAIL (installer): $*" >&2; exit 1; }
 windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
 
@@ -45,6 +48,9 @@ menu=$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Tessarin*.lnk' | 
 [ -n "$menu" ] || fail "no Start-menu entry for the window"
 
 same_maze "$target/tessarin-batch.exe" installed
+# Wine's processes of the prefix (its desktop) start again on the window test's display.
+wineserver -k 2>/dev/null || true
+wineserver -w
 TESSARIN_RUNNER=wine "$here/../app/EndToEnd.sh" generate "$target/tessarin.exe" "$close_window" ||
   fail "the installed window"
 
