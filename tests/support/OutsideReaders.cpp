@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <utility>
+#include <zlib.h>
 
 namespace tessarin::test {
 
@@ -72,6 +73,49 @@ std::string Unescaped(std::string text) {
 }
 
 } // namespace
+
+std::vector<std::string> InflatedStreams(const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    std::vector<std::string> streams;
+    for (std::size_t at = text.find("stream\n"); at != std::string::npos; at = text.find("stream\n", at + 1)) {
+        if (at > 0 && text[at - 1] == 'd')
+            continue; // "endstream"
+        const std::size_t start = at + 7, end = text.find("\nendstream", start);
+        if (end == std::string::npos)
+            break;
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK)
+            continue;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + start));
+        stream.avail_in = static_cast<uInt>(end - start);
+        std::string out;
+        char buffer[1 << 14];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            status = inflate(&stream, Z_NO_FLUSH);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        }
+        inflateEnd(&stream);
+        if (status == Z_STREAM_END)
+            streams.push_back(out);
+    }
+    return streams;
+}
+
+bool HasRgbGrey(const std::string& drawing) {
+    std::istringstream words(drawing);
+    std::vector<std::string> last;
+    for (std::string word; words >> word;) {
+        if ((word == "rg" || word == "RG") && last.size() >= 3 && last[last.size() - 1] == last[last.size() - 2] &&
+            last[last.size() - 2] == last[last.size() - 3] &&
+            last.back().find_first_not_of("0123456789.") == std::string::npos)
+            return true;
+        last.push_back(word);
+    }
+    return false;
+}
 
 PdfPageWords PdfWords(const std::string& path, int page) {
     std::string xhtml;
