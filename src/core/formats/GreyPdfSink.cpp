@@ -133,11 +133,13 @@ std::optional<std::string> Inflate(std::string_view data) {
     return out;
 }
 
+// The fastest deflate: a page's drawing is mostly numbers, and the book's time a page is what
+// counts; its streams come out about a quarter larger than cairo's own.
 std::string Deflate(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                  static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK)
         throw EOutOfMemory();
     out.resize(size);
     return out;
@@ -218,7 +220,9 @@ void GreyPdfSink::Drain() {
 void GreyPdfSink::RewriteObject(std::size_t end) {
     const std::string_view object = Text(FPending, 0, end);
     const std::uint64_t number = *ObjectNumber(object);
-    FOffset[number] = FWritten;
+    if (FOffset.size() <= number)
+        FOffset.resize(number + 1, 0);
+    FOffset[number] = FWritten; // never 0: the header comes first
     std::string rewritten(object);
 
     const std::size_t stream = object.find(StreamStart);
@@ -242,7 +246,7 @@ void GreyPdfSink::RewriteObject(std::size_t end) {
                 lengthObject = value;
         }
         // The length must still be to come: cairo writes it after its stream.
-        if (drawing && lengthObject && !FOffset.contains(*lengthObject)) {
+        if (drawing && lengthObject && (*lengthObject >= FOffset.size() || FOffset[*lengthObject] == 0)) {
             const std::size_t dataStart = stream + StreamStart.size();
             const std::string_view data =
                 object.substr(dataStart, object.size() - StreamEnd.size() - dataStart);
@@ -257,6 +261,7 @@ void GreyPdfSink::RewriteObject(std::size_t end) {
         }
     } else if (const auto found = FNewLength.find(number); found != FNewLength.end()) {
         rewritten = std::to_string(number) + " 0 obj\n   " + std::to_string(found->second) + "\nendobj\n";
+        FNewLength.erase(found);
     }
     // Transparency groups blend in grey too, until a colour has come (a page's contents come
     // before the page).
@@ -282,10 +287,9 @@ void GreyPdfSink::RewriteTrailer() {
         for (unsigned long long i = 0; i < count && at + 20 <= trailer.size(); ++i, at += 20) {
             if (trailer[at + 17] != 'n')
                 continue;
-            if (const auto found = FOffset.find(first + i); found != FOffset.end()) {
-                char offset[16];
-                std::snprintf(offset, sizeof offset, "%010llu",
-                              static_cast<unsigned long long>(found->second));
+            if (first + i < FOffset.size() && FOffset[first + i] != 0) {
+                char offset[24];
+                std::snprintf(offset, sizeof offset, "%010llu", static_cast<unsigned long long>(FOffset[first + i]));
                 trailer.replace(at, 10, offset);
             }
         }
