@@ -83,23 +83,17 @@ std::vector<std::string> InflatedStreams(const std::vector<std::uint8_t>& bytes)
         const std::size_t start = at + 7, end = text.find("\nendstream", start);
         if (end == std::string::npos)
             break;
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK)
-            continue;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + start));
-        stream.avail_in = static_cast<uInt>(end - start);
-        std::string out;
-        char buffer[1 << 14];
-        int status = Z_OK;
-        while (status == Z_OK) {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            status = inflate(&stream, Z_NO_FLUSH);
-            out.append(buffer, sizeof buffer - stream.avail_out);
+        // zlib's one-call inflate, into room that grows until the stream fits.
+        for (uLongf room = 1 << 16;; room *= 4) {
+            std::string out(room, '\0');
+            uLongf size = room;
+            const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                          reinterpret_cast<const Bytef*>(text.data() + start), end - start);
+            if (status == Z_OK)
+                streams.push_back(out.substr(0, size));
+            if (status != Z_BUF_ERROR || room > (1u << 26))
+                break;
         }
-        inflateEnd(&stream);
-        if (status == Z_STREAM_END)
-            streams.push_back(out);
     }
     return streams;
 }
