@@ -12,11 +12,12 @@
 #include "maze/MazeDescription.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
+#include "system/Console.h"
+#include "system/Memory.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <future>
@@ -24,7 +25,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <pthread.h>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -267,25 +267,6 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
     }
 }
 
-// The signals that ask a program to stop are blocked while a thread is started, and so stay
-// blocked in it: they reach the calling thread, whose write to a stalled pipe they interrupt.
-class StopSignalsBlocked {
-public:
-    StopSignalsBlocked() {
-        sigset_t stop;
-        sigemptyset(&stop);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&stop, signal);
-        pthread_sigmask(SIG_BLOCK, &stop, &FBefore);
-    }
-    ~StopSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
-    StopSignalsBlocked(const StopSignalsBlocked&) = delete;
-    StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
-
-private:
-    sigset_t FBefore;
-};
-
 // Stops and joins the workers on every way out of RunBatch.
 class Workers {
 public:
@@ -301,7 +282,7 @@ public:
 
     // Raises an Exception saying so when the system cannot start another thread.
     template <typename... Args> void Start(Args&&... args) {
-        const StopSignalsBlocked blocked;
+        const tessarin::StopSignalsBlocked blocked;
         try {
             FThreads.emplace_back(std::forward<Args>(args)...);
         } catch (const std::system_error& error) {
@@ -412,7 +393,7 @@ void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
 // The JPEG coder made on a thread of its own; none when that thread cannot start, and libjpeg
 // codes every maze.
 SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
-    const StopSignalsBlocked blocked;
+    const tessarin::StopSignalsBlocked blocked;
     try {
         return std::async(
                    std::launch::async,

@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "files/OutputFile.h"
+#include "files/Utf8Path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -14,16 +15,16 @@ void MakeDirectories(const std::string& text) {
     if (text.empty() || text.find('\0') != std::string::npos)
         return;
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(text), error);
+    std::filesystem::create_directories(Utf8Path(text), error);
     if (error)
-        throw EInOutError("cannot create directory " + text, SystemReason(error.value()));
+        throw EInOutError("cannot create directory " + text, error.message());
 }
 
 bool DirectoryIsMissing(const std::string& text) {
     if (text.empty())
         return false;
     std::error_code error;
-    return std::filesystem::status(std::filesystem::path(text), error).type() ==
+    return std::filesystem::status(Utf8Path(text), error).type() ==
            std::filesystem::file_type::not_found;
 }
 

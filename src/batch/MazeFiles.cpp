@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace tessarin::batch {
 
@@ -73,14 +72,6 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     // mazes it may have waiting for the writer (kept for a book's pages), and the maze method's
     // marks and lists (at most 8 bytes a cell, Prim's).
     return file + (answers ? 9 : 3) * cells + 8 * cells + (1u << 20);
-}
-
-std::uint64_t PhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
 unsigned JobsThatFit(MazeShape shape, MazeFormat format, bool answers, unsigned jobs, std::uint64_t memory) {

@@ -41,9 +41,6 @@ std::string IsoDateTime(const LocalTime& time);
 // estimate, on the high side.
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers);
 
-// The machine's memory in bytes; 0 when it cannot be told.
-std::uint64_t PhysicalMemory();
-
 // `jobs`, or fewer, so the workers together stay within half of `memory` (0: not known, `jobs`).
 // Raises EOutOfMemory when one worker alone would need more than `memory`.
 unsigned JobsThatFit(MazeShape shape, MazeFormat format, bool answers, unsigned jobs, std::uint64_t memory);

@@ -3,21 +3,7 @@
 
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace tessarin::batch {
-
-bool StderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
 
 ProgressBar::ProgressBar(std::uint64_t total, bool enabled, std::FILE* stream)
     : FTotal(total), FEnabled(enabled && total > 0), FStream(stream) {}

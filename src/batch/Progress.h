@@ -7,8 +7,6 @@
 
 namespace tessarin::batch {
 
-// Whether stderr is a terminal (not a file or a pipe).
-bool StderrIsTerminal();
 
 // One line on stderr, redrawn in place: "[#########...............]  12/200". Does nothing when
 // disabled. Clear() before anything else is printed to the terminal, Show() after it.

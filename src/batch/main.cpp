@@ -14,6 +14,7 @@
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
 #include "maze/methods/MazeMethod.h"
+#include "system/Console.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <charconv>
 #include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -29,11 +29,8 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <poll.h>
 #include <string>
-#include <sys/random.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -76,38 +73,10 @@ unsigned DefaultJobs() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// The run seed when none is given: drawn from the system's entropy, so that runs started at the
-// same moment draw different mazes.
-std::uint64_t SeedFromSystem() {
-    std::uint64_t seed = 0;
-    for (;;) {
-        const ssize_t got = ::getrandom(&seed, sizeof seed, 0);
-        if (got == static_cast<ssize_t>(sizeof seed))
-            return seed;
-        if (got < 0 && errno != EINTR)
-            throw tessarin::Exception("cannot draw a run seed from the system",
-                                      tessarin::SystemReason(errno));
-    }
-}
-
-// The signal that asked the run to stop, or 0. A file being written when it comes is finished,
-// and the run stops before the next one, so an interrupted run leaves no partial file. A second
-// signal of the same kind ends the program at once.
-volatile std::sig_atomic_t StopSignal = 0;
-
-extern "C" void OnStopSignal(int signal) {
-    StopSignal = signal;
-}
-
+// A stop request (tessarin::CatchStopSignals) lets the file being written finish, and the run
+// stops before the next one, so an interrupted run leaves no partial file.
 void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    // Not restarted: a write blocked on a stalled pipe returns, and the run stops. Reset to the
-    // default once caught: the second signal ends the program.
-    action.sa_flags = SA_RESETHAND;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    tessarin::CatchStopSignals();
     // Past a file size limit (ulimit -f) a write fails, as on a full disk; onto a closed pipe too.
     tessarin::IgnoreFileSizeSignal();
     tessarin::IgnoreBrokenPipeSignal();
@@ -135,30 +104,8 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
     for (const std::string* path : paths)
         if (!path->empty())
             list += *path + end;
-    const char* data = list.data();
-    std::size_t left = ListCut ? 0 : list.size(); // none for a maze on a page of the book only
-    while (left > 0) {
-        // A signal interrupts the wait, and one that comes just before it is seen within the
-        // timeout. Once the descriptor is ready, a pipe takes PIPE_BUF bytes without blocking.
-        pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-        const int polled = ::poll(&ready, 1, 100);
-        if (polled <= 0) {
-            if (polled < 0 && errno != EINTR)
-                throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
-            if (StopSignal != 0) {
-                ListCut = true;
-                return;
-            }
-            continue;
-        }
-        const ssize_t written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(left, PIPE_BUF));
-        if (written < 0 && errno != EINTR)
-            throw tessarin::Exception("cannot write to standard output", tessarin::SystemReason(errno));
-        if (written > 0) {
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-    }
+    if (!ListCut && !list.empty() && !tessarin::WriteStandardOutput(list)) // none for a maze on a page of the book only
+        ListCut = true;
 }
 
 int Fail(const std::string& message, const std::string& reason = {}) {
@@ -182,6 +129,7 @@ int ArgumentError(const CLI::App& app, const CLI::ParseError& error) {
 
 int main(int argc, char** argv) {
     tessarin::OpenMissingStandardStreams();
+    tessarin::UseUtf8Console();
     // The system's reasons for failures in the user's language; numbers stay as they are.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
@@ -304,7 +252,12 @@ int main(int argc, char** argv) {
             ->type_name("");
 
     try {
-        app.parse(argc, argv);
+        // UTF-8 on every system: on Windows from the wide command line.
+        std::vector<std::string> arguments = tessarin::CommandLineArguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments)
+            pointers.push_back(argument.data());
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         return ArgumentError(app, error);
     }
@@ -323,7 +276,7 @@ int main(int argc, char** argv) {
 
     CatchStopSignals();
     try {
-        options.Seed = seedOption->count() > 0 ? seed : SeedFromSystem();
+        options.Seed = seedOption->count() > 0 ? seed : tessarin::SeedFromSystem();
         // The manifest is made beside its name once the run has all it needs (a range some maze
         // can meet, the directory, the font), so a manifest that cannot be written fails the run
         // before any maze; it takes its name with the first maze's row, once that maze's files
@@ -345,10 +298,10 @@ int main(int argc, char** argv) {
             if (options.BookPath.empty())
                 throw tessarin::EFCreateError(options.BookPath);
         }
-        options.StopRequested = [] { return StopSignal != 0; };
+        options.StopRequested = [] { return tessarin::StopSignal() != 0; };
 
         tessarin::batch::ProgressBar progress(options.Count,
-                                              options.Count > 1 && tessarin::batch::StderrIsTerminal());
+                                              options.Count > 1 && tessarin::StderrIsTerminal());
         std::uint64_t written = 0;
         progress.Show(0);
         const bool finished = tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
@@ -362,11 +315,11 @@ int main(int argc, char** argv) {
         if (manifest)
             manifest->Close();
         // A signal during the last maze, or the book's last pages, still ends the run as a stop.
-        if (!finished || StopSignal != 0)
+        if (!finished || tessarin::StopSignal() != 0)
             throw Interrupted(ListCut);
     } catch (const Interrupted& interrupted) {
         Fail(interrupted.Message());
-        return 128 + StopSignal;
+        return 128 + tessarin::StopSignal();
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {

@@ -6,26 +6,10 @@
 #include "picture/MazePicture.h"
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <system_error>
 
 namespace tessarin {
-
-LocalTime ReadLocalClock() {
-    // Seconds and nanoseconds apart: a count of nanoseconds in 64 bits would run out in 2262.
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    const std::time_t seconds = now.tv_sec;
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 1000000)};
-}
 
 std::string MazeFileName(const LocalTime& time) {
     char name[32];

@@ -9,6 +9,7 @@
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
+#include "system/Clock.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,15 +23,7 @@
 
 namespace tessarin {
 
-// One reading of the local clock.
-struct LocalTime {
-    int Year = 0, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
-};
-
 using LocalClock = std::function<LocalTime()>;
-
-// The machine's local date and time (its time zone and daylight-saving rules), to the millisecond.
-LocalTime ReadLocalClock();
 
 // "maze" + MMDDhhmmss + ".jpg", two digits each (maze0307210503.jpg).
 std::string MazeFileName(const LocalTime& time);

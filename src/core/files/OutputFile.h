@@ -6,8 +6,11 @@
 // taken (the headless command's rule: nothing that exists is ever replaced). A final name is
 // never opened for writing, so nothing is written through a symbolic link, a FIFO or a hard link,
 // and a failure or a kill leaves no torn file under a final name.
+// One header, two halves chosen by the build: OutputFilePosix.cpp (descriptors, openat, renameat)
+// and OutputFileWin32.cpp (handles, CreateFileW, MoveFileExW; names in UTF-8, wide inside).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,7 +42,8 @@ public:
     // The directory text used as typed, "" for the current directory. Raises EInOutError
     // "ディレクトリ %s を開けません" (with the system's reason) when it cannot be opened.
     static OutputDirectory Open(const std::string& directoryText);
-    // The directory that holds `path` (the text before its last separator, "" for a bare name),
+    // The directory that holds `path` (the text before its last separator, "" for a bare name;
+    // on Windows "/" and "\\" both separate),
     // and the name after it. Raises EFCreateError(path) when the directory cannot be opened.
     static OutputDirectory OpenParentOf(const std::string& path, std::string& name);
 
@@ -132,7 +136,8 @@ public:
     const std::string& Name() const { return FName; }
     const std::string& DisplayPath() const { return FDisplayPath; }
     bool Placed() const { return FPlaced; }
-    // Identity of the file (device and inode), so a name can be checked to still be this file.
+    // Identity of the file (device and inode; on Windows the volume serial number and file index),
+    // so a name can be checked to still be this file.
     std::uint64_t Device() const { return FDevice; }
     std::uint64_t Inode() const { return FInode; }
 
@@ -147,7 +152,9 @@ private:
     std::string FName;
     std::string FDisplayPath;
     std::string FTemporaryName;
-    int FDescriptor = -1;
+    // The open temporary: a descriptor, or a HANDLE on Windows; -1 when closed (-1 is also
+    // Windows' INVALID_HANDLE_VALUE).
+    std::intptr_t FDescriptor = -1;
     bool FFailed = false;
     bool FPlaced = false;
     std::uint64_t FDevice = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "maze/Random.h"
+#include "system/Clock.h"
 
-#include <chrono>
 
 namespace tessarin {
 
@@ -52,10 +52,7 @@ std::int32_t MazeRandom::RandomRange(std::int32_t a, std::int32_t b) {
 }
 
 std::uint64_t SeedFromClock() {
-    using namespace std::chrono;
-    const auto now = system_clock::now().time_since_epoch();
-    const auto sinceMidnight = duration_cast<milliseconds>(now) % duration_cast<milliseconds>(days{1});
-    return static_cast<std::uint64_t>(sinceMidnight.count());
+    return UtcMillisecondsOfDay();
 }
 
 } // namespace tessarin

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "system/Memory.h"
+
+#include <windows.h>
+
+namespace tessarin {
+
+std::uint64_t PhysicalMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status))
+        return 0;
+    return status.ullTotalPhys;
+}
+
+} // namespace tessarin
