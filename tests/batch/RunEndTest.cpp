@@ -391,8 +391,11 @@ TEST(ThreadStartTest, AThreadThatCannotStartIsNamed) {
     if (WEXITSTATUS(status) == 0)
         GTEST_SKIP() << "threads start here despite the limit";
     EXPECT_EQ(WEXITSTATUS(status), 1) << "20: no user nobody, 21: no limit, 22: no program";
-    EXPECT_EQ(test::ReadText(err),
-              "tessarin-batch: cannot start worker thread 1 of 2: Resource temporarily unavailable\n");
+    // The run's own message last; fontconfig may have said before it that nobody has no cache.
+    const std::string message =
+        "tessarin-batch: cannot start worker thread 1 of 2: Resource temporarily unavailable\n";
+    const std::string said = test::ReadText(err);
+    EXPECT_TRUE(said == message || said.ends_with("\n" + message)) << said;
     EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{"err"});
 }
 
