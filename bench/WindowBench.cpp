@@ -2,7 +2,9 @@
 // Measurements of the window, each side by side with its baseline in one run (bench/window-measure.sh
 // runs them under Xvfb):
 //   startup   process start to the first painted window: the program's start-up against a bare
-//             Qt window of the same size, each in a new process, taken turn about;
+//             Qt window of the same size, and against one of the same size and controls (the same
+//             widgets, places, texts and design face, none of the program's own code), each in a
+//             new process, taken turn about;
 //   generate  a click on "Generate" at 1024 until the new picture is painted, once the coders are
 //             prepared, against libjpeg's bare encode of the same picture, taken turn about;
 //   first     the first click of each size on a window just shown (the label face and coders
@@ -20,9 +22,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -32,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -101,6 +110,38 @@ int ChildBare(int argc, char** argv, int reportFd) {
     return application.exec();
 }
 
+// The window's controls as plain Qt widgets: the same classes, places, texts and face as the form's
+// design, without its icons, picture view, handlers or preparation.
+int ChildControls(int argc, char** argv, int reportFd) {
+    QApplication application(argc, argv);
+    QFont::insertSubstitution(QString::fromUtf16(u"ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QWidget window;
+    window.setFont(QFont(QString::fromUtf16(u"ＭＳ Ｐゴシック"), 9));
+    window.setWindowTitle(QStringLiteral("Tessarin - Ver1.0"));
+    window.setFixedSize(435, 313);
+    window.move(192, 114);
+    const auto place = [](QWidget* widget, int x, int y, int width, int height) {
+        widget->setGeometry(x, y, width, height);
+    };
+    place(new QToolButton(&window), 320, 24, 23, 22);
+    place(new QLabel(QStringLiteral("Output Directory"), &window), 8, 8, 85, 12);
+    place(new QLineEdit(&window), 8, 24, 313, 20);
+    place(new QGroupBox(QStringLiteral("Size"), &window), 8, 56, 113, 73);
+    int y = 72;
+    for (const char* size : {"512x512", "768x768", "1024x1024"}) {
+        auto* button = new QRadioButton(QString::fromLatin1(size), &window);
+        place(button, 24, y, 89, 17);
+        button->setChecked(y == 72);
+        y += 16;
+    }
+    place(new QPushButton(QStringLiteral("Generate"), &window), 352, 104, 75, 25);
+    place(new QScrollArea(&window), 8, 144, 417, 161);
+    FirstPaintReport report(reportFd);
+    window.installEventFilter(&report);
+    window.show();
+    return application.exec();
+}
+
 int ChildForm(int argc, char** argv, int reportFd) {
     TApplication application(argc, argv);
     FirstPaintReport report(reportFd);
@@ -141,16 +182,28 @@ double TimeChild(const char* self, const char* mode) {
 }
 
 void Startup(const char* self, int rounds) {
-    std::vector<double> bare, form;
-    TimeChild(self, "bare"); // warms the file cache for both
+    std::vector<double> bare, controls, form, bareRatios, controlsRatios;
+    TimeChild(self, "bare"); // warms the file cache for all three
+    TimeChild(self, "controls");
     TimeChild(self, "form");
     for (int i = 0; i < rounds; ++i) {
         bare.push_back(TimeChild(self, "bare"));
+        controls.push_back(TimeChild(self, "controls"));
         form.push_back(TimeChild(self, "form"));
+        bareRatios.push_back(form.back() / bare.back());
+        controlsRatios.push_back(form.back() / controls.back());
     }
-    const double bareMedian = Median(bare), formMedian = Median(form);
-    std::printf("startup: bare Qt window %.1f ms, tessarin %.1f ms (medians of %d), ratio %.2f\n", bareMedian,
-                formMedian, rounds, formMedian / bareMedian);
+    const auto range = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return std::pair{values.front(), values.back()};
+    };
+    const auto [bareLow, bareHigh] = range(bareRatios);
+    const auto [controlsLow, controlsHigh] = range(controlsRatios);
+    std::printf("startup: bare Qt window %.1f ms, with the same controls %.1f ms, tessarin %.1f ms (medians of %d)\n",
+                Median(bare), Median(controls), Median(form), rounds);
+    std::printf("startup: tessarin / bare window %.2f (%.2f-%.2f), / the same controls %.2f (%.2f-%.2f) (medians "
+                "of the rounds' ratios)\n",
+                Median(bareRatios), bareLow, bareHigh, Median(controlsRatios), controlsLow, controlsHigh);
 }
 
 // A directory of its own, made the current one for the files Generate writes.
@@ -299,8 +352,11 @@ int main(int argc, char** argv) {
     if (mode == "child" && argc == 4) {
         const int fd = std::atoi(argv[3]);
         int childArgc = 1;
-        return std::strcmp(argv[2], "bare") == 0 ? ChildBare(childArgc, argv, fd)
-                                                 : ChildForm(childArgc, argv, fd);
+        if (std::strcmp(argv[2], "bare") == 0)
+            return ChildBare(childArgc, argv, fd);
+        if (std::strcmp(argv[2], "controls") == 0)
+            return ChildControls(childArgc, argv, fd);
+        return ChildForm(childArgc, argv, fd);
     }
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
     if (mode == "startup" || mode == "all")

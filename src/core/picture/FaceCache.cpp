@@ -5,6 +5,7 @@
 #include "picture/FaceCache.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -172,16 +173,20 @@ void Write(const std::string& family, int pixelHeight, const Face& face,
             break;
     }
     const std::string path = EntryPath(directory, family, pixelHeight);
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream file(temporary, std::ios::trunc);
-        if (!file || !(file << text) || !file.flush()) {
-            file.close();
-            std::remove(temporary.c_str());
-            return;
-        }
+    // A temporary of its own (mkstemp), so runs and threads writing at once never share one.
+    std::string temporary = path + ".XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return;
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        done += written ? static_cast<std::size_t>(count) : 0;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (::close(descriptor) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0)
         std::remove(temporary.c_str());
 }
 
