@@ -325,7 +325,12 @@ void BM_BookPages(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         CountingSink sink;
-        MazeBook book({Paper::A4, "Mazes", 1, "2026-12-23T15:30:57", "toppling-posts"}, face, sink);
+        BookLayout layout;
+        layout.Title = "Mazes";
+        layout.Shape = preset.Shape();
+        layout.Created = "2026-12-23T15:30:57";
+        layout.Method = "toppling-posts";
+        MazeBook book(layout, face, sink);
         for (std::size_t i = 0; i < count; ++i)
             book.Add({preset.Shape(), mazes[i].Grid, {}}, i + 1, 100 + i);
         book.StartAnswers();

@@ -33,11 +33,15 @@ _tessarin_batch()
         return
         ;;
     --paper)
-        COMPREPLY=($(compgen -W 'a4 letter a5' -- "$cur"))
+        COMPREPLY=($(compgen -W 'a4 a5 letter legal' -- "$cur"))
         return
         ;;
-    --per-page)
-        COMPREPLY=($(compgen -W '1 2 4 6' -- "$cur"))
+    --walls)
+        COMPREPLY=($(compgen -W 'block thin' -- "$cur"))
+        return
+        ;;
+    --per-page | --answers-per-page)
+        COMPREPLY=($(compgen -W '1 2 3 4 6 8 9 12 16' -- "$cur"))
         return
         ;;
     --manifest | --book)
@@ -45,14 +49,15 @@ _tessarin_batch()
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;
-    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --title)
+    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --title | --instructions | --corridor)
         return # a number of the user's choosing
         ;;
     esac
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--size --cells --format --count --jobs --seed --method --difficulty --answers --manifest
-            --min-solution --max-solution --book --paper --title --per-page --parents -p --null -0 --help -h
+            --min-solution --max-solution --book --paper --landscape --walls --title --instructions --name-line
+            --no-seed --per-page --answers-per-page --corridor --parents -p --null -0 --help -h
             --version' -- "$cur"))
     else
         compopt -o filenames 2>/dev/null

@@ -243,7 +243,7 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
                 writers.Coder = shared.WaitForCoder ? shared.Coder.get().get() : ReadyCoder(shared.Coder);
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
-                    const MazeDescription description{shape, grid, path};
+                    const MazeDescription description{shape, grid, path, options.Walls};
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
                     maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
                         WriteMazeFile(writers, description, false, file, maze.Time);
@@ -383,7 +383,7 @@ void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
             MazeRandom random(seeds[i]);
             MakeMazeBy(options.Method, grid, random);
             const std::vector<MazeCell> path = SolveMaze(grid);
-            book.Add({shape, grid, path}, i + 1, seeds[i]);
+            book.Add({shape, grid, path, options.Walls}, i + 1, seeds[i]);
         }
     }
     book.Finish();
@@ -444,6 +444,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     if (!options.BookPath.empty()) {
         bookFile = std::make_unique<BookFile>(options.BookPath);
         BookLayout layout = options.Book;
+        layout.Shape = options.Shape;
         layout.Created = IsoDateTime(options.Clock());
         layout.Method = MethodRow(options.Method).Name;
         book = std::make_unique<MazeBook>(layout, *vectorFace, *bookFile);
@@ -477,7 +478,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         coder = StartCoder(font, options.Shape);
     const bool waitForCoder = coder.valid() && setup < pixels;
 
-    const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get()};
+    const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get(),
+                              options.Paper ? &*options.Paper : nullptr};
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. Their files wait as
@@ -511,8 +513,11 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         const std::uint64_t seed = options.Seed + draw;
         if (book) {
             // The page first: a maze the book cannot take gets no files either.
-            book->Add({options.Shape, {options.Shape.Width, options.Shape.Height, maze.Cells.data()}, {}}, kept + 1,
-                      seed);
+            book->Add({options.Shape,
+                       {options.Shape.Width, options.Shape.Height, maze.Cells.data()},
+                       {},
+                       options.Walls},
+                      kept + 1, seed);
             bookSeeds.push_back(seed);
         }
         const PlacedMaze placed =
@@ -531,7 +536,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         if (book) {
             record.Page = PuzzlePage(kept, options.Book.PerPage);
             if (options.Answers)
-                record.AnswerPage = AnswerPage(kept, options.Count, options.Book.PerPage);
+                record.AnswerPage =
+                    AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
         }
         record.Figures = maze.Figures;
         if (options.Record) {

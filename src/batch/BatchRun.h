@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,10 @@ struct BatchOptions {
     MazeShape Shape = PresetFor(SizeChoice::Size512).Shape();
     // The files' format, for the mazes and their answer keys alike.
     MazeFormat Format = MazeFormat::Jpeg;
+    // How walls are drawn in the files (Thin: PNG, SVG and PDF only) and in the book.
+    WallStyle Walls = WallStyle::Block;
+    // The paper a PDF maze is put on, centred within the margins; none: a page of its own size.
+    std::optional<PaperSize> Paper;
     // Mazes to write: those kept, when a solution range is set.
     std::uint64_t Count = 1;
     // Workers making mazes at the same time; at most Count of them are started.

@@ -17,12 +17,12 @@ namespace {
 // The raster formats: the picture the window draws, encoded; the answer key is the same picture
 // with its path marked.
 void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std::vector<MazeCell>& path,
-                     ByteSink& file) {
+                     WallStyle walls, ByteSink& file) {
     if (writers.Format == MazeFormat::Jpeg && writers.Coder != nullptr) {
         writers.Coder->Encode(grid, path, file); // from the grid and the path alone
         return;
     }
-    MazeBands picture(grid, *writers.Font, path);
+    MazeBands picture(grid, *writers.Font, path, walls);
     if (writers.Format == MazeFormat::Jpeg)
         EncodeJpeg(picture, MazeJpegQuality, file);
     else
@@ -35,7 +35,7 @@ void WriteVectorFile(const MazeWriters& writers, const MazeDescription& maze, co
     if (writers.Format == MazeFormat::Svg)
         WriteSvg(maze, *writers.VectorFace, file);
     else
-        WritePdf(maze, *writers.VectorFace, file, created);
+        WritePdf(maze, *writers.VectorFace, file, created, writers.Paper);
 }
 
 } // namespace
@@ -53,11 +53,11 @@ void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool
         WriteRasterFile(writers, maze.Grid,
                         answerKey ? std::vector<MazeCell>(maze.Path.begin(), maze.Path.end())
                                   : std::vector<MazeCell>{},
-                        file);
+                        maze.Walls, file);
         return;
     }
-    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}}, IsoDateTime(time),
-                    file);
+    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}, maze.Walls},
+                    IsoDateTime(time), file);
 }
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {

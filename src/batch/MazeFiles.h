@@ -24,12 +24,14 @@ struct MazeWriters {
     const MazeJpegCoder* Coder = nullptr;
     // The labels' face for the vector formats; needed only by them.
     const VectorLabelFace* VectorFace = nullptr;
+    // The paper a PDF maze is put on; null: a page of the picture's own size.
+    const PaperSize* Paper = nullptr;
 };
 
 // Writes the maze's file into `file` as it is made, or with `answerKey` its answer key's (maze.Path
-// is then its solution). Raster formats draw their picture a band at a time (a JPEG with a coder
-// not even that), so memory grows with the picture's width only. `time` is the clock reading the
-// file's name comes from, the PDF's creation date. Passes on what the sink raises.
+// is then its solution), in maze.Walls' style (Block for JPEG). Raster formats draw their picture a band at a
+// time (a JPEG with a coder not even that), so memory grows with the picture's width only. `time` is the
+// clock reading the file's name comes from, the PDF's creation date. Passes on what the sink raises.
 void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool answerKey, ByteSink& file,
                    const LocalTime& time);
 

@@ -11,6 +11,8 @@
 #include "files/StartUp.h"
 #include "formats/MazeBook.h"
 #include "formats/MazeFormat.h"
+#include "formats/PageFaces.h"
+#include "formats/Paper.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
 #include "maze/methods/MazeMethod.h"
@@ -29,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,13 +119,50 @@ int Fail(const std::string& message, const std::string& reason = {}) {
 
 // Argument errors as other tools give them: the problem, a hint, exit code 2. --help and
 // --version print their text and end with 0.
+int UsageError(const std::string& message) {
+    std::fflush(stdout);
+    std::cerr << ProgramName << ": " << message << "\nTry '" << ProgramName
+              << " --help' for more information.\n";
+    return 2;
+}
+
 int ArgumentError(const CLI::App& app, const CLI::ParseError& error) {
     if (error.get_exit_code() == 0)
         return app.exit(error);
-    std::fflush(stdout);
-    std::cerr << ProgramName << ": " << error.what() << "\nTry '" << ProgramName
-              << " --help' for more information.\n";
-    return 2;
+    return UsageError(error.what());
+}
+
+// A paper name as tessarin::PaperNamed takes it.
+CLI::Validator PaperValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (!tessarin::PaperNamed(text))
+                return "expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"" + text + "\"";
+            return {};
+        },
+        "");
+}
+
+// A width in millimetres: a number from 1 to 50, decimals allowed.
+CLI::Validator MillimetresValidator(double& value) {
+    return CLI::Validator(
+        [&value](std::string& text) -> std::string {
+            const char* const end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || stop != end || error != std::errc{} || !(value >= 1 && value <= 50))
+                return "expected millimetres from 1 to 50, got \"" + text + "\"";
+            return {};
+        },
+        "");
+}
+
+// The first character of `text` no installed face has, named for a message; empty when none, and
+// for a text that is not UTF-8, which the book refuses in its own words.
+std::string UncoveredCharacter(tessarin::PageFaces& faces, const std::string& text) {
+    if (!tessarin::IsUtf8(text))
+        return {};
+    const std::optional<char32_t> character = faces.Uncovered(text);
+    return character ? tessarin::CharacterName(*character) : std::string();
 }
 
 } // namespace
@@ -225,18 +265,61 @@ int main(int argc, char** argv) {
                        "pages follow all the puzzles); without DIR no other file is written")
             ->type_name("FILE.pdf");
     std::string paper = "a4";
-    app.add_option("--paper", paper, "The book's paper, portrait, 15 mm margins: a4, letter or a5 (default: a4)")
-        ->type_name("PAPER")
-        ->check(CLI::IsMember({"a4", "letter", "a5"}).description(""))
-        ->needs(bookOption);
+    const CLI::Option* paperOption =
+        app.add_option(
+               "--paper", paper,
+               "The book's paper, or a PDF maze's (centred within 15 mm margins): a4, a5, letter, legal "
+               "or WxHmm, in any case (default: a4)")
+            ->type_name("PAPER")
+            ->check(PaperValidator());
+    bool landscape = false;
+    const CLI::Option* landscapeOption =
+        app.add_flag("--landscape", landscape, "Turn the paper of the book or of a PDF maze on its side");
+    std::string walls = "block";
+    app.add_option(
+           "--walls", walls,
+           "How walls are drawn in the book and in png, svg and pdf files: block (the picture's blocks) "
+           "or thin (lines a fifth of a passage wide, for print) (default: block)")
+        ->type_name("STYLE")
+        ->check(CLI::IsMember({"block", "thin"}).description(""));
     app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
         ->type_name("TEXT")
         ->needs(bookOption);
-    app.add_option("--per-page", options.Book.PerPage, "Mazes on one page of the book: 1, 2, 4 or 6 (default: 1)")
-        ->type_name("N")
-        ->transform(DecimalBetween(1, 6))
-        ->check(CLI::IsMember({1, 2, 4, 6}).description(""))
+    app.add_option("--instructions", options.Book.Instructions,
+                   "A line of instructions under the heading of the book's puzzle pages (UTF-8)")
+        ->type_name("TEXT")
         ->needs(bookOption);
+    app.add_flag("--name-line", options.Book.NameLine,
+                 "A \"Name ______  Date ______\" line under the heading of the book's puzzle pages")
+        ->needs(bookOption);
+    bool noSeed = false;
+    app.add_flag("--no-seed", noSeed,
+                 "Keep the seeds off the book's puzzle pages (the answer pages still give them)")
+        ->needs(bookOption);
+    const std::string perPageRange = "1 to " + std::to_string(tessarin::MostPerPage);
+    app.add_option("--per-page", options.Book.PerPage,
+                   "Mazes on one page of the book, " + perPageRange +
+                       ", in the columns and rows that make them largest (default: 1)")
+        ->type_name("N")
+        ->transform(DecimalBetween(1, tessarin::MostPerPage))
+        ->needs(bookOption);
+    const CLI::Option* answersPerPageOption =
+        app.add_option("--answers-per-page", options.Book.AnswersPerPage,
+                       "Answer keys on one page of the book, " + perPageRange + " (default: as --per-page)")
+            ->type_name("N")
+            ->transform(DecimalBetween(1, tessarin::MostPerPage))
+            ->needs(bookOption);
+    double corridor = 0;
+    const CLI::Option* corridorOption =
+        app.add_option(
+               "--corridor", corridor,
+               "Passages MM millimetres wide or a little wider: the book's grid is chosen to fill its "
+               "places (instead of --size or --cells)")
+            ->type_name("MM")
+            ->check(MillimetresValidator(corridor))
+            ->needs(bookOption)
+            ->excludes(sizeOption)
+            ->excludes(cellsOption);
 
     bool nullEnded = false;
     app.add_flag("-0,--null", nullEnded,
@@ -263,7 +346,12 @@ int main(int argc, char** argv) {
     }
 
     options.Format = tessarin::FormatNamed(format)->Format;
-    options.Book.PaperSize = tessarin::PaperNamed(paper)->Size;
+    tessarin::WallStyleNamed(walls, options.Walls);
+    tessarin::PaperSize paperSize = *tessarin::PaperNamed(paper);
+    if (landscape)
+        paperSize = paperSize.Landscape();
+    options.Book.Paper = paperSize;
+    options.Book.Seeds = !noSeed;
     // A book alone writes only the book; with a directory, the single files too.
     options.SingleFiles = bookOption->count() == 0 || directoryOption->count() > 0;
     options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
@@ -273,6 +361,44 @@ int main(int argc, char** argv) {
                                          maxOption->count() > 0, options);
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
+
+    const bool book = bookOption->count() > 0;
+    if ((paperOption->count() > 0 || landscapeOption->count() > 0) && !book &&
+        options.Format != tessarin::MazeFormat::Pdf)
+        return UsageError("--paper and --landscape need --book or --format pdf");
+    if (options.Format == tessarin::MazeFormat::Pdf &&
+        (paperOption->count() > 0 || landscapeOption->count() > 0))
+        options.Paper = paperSize;
+    if (options.Walls == tessarin::WallStyle::Thin && options.SingleFiles &&
+        options.Format == tessarin::MazeFormat::Jpeg)
+        return UsageError(
+            "--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks");
+    if (answersPerPageOption->count() > 0 && !options.Answers)
+        return UsageError("--answers-per-page needs --answers");
+    if (book) {
+        try {
+            tessarin::PageFaces faces;
+            for (const auto& [what, text] : {std::pair{"--title", &options.Book.Title},
+                                             std::pair{"--instructions", &options.Book.Instructions}})
+                if (const std::string missing = UncoveredCharacter(faces, *text); !missing.empty())
+                    return UsageError(std::string(what) + ": no installed face has the character " + missing);
+            if (corridorOption->count() > 0) {
+                const std::optional<tessarin::MazeShape> shape =
+                    tessarin::MazeBook::ShapeForCorridor(options.Book, options.Walls, corridor);
+                if (!shape) {
+                    char millimetres[32];
+                    std::snprintf(millimetres, sizeof millimetres, "%g", corridor);
+                    return UsageError("--corridor: no grid of " + std::to_string(tessarin::FewestCells) +
+                                      " to " + std::to_string(tessarin::MostCells) +
+                                      " cells a side has passages of " + millimetres +
+                                      " mm in the book's places");
+                }
+                options.Shape = *shape;
+            }
+        } catch (const tessarin::Exception& error) {
+            return Fail(error.Message(), error.Reason());
+        }
+    }
 
     CatchStopSignals();
     try {

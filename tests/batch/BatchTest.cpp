@@ -292,7 +292,13 @@ TEST(BatchCommandTest, ClocksPast2262NameTheirFilesRight) {
         "'2262-04-11 23:47:16' '" +
         TESSARIN_BATCH_PATH + "' --seed 1 . >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"maze0411234716.jpg"});
+    // faketime's clock runs on from its start, and a loaded machine (a sanitizer build among
+    // other tests) takes seconds to start the program: any second of that hour is right, 1677's
+    // names are not.
+    const std::vector<std::string> names = dir.FileNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("maze041123", 0), 0u) << names[0];
+    EXPECT_GE(names[0].substr(10, 4), "4716") << names[0];
 }
 
 TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {

@@ -144,8 +144,16 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
             (c.PerPage == 1 ? " · seed " : " · seeds " + std::to_string(first + 1) + ": ") +
             std::to_string(500 + first);
         EXPECT_NE(text.find(footer), std::string::npos) << footer << " in\n" << text;
-        for (int i = first; i < std::min(first + c.PerPage, c.Count); ++i)
-            EXPECT_NE(text.find(std::to_string(i + 1) + "\n"), std::string::npos) << "the number " << i + 1;
+        if (answers) {
+            EXPECT_NE(text.find(title + "\nAnswers\n"), std::string::npos) << "headed \"Answers\":\n" << text;
+        }
+        // Each puzzle under its number, each key under its puzzle's number and page.
+        for (int i = first; i < std::min(first + c.PerPage, c.Count); ++i) {
+            const std::string caption =
+                answers ? "Puzzle " + std::to_string(i + 1) + ", page " + std::to_string(i / c.PerPage + 1)
+                        : std::to_string(i + 1);
+            EXPECT_NE(text.find(caption + "\n"), std::string::npos) << caption << " in\n" << text;
+        }
     }
 
     // The manifest gives each maze's pages.
@@ -224,7 +232,25 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "cut short \xe3\x81"},
          "tessarin-batch: the title is not UTF-8 text"},
         {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "b5"}, ""},
-        {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "3"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "17"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--answers-per-page", "4"}, ""}, // without --answers
+        {{"--book", (dir.Path() / "b.pdf").string(), "--answers", "--answers-per-page", "0"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "a3"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "20x297mm"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--walls", "hairline"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "5", "--size", "768"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "5", "--cells", "41x21"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "0.5"}, ""},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--corridor", "40", "--per-page", "16"},
+         ""},                                                                             // no grid fits
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "Mazes \U0010FFFD"}, ""}, // no face has it
+        {{"--book", (dir.Path() / "b.pdf").string(), "--instructions", "\U0010FFFD"}, ""},
+        {{"--walls", "thin", dir.Str()}, ""}, // the JPEG keeps its blocks
+        {{"--corridor", "5"}, ""},
+        {{"--no-seed"}, ""},
+        {{"--name-line"}, ""},
+        {{"--instructions", "Go"}, ""},
+        {{"--landscape"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "0"}, ""},
         {{"--title", "Mazes"}, ""},
         {{"--paper", "a4"}, ""},
@@ -314,9 +340,12 @@ TEST(BookTest, PagesOfAPuzzleAndItsAnswer) {
     EXPECT_EQ(PuzzlePage(0, 1), 1);
     EXPECT_EQ(PuzzlePage(5, 6), 1);
     EXPECT_EQ(PuzzlePage(6, 6), 2);
-    EXPECT_EQ(AnswerPage(0, 7, 6), 3);
-    EXPECT_EQ(AnswerPage(6, 7, 6), 4);
-    EXPECT_EQ(AnswerPage(29, 30, 1), 60);
+    EXPECT_EQ(AnswerPage(0, 7, 6, 6), 3);
+    EXPECT_EQ(AnswerPage(6, 7, 6, 6), 4);
+    EXPECT_EQ(AnswerPage(29, 30, 1, 1), 60);
+    EXPECT_EQ(AnswerPage(0, 30, 1, 12), 31) << "compact keys";
+    EXPECT_EQ(AnswerPage(11, 30, 1, 12), 31);
+    EXPECT_EQ(AnswerPage(12, 30, 1, 12), 32);
 }
 
 } // namespace

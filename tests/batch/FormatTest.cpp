@@ -14,7 +14,10 @@
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "maze/Random.h"
+#include "picture/WallStyle.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +192,140 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FormatCase>& param) {
         return std::string(param.param.Format) + "_" + std::to_string(param.param.Shape.Width) + "x" +
                std::to_string(param.param.Shape.Height);
+    });
+
+// Thin walls, in every format that has them: at the middle of each cell's place in the thin
+// geometry, walls are black, the floor white and an answer key's path grey; and the walls take
+// far less of the grid than blocks do.
+struct ThinCase {
+    const char* Format;
+    MazeShape Shape;
+};
+
+void PrintTo(const ThinCase& c, std::ostream* out) {
+    *out << c.Format << " " << ShapeText(c.Shape);
+}
+
+class ThinWallsTest : public testing::TestWithParam<ThinCase> {};
+
+TEST_P(ThinWallsTest, CellsLieOnTheThinGridAndWallsAreThin) {
+    const ThinCase& c = GetParam();
+    const test::TempDir dir, scratch;
+    const std::uint64_t seed = 77;
+    const Outcome outcome =
+        RunBatchCommand({"--format", c.Format, "--walls", "thin", "--cells", ShapeText(c.Shape), "--seed",
+                         std::to_string(seed), "--answers", dir.Str()});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    const std::vector<std::string> files = outcome.OutLines();
+    ASSERT_EQ(files.size(), 2u);
+    const ExpectedMaze expected(c.Shape, seed);
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(files[answer ? 1 : 0]);
+        const DecodedPng picture = ReadBack(files[answer ? 1 : 0], scratch.Path());
+        ASSERT_EQ(picture.Width, c.Shape.PictureWidth()) << "the picture keeps its size";
+        ASSERT_EQ(picture.Height, c.Shape.PictureHeight());
+        const std::vector<Shade> want = expected.Shades(answer);
+        int wrong = 0;
+        for (int y = 0; y < c.Shape.Height; ++y)
+            for (int x = 0; x < c.Shape.Width; ++x) {
+                const auto middle = [](CellSpan span) {
+                    return static_cast<int>(span.Start + span.Width / 2);
+                };
+                const int grey =
+                    picture.At(middle(ColumnSpan(WallStyle::Thin, x)), middle(RowSpan(WallStyle::Thin, y)));
+                const Shade shade = grey < 64 ? Shade::Wall : grey > 192 ? Shade::Floor : Shade::Path;
+                wrong += shade != want[static_cast<std::size_t>(y) * c.Shape.Width + x];
+            }
+        EXPECT_EQ(wrong, 0) << "cells that differ from the maze of seed " << seed;
+        if (answer)
+            continue;
+        // Ink over the grid's place: about 16 % for thin walls, against about half for blocks.
+        int dark = 0;
+        for (int y = 12; y < 12 + 8 * c.Shape.Height; ++y)
+            for (int x = 0; x < 8 * c.Shape.Width; ++x)
+                dark += picture.At(x, y) < 128;
+        const double share = dark / (64.0 * c.Shape.Width * c.Shape.Height);
+        EXPECT_LT(share, 0.3) << "walls are thin lines";
+        EXPECT_GT(share, 0.1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndSizes, ThinWallsTest,
+                         testing::Values(ThinCase{"png", {63, 61}}, ThinCase{"png", {41, 21}},
+                                         ThinCase{"png", {5, 5}}, ThinCase{"svg", {41, 21}},
+                                         ThinCase{"svg", {5, 5}}, ThinCase{"pdf", {41, 21}},
+                                         ThinCase{"pdf", {5, 201}}),
+                         [](const testing::TestParamInfo<ThinCase>& param) {
+                             return std::string(param.param.Format) + "_" +
+                                    std::to_string(param.param.Shape.Width) + "x" +
+                                    std::to_string(param.param.Shape.Height);
+                         });
+
+// A PDF maze on paper: the page is the paper, turned with --landscape, and the maze stands
+// centred within the margins, as large as they allow.
+struct PaperCase {
+    std::vector<std::string> Arguments;
+    MazeShape Shape;
+    double Width, Height; // the page, in points
+};
+
+void PrintTo(const PaperCase& c, std::ostream* out) {
+    for (const std::string& argument : c.Arguments)
+        *out << argument << " ";
+    *out << ShapeText(c.Shape);
+}
+
+class PdfOnPaperTest : public testing::TestWithParam<PaperCase> {};
+
+TEST_P(PdfOnPaperTest, TheMazeStandsCentredOnThePaper) {
+    const PaperCase& c = GetParam();
+    const test::TempDir dir, scratch;
+    std::vector<std::string> arguments{"--format", "pdf", "--cells", ShapeText(c.Shape),
+                                       "--seed",   "3",   dir.Str()};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const Outcome outcome = RunBatchCommand(arguments);
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    const std::string path = outcome.OutLines().at(0);
+    const test::PdfPageWords words = test::PdfWords(path, 1);
+    EXPECT_NEAR(words.Width, c.Width, 0.01);
+    EXPECT_NEAR(words.Height, c.Height, 0.01);
+
+    // The ink's box (the grid's frame) at 96 dpi: 15 mm margins at least, equal on either side
+    // within a pixel or two, and touching the margins on one axis.
+    const DecodedPng page = test::RenderPdfPage(path, 1, scratch.Path());
+    int left = page.Width, right = -1, top = page.Height, bottom = -1;
+    for (int y = 0; y < page.Height; ++y)
+        for (int x = 0; x < page.Width; ++x)
+            if (page.At(x, y) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const double margin = 15 / 25.4 * 96;
+    EXPECT_GE(left, margin - 1);
+    EXPECT_GE(top, margin - 1);
+    EXPECT_NEAR(left, page.Width - 1 - right, 3 + 8.0 * page.Width / c.Width) << "centred across";
+    const double picture = static_cast<double>(c.Shape.PictureHeight()) / c.Shape.PictureWidth();
+    const double room = (c.Height - 2 * 15 / 25.4 * 72) / (c.Width - 2 * 15 / 25.4 * 72);
+    if (picture > room)
+        EXPECT_LT(top, margin + 12 * page.Height / c.Height) << "as tall as the margins allow";
+    else
+        EXPECT_LT(left, margin + 2) << "as wide as the margins allow";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, PdfOnPaperTest,
+    testing::Values(PaperCase{{"--paper", "A4"}, {63, 61}, 595.2756, 841.8898},
+                    PaperCase{{"--paper", "letter", "--landscape"}, {201, 51}, 792, 612},
+                    PaperCase{{"--paper", "Legal", "--walls", "thin"}, {51, 201}, 612, 1008},
+                    PaperCase{{"--paper", "100x150mm"}, {41, 21}, 100 / 25.4 * 72, 150 / 25.4 * 72}),
+    [](const testing::TestParamInfo<PaperCase>& param) {
+        std::string name = param.param.Arguments[1] + "_" + ShapeText(param.param.Shape);
+        for (char& character : name)
+            if (!std::isalnum(static_cast<unsigned char>(character)))
+                character = '_';
+        return name;
     });
 
 // --cells of a preset's grid is that preset: the same files, byte for byte.

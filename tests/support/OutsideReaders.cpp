@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
+#include <utility>
 
 namespace tessarin::test {
 
@@ -50,6 +52,50 @@ DecodedPng RenderPdfPage(const std::string& path, int page, const std::filesyste
                         ShellQuoted(path) + " " + ShellQuoted(stem.string())))
         << path;
     return DecodePngFile(stem.string() + ".png");
+}
+
+namespace {
+
+// The number of attribute `name` in one line of pdftotext's XHTML.
+double Attribute(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(name + "=\"");
+    return at == std::string::npos ? 0 : std::stod(line.substr(at + name.size() + 2));
+}
+
+// pdftotext writes &amp;, &lt;, &gt; and &quot; for those characters.
+std::string Unescaped(std::string text) {
+    for (const auto& [entity, character] :
+         {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""}, std::pair{"&amp;", "&"}})
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::string(entity).size(), character);
+    return text;
+}
+
+} // namespace
+
+PdfPageWords PdfWords(const std::string& path, int page) {
+    std::string xhtml;
+    const std::string number = std::to_string(page);
+    EXPECT_TRUE(
+        RunTool("pdftotext -bbox -f " + number + " -l " + number + " " + ShellQuoted(path) + " -", &xhtml))
+        << path;
+    PdfPageWords words;
+    std::istringstream lines(xhtml);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<page ") != std::string::npos) {
+            words.Width = Attribute(line, "width");
+            words.Height = Attribute(line, "height");
+        }
+        const std::size_t open = line.find("<word ");
+        if (open == std::string::npos)
+            continue;
+        const std::size_t textStart = line.find('>', open) + 1;
+        const std::size_t textEnd = line.find("</word>", textStart);
+        words.Words.push_back({Unescaped(line.substr(textStart, textEnd - textStart)),
+                               Attribute(line, "xMin"), Attribute(line, "yMin"), Attribute(line, "xMax"),
+                               Attribute(line, "yMax")});
+    }
+    return words;
 }
 
 } // namespace tessarin::test

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tessarin::test {
 
@@ -20,5 +21,21 @@ std::string ShellQuoted(const std::string& text);
 // a PNG file in `scratch`, decoded with libpng. Fails the current test when the tool fails.
 DecodedPng RenderSvg(const std::string& path, const std::filesystem::path& scratch);
 DecodedPng RenderPdfPage(const std::string& path, int page, const std::filesystem::path& scratch);
+
+// One word of a PDF page as `pdftotext -bbox` reads it: its box in points from the page's top left.
+struct PdfWord {
+    std::string Text;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+
+    double Height() const { return YMax - YMin; }
+};
+
+struct PdfPageWords {
+    double Width = 0, Height = 0; // the page, in points
+    std::vector<PdfWord> Words;
+};
+
+// The words of one page (from 1). Fails the current test when pdftotext fails.
+PdfPageWords PdfWords(const std::string& path, int page);
 
 } // namespace tessarin::test

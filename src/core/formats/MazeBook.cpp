@@ -1,127 +1,285 @@
 // SPDX-License-Identifier: MIT
 // Each page is drawn on cairo's PDF surface and shown as soon as it is full; cairo writes it out
-// then, so only the page in progress and the document's table of objects stay in memory.
+// then, so only the page in progress and the document's table of objects stay in memory. Texts
+// have sizes in points on paper, whatever the scale of the mazes: the places are what is left of
+// a page once its heading, each maze's number and labels and the footer have their room.
 #include "formats/MazeBook.h"
 
 #include "Exceptions.h"
+#include "formats/PageFaces.h"
 
 #include <algorithm>
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
-#include <fontconfig/fontconfig.h>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace tessarin {
-
-const PaperRow* PaperNamed(std::string_view name) {
-    const auto* row = std::find_if(Papers.begin(), Papers.end(),
-                                   [name](const PaperRow& paper) { return paper.Name == name; });
-    return row == Papers.end() ? nullptr : row;
-}
-
-bool IsMazesPerPage(int count) {
-    return std::find(MazesPerPage.begin(), MazesPerPage.end(), count) != MazesPerPage.end();
-}
 
 std::int64_t PuzzlePage(std::uint64_t index, int perPage) {
     return static_cast<std::int64_t>(index / static_cast<std::uint64_t>(perPage)) + 1;
 }
 
-std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage) {
+std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage, int answersPerPage) {
     const auto per = static_cast<std::uint64_t>(perPage);
-    return static_cast<std::int64_t>((puzzles + per - 1) / per + index / per) + 1;
+    return static_cast<std::int64_t>((puzzles + per - 1) / per +
+                                     index / static_cast<std::uint64_t>(answersPerPage)) +
+           1;
 }
 
 namespace {
 
-// Whether `text` is well-formed UTF-8: each character in its shortest form, none a surrogate
-// (U+D800 to U+DFFF), none above U+10FFFF.
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t character = 0, lowest = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, character = lead & 0x1Fu, lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, character = lead & 0x0Fu, lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, character = lead & 0x07u, lowest = 0x10000;
-        } else {
-            return false; // a continuation byte, an overlong two-byte lead (C0, C1) or F5 to FF
-        }
-        if (text.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            character = character << 6 | (next & 0x3Fu);
-        }
-        if (character < lowest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-// The characters the pages' text uses besides the title.
-constexpr std::string_view PageCharacters = "0123456789 :,\u00b7 pageseedanswr";
-
-// A face that has every character of `text` and of the pages' own words, sans-serif where it
-// can be: fontconfig weighs the characters a face covers before its family.
-cairo_font_face_t* TextFaceFor(const std::string& text) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcCharSet* characters = FcCharSetCreate();
-    if (pattern == nullptr || characters == nullptr) {
-        if (pattern != nullptr)
-            FcPatternDestroy(pattern);
-        if (characters != nullptr)
-            FcCharSetDestroy(characters);
-        throw EOutOfMemory();
-    }
-    const std::string all = text + std::string(PageCharacters);
-    const auto* bytes = reinterpret_cast<const FcChar8*>(all.data());
-    int left = static_cast<int>(all.size());
-    while (left > 0) {
-        FcChar32 character = 0;
-        const int length = FcUtf8ToUcs4(bytes, &character, left);
-        if (length <= 0)
-            break;
-        FcCharSetAddChar(characters, character);
-        bytes += length;
-        left -= length;
-    }
-    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcCharSetDestroy(characters);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr)
-        throw Exception("no font for the title \"" + text + "\"");
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        throw Exception("no font for the title \"" + text + "\"");
-    }
-    return face;
-}
-
-constexpr double HeadingSize = 16;   // points
-constexpr double HeadingHeight = 26; // the heading's line, from the top margin
-constexpr double NumberSize = 12;
-constexpr double NumberHeight = 17; // the number's line above each maze
+// Sizes in points.
+constexpr double HeadingSize = 16;
+constexpr double SmallestText = 9; // no text of the page's own is smaller
+constexpr double AnswersSize = 14; // "Answers" under the heading of an answer page
+constexpr double InstructionSize = 11;
+constexpr double NumberSize = 12; // a puzzle's number
+constexpr double KeySize = 11;    // "Puzzle 3, page 3" over an answer key
+constexpr double LabelSize = 9;   // START and GOAL
 constexpr double FooterSize = 9;
+constexpr double LineHeight = 1.25; // a line's height for its size
+constexpr double NumberBand = 17;   // the number's line above each maze
+constexpr double LabelBand = 12;    // START's line above the grid, GOAL's below it
 constexpr double FooterHeight = 16; // the footer's line, up from the bottom margin
-constexpr double Gap = 14;          // between mazes on one page
+constexpr double HeaderGap = 10;    // under the heading's lines
+constexpr double Gap = 14;          // between places on one page
+constexpr double LowestFooter = 20; // the lowest footer line's baseline, up from the paper's edge
+
+// The grid's box in picture units: the block grid's, which the thin grid stands centred in.
+double GridWidth(MazeShape shape) {
+    return 8.0 * shape.Width;
+}
+double GridHeight(MazeShape shape) {
+    return 8.0 * shape.Height;
+}
+
+enum class Align { Left, Centre, Right };
+
+struct TextLine {
+    std::string Text;
+    double Size = 0;
+    Align Alignment = Align::Centre;
+};
+
+// The words of `text` between spaces.
+std::vector<std::string> Words(const std::string& text, const std::string& separator = " ") {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, at), text.size());
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end + separator.size();
+    }
+    return words;
+}
+
+// Texts measured and set in the page's faces on a cairo context.
+class PageText {
+public:
+    PageText(cairo_t* cr, PageFaces& faces) : FCr(cr), FFaces(faces) {}
+
+    double Width(const std::string& text, double size) {
+        double width = 0;
+        cairo_set_font_size(FCr, size);
+        for (const PageFaces::Run& run : FFaces.Runs(text)) {
+            cairo_set_font_face(FCr, run.Face);
+            cairo_text_extents_t extents{};
+            cairo_text_extents(FCr, run.Text.c_str(), &extents);
+            width += extents.x_advance;
+        }
+        return width;
+    }
+
+    void Show(const std::string& text, double size, double x, double baseline, Align alignment) {
+        if (text.empty())
+            return;
+        const double width = alignment == Align::Left ? 0 : Width(text, size);
+        cairo_move_to(FCr,
+                      alignment == Align::Left     ? x
+                      : alignment == Align::Centre ? x - width / 2
+                                                   : x - width,
+                      baseline);
+        cairo_set_font_size(FCr, size);
+        for (const PageFaces::Run& run : FFaces.Runs(text)) {
+            cairo_set_font_face(FCr, run.Face);
+            cairo_show_text(FCr, run.Text.c_str());
+        }
+        cairo_new_path(FCr);
+    }
+
+    // `text` in lines of at most `width`: at `size`, or smaller down to `smallest` when that puts
+    // it on one line, else at `smallest` broken between the pieces `separator` parts (between
+    // characters where one piece alone is too wide).
+    std::vector<TextLine> Fit(const std::string& text, double size, double smallest, double width,
+                              Align alignment, const std::string& separator = " ") {
+        if (text.empty())
+            return {};
+        const double whole = Width(text, size);
+        if (whole <= width)
+            return {{text, size, alignment}};
+        if (whole * smallest / size <= width)
+            return {{text, size * width / whole, alignment}};
+        std::vector<TextLine> lines;
+        std::string line;
+        // At a break between pieces the separator's mark (the comma of ", ") ends the line.
+        const std::string mark = separator.substr(0, separator.find_last_not_of(' ') + 1);
+        const auto add = [&](const std::string& piece, const std::string& joint, const std::string& lineEnd) {
+            if (line.empty() || Width(line + joint + piece, smallest) <= width) {
+                line = line.empty() ? piece : line + joint + piece;
+                return;
+            }
+            lines.push_back({line + lineEnd, smallest, alignment});
+            line = piece;
+        };
+        for (const std::string& piece : Words(text, separator)) {
+            if (Width(piece, smallest) <= width) {
+                add(piece, separator, mark);
+                continue;
+            }
+            // Character by character, UTF-8 sequences kept whole.
+            std::string part;
+            for (std::size_t i = 0; i < piece.size();) {
+                std::size_t length = 1;
+                while (i + length < piece.size() &&
+                       (static_cast<unsigned char>(piece[i + length]) & 0xc0) == 0x80)
+                    ++length;
+                const std::string character = piece.substr(i, length);
+                if (!part.empty() && Width(part + character, smallest) > width) {
+                    add(part, separator, mark);
+                    part.clear();
+                }
+                part += character;
+                i += length;
+            }
+            add(part, separator, mark);
+        }
+        if (!line.empty())
+            lines.push_back({line, smallest, alignment});
+        return lines;
+    }
+
+private:
+    cairo_t* FCr;
+    PageFaces& FFaces;
+};
+
+double LinesHeight(const std::vector<TextLine>& lines) {
+    double height = 0;
+    for (const TextLine& line : lines)
+        height += line.Size * LineHeight;
+    return height;
+}
+
+// How the places of one kind of page stand: Columns x Rows of them under the heading.
+struct PageFrame {
+    std::vector<TextLine> Heading;
+    bool NameLine = false;
+    int PerPage = 1;
+    int Columns = 1, Rows = 1;
+    double Top = 0;                         // the places' top
+    double PlaceWidth = 0, PlaceHeight = 0; // one place
+};
+
+// The room a place leaves its grid, across and down, in points.
+double RoomWidth(const PageFrame& frame) {
+    return frame.PlaceWidth;
+}
+double RoomHeight(const PageFrame& frame) {
+    return frame.PlaceHeight - NumberBand - 2 * LabelBand;
+}
+
+// Cuts the page's room under the heading into `columns` places across and enough rows for the
+// frame's PerPage.
+void CutPlaces(PageFrame& frame, const PaperSize& paper, int columns) {
+    frame.Columns = columns;
+    frame.Rows = (frame.PerPage + columns - 1) / columns;
+    const double width = paper.Width - 2 * PageMargin;
+    const double height = paper.Height - PageMargin - FooterHeight - frame.Top;
+    frame.PlaceWidth = (width - Gap * (frame.Columns - 1)) / frame.Columns;
+    frame.PlaceHeight = (height - Gap * (frame.Rows - 1)) / frame.Rows;
+}
+
+// The columns that make a maze of `shape` largest; where two do as well, the one with fewer
+// empty places, then the one with fewer columns. No shape (0 x 0): the largest places, the
+// squarest where two are as large.
+void ArrangePlaces(PageFrame& frame, const PaperSize& paper, MazeShape shape) {
+    int best = 1;
+    double bestSize = -1;
+    int bestPlaces = 0;
+    for (int columns = 1; columns <= frame.PerPage; ++columns) {
+        CutPlaces(frame, paper, columns);
+        const double size = shape.Width > 0 ? std::min(RoomWidth(frame) / GridWidth(shape),
+                                                       RoomHeight(frame) / GridHeight(shape))
+                                            : std::min(RoomWidth(frame), RoomHeight(frame));
+        const int places = frame.Columns * frame.Rows;
+        if (size > bestSize * (1 + 1e-9) || (size >= bestSize * (1 - 1e-9) && places < bestPlaces)) {
+            best = columns;
+            bestSize = size;
+            bestPlaces = places;
+        }
+    }
+    CutPlaces(frame, paper, best);
+}
+
+constexpr const char* NameLineText = "Name ______  Date ______";
+
+// The heading of each kind of page and the places under it.
+struct PageFrames {
+    PageFrame Puzzles;
+    PageFrame Answers;
+};
+
+PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) {
+    const double width = layout.Paper.Width - 2 * PageMargin;
+    const std::vector<TextLine> title =
+        text.Fit(layout.Title, HeadingSize, SmallestText, width, Align::Centre);
+    PageFrames frames;
+    frames.Puzzles.Heading = title;
+    const std::vector<TextLine> instructions =
+        text.Fit(layout.Instructions, InstructionSize, SmallestText, width, Align::Centre);
+    frames.Puzzles.Heading.insert(frames.Puzzles.Heading.end(), instructions.begin(), instructions.end());
+    frames.Puzzles.NameLine = layout.NameLine;
+    frames.Answers.Heading = title;
+    frames.Answers.Heading.push_back({"Answers", AnswersSize, Align::Centre});
+    frames.Puzzles.PerPage = layout.PerPage;
+    frames.Answers.PerPage = layout.KeysPerPage();
+    for (PageFrame* frame : {&frames.Puzzles, &frames.Answers}) {
+        double heading =
+            LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
+        // A page without any heading keeps the room a heading line would take, as it always has.
+        frame->Top = PageMargin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
+        ArrangePlaces(*frame, layout.Paper, shape);
+    }
+    // Keys as many a page as the puzzles stand as the puzzles do, so each is where its puzzle was.
+    if (frames.Answers.PerPage == frames.Puzzles.PerPage)
+        CutPlaces(frames.Answers, layout.Paper, frames.Puzzles.Columns);
+    return frames;
+}
+
+void CheckUtf8(const std::string& text, const char* what) {
+    if (!IsUtf8(text))
+        throw Exception(std::string("the ") + what + " is not UTF-8 text");
+}
+
+void CheckLayout(const BookLayout& layout) {
+    for (const int count : {layout.PerPage, layout.KeysPerPage()})
+        if (count < 1 || count > MostPerPage)
+            throw Exception("a page holds 1 to " + std::to_string(MostPerPage) + " mazes, not " +
+                            std::to_string(count));
+    CheckUtf8(layout.Title, "title");
+    CheckUtf8(layout.Instructions, "instructions");
+}
+
+// Font options that keep measured and drawn text alike on every surface.
+void PlainMetrics(cairo_t* cr) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
 
 } // namespace
 
@@ -129,12 +287,13 @@ struct MazeBook::Impl {
     BookLayout Layout;
     const VectorLabelFace& Labels;
     CairoSinkClosure Closure;
+    PageFaces Faces;
     cairo_surface_t* Surface = nullptr;
     cairo_t* Cr = nullptr;
-    cairo_font_face_t* TextFace = nullptr;
-    int Columns = 1, Rows = 1;
+    PageFrames Frames;
     int Used = 0; // places taken on the page in progress
     bool Answers = false;
+    int AnswersOutline = 0; // the outline's "Answers" item, once made
     std::int64_t PagesBegun = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> OnPage; // number and seed of each maze
 
@@ -146,120 +305,205 @@ struct MazeBook::Impl {
             cairo_destroy(Cr);
         if (Surface != nullptr)
             cairo_surface_destroy(Surface);
-        if (TextFace != nullptr)
-            cairo_font_face_destroy(TextFace);
     }
 
-    const PaperRow& Page() const { return PaperFor(Layout.PaperSize); }
+    const PageFrame& Frame() const { return Answers ? Frames.Answers : Frames.Puzzles; }
 
     void Check() const {
         CheckCairo(cairo_status(Cr), Closure);
         CheckCairo(cairo_surface_status(Surface), Closure);
     }
 
-    // `text` centred on x (or from x when not centred), its baseline at y, in at most `width`.
-    void Text(const std::string& text, double size, double x, double y, double width, bool centred) {
-        if (text.empty())
-            return;
-        cairo_set_font_face(Cr, TextFace);
-        cairo_set_font_size(Cr, size);
-        cairo_text_extents_t extents{};
-        cairo_text_extents(Cr, text.c_str(), &extents);
-        if (extents.x_advance > width) {
-            cairo_set_font_size(Cr, size * width / extents.x_advance);
-            cairo_text_extents(Cr, text.c_str(), &extents);
-        }
-        cairo_move_to(Cr, centred ? x - extents.x_advance / 2 : x, y);
-        cairo_show_text(Cr, text.c_str());
-        cairo_new_path(Cr);
-    }
-
     void BeginPage() {
         ++PagesBegun;
+        PageText text(Cr, Faces);
         cairo_set_source_rgb(Cr, 0, 0, 0);
-        Text(Layout.Title, HeadingSize, Page().Width / 2, BookMargin + HeadingSize,
-             Page().Width - 2 * BookMargin, true);
+        double baseline = PageMargin;
+        for (const TextLine& line : Frame().Heading) {
+            baseline += line.Size;
+            text.Show(line.Text, line.Size, Layout.Paper.Width / 2, baseline, line.Alignment);
+            baseline += line.Size * (LineHeight - 1);
+        }
+        if (Frame().NameLine)
+            ShowNameLine(text, baseline + InstructionSize * LineHeight * 1.2);
     }
 
-    void EndPage() {
+    // "Name ______  Date ______" across the page's width: the rules are the text's own
+    // underscores, drawn wide enough to write on.
+    void ShowNameLine(PageText& text, double baseline) {
+        const double width = Layout.Paper.Width - 2 * PageMargin;
+        const std::vector<std::string> parts{"Name ", "______", "  Date ", "______"};
+        const double name = text.Width(parts[0], InstructionSize),
+                     date = text.Width(parts[2], InstructionSize);
+        const double rules = text.Width(parts[1], InstructionSize);
+        // The name's rule takes two thirds of what the words leave, the date's one third.
+        const double free = std::max(width - name - date, 2 * rules);
+        double x = PageMargin;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const bool rule = i % 2 == 1;
+            const double stretch = rule ? (i == 1 ? free * 2 / 3 : free / 3) / rules : 1;
+            cairo_save(Cr);
+            cairo_translate(Cr, x, baseline);
+            cairo_scale(Cr, stretch, 1);
+            text.Show(parts[i], InstructionSize, 0, 0, Align::Left);
+            cairo_restore(Cr);
+            x += text.Width(parts[i], InstructionSize) * stretch;
+        }
+    }
+
+    std::string FooterText() const {
         std::string footer = Answers ? "answers \u00b7 page " : "page ";
         footer += std::to_string(PagesBegun);
         if (!Layout.Method.empty())
             footer += " \u00b7 " + Layout.Method;
+        if (!Answers && !Layout.Seeds)
+            return footer;
         // Each seed by its maze's number when a page holds several.
-        const bool several = Layout.PerPage > 1;
+        const bool several = Frame().PerPage > 1;
         footer += several ? " \u00b7 seeds " : " \u00b7 seed ";
         for (std::size_t i = 0; i < OnPage.size(); ++i) {
             if (several)
                 footer += (i > 0 ? ", " : "") + std::to_string(OnPage[i].first) + ": ";
             footer += std::to_string(OnPage[i].second);
         }
+        return footer;
+    }
+
+    void EndPage() {
+        PageText text(Cr, Faces);
+        // A footer too long for one line goes on below it, broken after its commas.
+        const std::vector<TextLine> lines = text.Fit(
+            FooterText(), FooterSize, FooterSize, Layout.Paper.Width - 2 * PageMargin, Align::Centre, ", ");
+        const double step = FooterSize * LineHeight;
+        double baseline = Layout.Paper.Height - PageMargin;
+        const double lowest = Layout.Paper.Height - LowestFooter;
+        if (lines.size() > 1)
+            baseline = std::min(baseline, lowest - step * static_cast<double>(lines.size() - 1));
         cairo_set_source_rgb(Cr, 0, 0, 0);
-        Text(footer, FooterSize, Page().Width / 2, Page().Height - BookMargin, Page().Width - 2 * BookMargin,
-             true);
+        for (const TextLine& line : lines) {
+            text.Show(line.Text, line.Size, Layout.Paper.Width / 2, baseline, line.Alignment);
+            baseline += step;
+        }
         cairo_show_page(Cr);
         Check();
         Used = 0;
         OnPage.clear();
+    }
+
+    // A bookmark to the page in progress, at `top` (points from the page's top); its id.
+    int AddOutline(const std::string& name, int parent, double top) {
+        const std::string destination = "page=" + std::to_string(PagesBegun) + " pos=[" +
+                                        std::to_string(PageMargin) + " " +
+                                        std::to_string(std::max(top - NumberBand, 0.0)) + "]";
+        return cairo_pdf_surface_add_outline(Surface, parent, name.c_str(), destination.c_str(),
+                                             static_cast<cairo_pdf_outline_flags_t>(0));
     }
 };
 
 MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink)
     : FImpl(std::make_unique<Impl>(layout, labels, sink)) {
     Impl& book = *FImpl;
-    if (!IsMazesPerPage(layout.PerPage))
-        throw Exception("a page holds 1, 2, 4 or 6 mazes, not " + std::to_string(layout.PerPage));
-    if (!IsUtf8(layout.Title))
-        throw Exception("the title is not UTF-8 text");
-    book.Columns = layout.PerPage >= 4 ? 2 : 1;
-    book.Rows = layout.PerPage / book.Columns;
-    book.TextFace = TextFaceFor(layout.Title + layout.Method);
-    book.Surface = cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, book.Page().Width,
-                                                       book.Page().Height);
+    CheckLayout(layout);
+    book.Surface = cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, layout.Paper.Width,
+                                                       layout.Paper.Height);
     CheckCairo(cairo_surface_status(book.Surface), book.Closure);
     if (!layout.Created.empty())
         cairo_pdf_surface_set_metadata(book.Surface, CAIRO_PDF_METADATA_CREATE_DATE, layout.Created.c_str());
     if (!layout.Title.empty())
         cairo_pdf_surface_set_metadata(book.Surface, CAIRO_PDF_METADATA_TITLE, layout.Title.c_str());
     book.Cr = cairo_create(book.Surface);
+    PlainMetrics(book.Cr);
     book.Check();
+    PageText text(book.Cr, book.Faces);
+    book.Frames = FramesFor(layout, text, layout.Shape);
+    for (const PageFrame* frame : {&book.Frames.Puzzles, &book.Frames.Answers})
+        if (RoomWidth(*frame) < 8 || RoomHeight(*frame) < 8)
+            throw Exception("the paper is too small for " + std::to_string(frame->PerPage) + " mazes a page");
 }
 
 MazeBook::~MazeBook() = default;
 
+std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls,
+                                                    double millimetres) {
+    CheckLayout(layout);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PlainMetrics(cr);
+    PageFaces faces;
+    PageText text(cr, faces);
+    const PageFrames frames = FramesFor(layout, text, {0, 0});
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    // A passage is a block grid's cell, or a thin grid's room, at the place's scale.
+    const double passage = walls == WallStyle::Block ? 8 : 16 - ThinWallWidth;
+    const double scale = millimetres * PointsPerMillimetre / passage; // points a unit, at least
+    const auto cells = [&](double room) {
+        const double most = std::floor(room / scale / 8);
+        const auto odd = static_cast<std::int32_t>(std::min<double>(most, MostCells + 1));
+        return odd % 2 == 1 ? odd : odd - 1;
+    };
+    const MazeShape shape{cells(RoomWidth(frames.Puzzles)), cells(RoomHeight(frames.Puzzles))};
+    if (!IsMazeShape(shape))
+        return std::nullopt;
+    return shape;
+}
+
 void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed) {
     Impl& book = *FImpl;
-    if (book.Used == book.Layout.PerPage)
+    if (book.Used == book.Frame().PerPage)
         book.EndPage();
     if (book.Used == 0)
         book.BeginPage();
-    const PaperRow& page = book.Page();
+    const PageFrame& frame = book.Frame();
 
-    // The place: the page inside its margins, below the heading and above the footer, cut into
-    // Columns x Rows, filled along each row first.
-    const double left = BookMargin, top = BookMargin + HeadingHeight;
-    const double width = page.Width - 2 * BookMargin;
-    const double height = page.Height - BookMargin - FooterHeight - top;
-    const double placeWidth = (width - Gap * (book.Columns - 1)) / book.Columns;
-    const double placeHeight = (height - Gap * (book.Rows - 1)) / book.Rows;
-    const int column = book.Used % book.Columns, row = book.Used / book.Columns;
-    const double placeLeft = left + column * (placeWidth + Gap);
-    const double placeTop = top + row * (placeHeight + Gap);
+    // The place: filled along each row first.
+    const int column = book.Used % frame.Columns, row = book.Used / frame.Columns;
+    const double placeLeft = PageMargin + column * (frame.PlaceWidth + Gap);
+    const double placeTop = frame.Top + row * (frame.PlaceHeight + Gap);
 
-    // The maze as large as the place holds under its number, centred.
-    const double roomHeight = placeHeight - NumberHeight;
+    // The grid as large as the place holds under its number and between its labels, centred.
     const double scale =
-        std::min(placeWidth / maze.Shape.PictureWidth(), roomHeight / maze.Shape.PictureHeight());
-    const double mazeLeft = placeLeft + (placeWidth - scale * maze.Shape.PictureWidth()) / 2;
-    const double mazeTop = placeTop + NumberHeight + (roomHeight - scale * maze.Shape.PictureHeight()) / 2;
+        std::min(RoomWidth(frame) / GridWidth(maze.Shape), RoomHeight(frame) / GridHeight(maze.Shape));
+    const double gridWidth = scale * GridWidth(maze.Shape), gridHeight = scale * GridHeight(maze.Shape);
+    const double gridLeft = placeLeft + (frame.PlaceWidth - gridWidth) / 2;
+    const double gridTop = placeTop + NumberBand + LabelBand + (RoomHeight(frame) - gridHeight) / 2;
 
+    PageText text(book.Cr, book.Faces);
     cairo_set_source_rgb(book.Cr, 0, 0, 0);
-    book.Text(std::to_string(number), NumberSize, mazeLeft, mazeTop - 5, placeWidth, false);
+    const double numberLine = gridTop - LabelBand - 5;
+    const std::string caption = book.Answers ? "Puzzle " + std::to_string(number) + ", page " +
+                                                   std::to_string(PuzzlePage(number - 1, book.Layout.PerPage))
+                                             : std::to_string(number);
+    const double captionSize = book.Answers ? KeySize : NumberSize;
+    for (const TextLine& line : text.Fit(caption, captionSize, SmallestText, frame.PlaceWidth, Align::Left))
+        text.Show(line.Text, line.Size, gridLeft, numberLine, Align::Left);
+
+    // START above the entrance at the grid's top left, GOAL below the exit at its bottom right,
+    // in the labels' face.
+    cairo_set_font_face(book.Cr, book.Labels.Face());
+    cairo_set_font_size(book.Cr, LabelSize);
+    cairo_move_to(book.Cr, gridLeft, gridTop - 3);
+    cairo_show_text(book.Cr, "START");
+    cairo_text_extents_t goal{};
+    cairo_text_extents(book.Cr, "GOAL", &goal);
+    cairo_move_to(book.Cr, gridLeft + gridWidth - goal.x_advance, gridTop + gridHeight + LabelSize + 1);
+    cairo_show_text(book.Cr, "GOAL");
+    cairo_new_path(book.Cr);
+
     cairo_save(book.Cr);
-    cairo_translate(book.Cr, mazeLeft, mazeTop);
+    cairo_translate(book.Cr, gridLeft, gridTop - 12 * scale);
     cairo_scale(book.Cr, scale, scale);
-    DrawVectorMaze(book.Cr, maze, book.Labels);
+    DrawVectorGrid(book.Cr, maze);
     cairo_restore(book.Cr);
+
+    if (!book.Answers)
+        book.AddOutline("Puzzle " + std::to_string(number), CAIRO_PDF_OUTLINE_ROOT, numberLine);
+    else {
+        if (book.AnswersOutline == 0)
+            book.AnswersOutline = book.AddOutline("Answers", CAIRO_PDF_OUTLINE_ROOT, frame.Top);
+        book.AddOutline("Puzzle " + std::to_string(number), book.AnswersOutline, numberLine);
+    }
     book.OnPage.emplace_back(number, seed);
     ++book.Used;
     book.Check();

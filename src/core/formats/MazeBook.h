@@ -4,70 +4,60 @@
 #pragma once
 
 #include "formats/ByteSink.h"
+#include "formats/Paper.h"
 #include "formats/VectorMaze.h"
 #include "maze/MazeDescription.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace tessarin {
 
-enum class Paper { A4, Letter, A5 };
-
-struct PaperRow {
-    Paper Size;
-    const char* Name; // "a4", as --paper takes it
-    double Width;     // portrait, in points
-    double Height;
-};
-
-inline constexpr std::array<PaperRow, 3> Papers{{
-    {Paper::A4, "a4", 595.2756, 841.8898},
-    {Paper::Letter, "letter", 612, 792},
-    {Paper::A5, "a5", 419.5276, 595.2756},
-}};
-
-constexpr const PaperRow& PaperFor(Paper paper) {
-    return Papers[static_cast<int>(paper)];
-}
-const PaperRow* PaperNamed(std::string_view name);
-
-// How many mazes a page may hold (--per-page), and how they stand: columns x rows.
-inline constexpr std::array<int, 4> MazesPerPage{1, 2, 4, 6};
-bool IsMazesPerPage(int count);
+// The most mazes a page may hold (--per-page, --answers-per-page).
+inline constexpr int MostPerPage = 16;
 
 struct BookLayout {
-    Paper PaperSize = Paper::A4;
-    std::string Title;   // UTF-8; heads every page (none when empty)
-    int PerPage = 1;     // one of MazesPerPage
-    std::string Created; // the document's creation date (ISO 8601); empty: the time of writing
-    std::string Method;  // the mazes' method, named in every footer before the seeds (none when empty)
+    PaperSize Paper = A4Paper;                // as the pages stand (landscape already turned)
+    std::string Title;                        // UTF-8; heads every page (none when empty)
+    int PerPage = 1;                          // puzzles on a page, 1 to MostPerPage
+    int AnswersPerPage = 0;                   // answer keys on a page; 0: as PerPage
+    MazeShape Shape = SizePresets[0].Shape(); // every maze's grid: the places are cut for it
+    bool Seeds = true;        // the puzzle pages' footers give the seeds (answer pages always do)
+    bool NameLine = false;    // "Name ______  Date ______" under the heading of puzzle pages
+    std::string Instructions; // UTF-8, under the heading of puzzle pages
+    std::string Created;      // the document's creation date (ISO 8601); empty: the time of writing
+    std::string Method;       // the mazes' method, named in every footer before the seeds (none when empty)
+
+    int KeysPerPage() const { return AnswersPerPage > 0 ? AnswersPerPage : PerPage; }
 };
 
 // The page (from 1) of the i-th puzzle (from 0) of a book of `puzzles` laid out `perPage` a
-// page, and of its answer, which follow all the puzzles.
+// page, and of its answer, which follow all the puzzles, `answersPerPage` a page.
 std::int64_t PuzzlePage(std::uint64_t index, int perPage);
-std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage);
-
-// The margins of every page: 15 mm.
-inline constexpr double BookMargin = 15 / 25.4 * 72;
+std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage, int answersPerPage);
 
 class MazeBook {
 public:
-    // Starts the PDF. The title's face is found through fontconfig among the faces that have all
-    // its characters (a Japanese title gets a Japanese face). Raises Exception when no face can
-    // be had or cairo fails.
+    // Starts the PDF. Texts take the Latin face for what it has and another face only for the
+    // characters that need one (PageFaces). Raises Exception for a title or instructions that are
+    // not UTF-8, a count out of range, a paper too small for the layout, or when cairo fails.
     MazeBook(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink);
     ~MazeBook();
     MazeBook(const MazeBook&) = delete;
     MazeBook& operator=(const MazeBook&) = delete;
 
-    // Puts the maze (an answer key when it has a path) in the next place, in reading order, under
-    // the label `number`; `seed` goes to the page's footer. A full page goes out to the sink.
+    // The grid whose passages are `millimetres` wide or a little wider when it fills a puzzle's
+    // place of `layout` (its Shape is not read), drawn in `walls`: both sides odd and as large
+    // as that allows. nullopt when not even the smallest grid has passages that wide, or the
+    // largest grid has narrower ones.
+    static std::optional<MazeShape> ShapeForCorridor(const BookLayout& layout, WallStyle walls,
+                                                     double millimetres);
+
+    // Puts the maze (an answer key when it has a path) in the next place, in reading order: a
+    // puzzle under its number, a key under "Puzzle N, page P"; `seed` goes to the page's footer.
+    // A full page goes out to the sink. Precondition: maze.Shape is the layout's Shape.
     void Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed);
 
     // The page in progress is finished; the mazes added after this are answers, on new pages.

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "picture/MazePicture.h"
 
+#include <algorithm>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -130,19 +131,26 @@ void JoinCorners(std::vector<WallRun>& runs, const MazeGrid& grid) {
 }
 
 // The middle of an end's cell, and the middle of its outer edge, in picture units.
-std::pair<double, double> CellMiddle(const WallRun& run, int end) {
-    const double along = 8.0 * (end == 0 ? run.First : run.Last) + 4;
-    return run.Down ? std::pair{8.0 * run.Line + 4, along + 12} : std::pair{along, 8.0 * run.Line + 16};
+double Middle(CellSpan span) {
+    return span.Start + span.Width / 2.0;
 }
-std::pair<double, double> OuterEdge(const WallRun& run, int end) {
-    const double along = end == 0 ? 8.0 * run.First : 8.0 * (run.Last + 1);
-    return run.Down ? std::pair{8.0 * run.Line + 4, along + 12} : std::pair{along, 8.0 * run.Line + 16};
+std::pair<double, double> CellMiddle(const WallRun& run, int end, WallStyle style) {
+    const std::int32_t along = end == 0 ? run.First : run.Last;
+    return run.Down ? std::pair{Middle(ColumnSpan(style, run.Line)), Middle(RowSpan(style, along))}
+                    : std::pair{Middle(ColumnSpan(style, along)), Middle(RowSpan(style, run.Line))};
+}
+std::pair<double, double> OuterEdge(const WallRun& run, int end, WallStyle style) {
+    const std::int32_t along = end == 0 ? run.First : run.Last;
+    const CellSpan span = run.Down ? RowSpan(style, along) : ColumnSpan(style, along);
+    const double edge = end == 0 ? span.Start : span.Start + span.Width;
+    return run.Down ? std::pair{Middle(ColumnSpan(style, run.Line)), edge}
+                    : std::pair{edge, Middle(RowSpan(style, run.Line))};
 }
 
 // Adds the walls to the path as lines along the middle of their blocks, 8 wide when stroked:
 // each line runs from a run's free end through the corners it turns to the free end of the last
 // run, where a butt cap ends it at the block's outer edge; mitred corners fill the corner's block.
-void AddWallLines(cairo_t* cr, const MazeGrid& grid) {
+void AddWallLines(cairo_t* cr, const MazeGrid& grid, WallStyle style) {
     std::vector<WallRun> runs = WallRuns(grid);
     JoinCorners(runs, grid);
     std::vector<bool> drawn(runs.size(), false);
@@ -155,7 +163,7 @@ void AddWallLines(cairo_t* cr, const MazeGrid& grid) {
             const int out = 1 - in;
             const std::int64_t next = runs[run].Next[out];
             if (next < 0) {
-                const auto [x, y] = OuterEdge(runs[run], out);
+                const auto [x, y] = OuterEdge(runs[run], out, style);
                 cairo_line_to(cr, x, y);
                 return;
             }
@@ -163,7 +171,7 @@ void AddWallLines(cairo_t* cr, const MazeGrid& grid) {
                 cairo_close_path(cr); // back at the first corner: a closed ring of walls
                 return;
             }
-            const auto [x, y] = CellMiddle(runs[run], out);
+            const auto [x, y] = CellMiddle(runs[run], out, style);
             cairo_line_to(cr, x, y);
             in = runs[run].NextEnd[out];
             run = static_cast<std::size_t>(next);
@@ -172,23 +180,26 @@ void AddWallLines(cairo_t* cr, const MazeGrid& grid) {
     for (std::size_t i = 0; i < runs.size(); ++i)
         for (int end = 0; end < 2; ++end)
             if (!drawn[i] && runs[i].Next[end] < 0) {
-                const auto [x, y] = OuterEdge(runs[i], end);
+                const auto [x, y] = OuterEdge(runs[i], end, style);
                 cairo_move_to(cr, x, y);
                 follow(i, end);
             }
     // What is left are rings, each turning at every end.
     for (std::size_t i = 0; i < runs.size(); ++i)
         if (!drawn[i]) {
-            const auto [x, y] = CellMiddle(runs[i], 0);
+            const auto [x, y] = CellMiddle(runs[i], 0, style);
             cairo_move_to(cr, x, y);
             follow(i, 0);
         }
 }
 
 // The path as one line through its cells' middles, turning only where it turns; square caps and
-// mitred corners make it cover exactly its cells' blocks.
-void AddPathLine(cairo_t* cr, std::span<const MazeCell> path) {
-    const auto centre = [](MazeCell cell) { return std::pair{8.0 * cell.X + 4, 8.0 * cell.Y + 16}; };
+// mitred corners make it cover exactly its cells' blocks (in thin style, a line ThinPathWidth wide
+// through the passages).
+void AddPathLine(cairo_t* cr, std::span<const MazeCell> path, WallStyle style) {
+    const auto centre = [style](MazeCell cell) {
+        return std::pair{Middle(ColumnSpan(style, cell.X)), Middle(RowSpan(style, cell.Y))};
+    };
     const auto [x0, y0] = centre(path.front());
     cairo_move_to(cr, x0, y0);
     for (std::size_t i = 1; i < path.size(); ++i) {
@@ -224,26 +235,32 @@ void DrawLabel(cairo_t* cr, const MazeLabel& label, const VectorLabelFace& face)
 
 } // namespace
 
+void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze) {
+    cairo_set_line_width(cr, WallLineWidth(maze.Walls));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    if (maze.IsAnswerKey()) {
+        cairo_set_source_rgb(cr, AnswerShade.Red / 255.0, AnswerShade.Green / 255.0,
+                             AnswerShade.Blue / 255.0);
+        if (maze.Walls == WallStyle::Thin)
+            cairo_set_line_width(cr, ThinPathWidth);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        AddPathLine(cr, maze.Path, maze.Walls);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, WallLineWidth(maze.Walls));
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    AddWallLines(cr, maze.Grid, maze.Walls);
+    cairo_stroke(cr);
+}
+
 void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, maze.Shape.PictureWidth(), maze.Shape.PictureHeight());
     cairo_clip(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-
-    cairo_set_line_width(cr, 8);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    if (maze.IsAnswerKey()) {
-        cairo_set_source_rgb(cr, AnswerShade.Red / 255.0, AnswerShade.Green / 255.0,
-                             AnswerShade.Blue / 255.0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-        AddPathLine(cr, maze.Path);
-        cairo_stroke(cr);
-    }
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    AddWallLines(cr, maze.Grid);
-    cairo_stroke(cr);
+    DrawVectorGrid(cr, maze);
 
     cairo_set_font_face(cr, face.Face());
     cairo_set_font_size(cr, face.Font().PixelHeight());
@@ -261,13 +278,17 @@ struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
-// Draws the maze on a new page of `surface` at `scale` units a picture pixel and finishes it.
+// Draws the maze on a new page of `surface` at `scale` units a picture pixel, its top-left corner
+// at (left, top), and finishes it.
 void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescription& maze,
-                   const VectorLabelFace& face, const CairoSinkClosure& closure) {
+                   const VectorLabelFace& face, const CairoSinkClosure& closure, double left = 0,
+                   double top = 0) {
     const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(rawSurface);
     CheckCairo(cairo_surface_status(surface.get()), closure);
     {
         const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+        if (left != 0 || top != 0)
+            cairo_translate(cr.get(), left, top);
         cairo_scale(cr.get(), scale, scale);
         DrawVectorMaze(cr.get(), maze, face);
         cairo_show_page(cr.get());
@@ -305,14 +326,23 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
 }
 
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& created) {
+              const std::string& created, const PaperSize* paper) {
     CairoSinkClosure closure{&sink, nullptr};
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-        WriteCairoBytes, &closure, maze.Shape.PictureWidth() * PointsPerPixel,
-        maze.Shape.PictureHeight() * PointsPerPixel);
+    const double width = maze.Shape.PictureWidth(), height = maze.Shape.PictureHeight();
+    const double pageWidth = paper != nullptr ? paper->Width : width * PointsPerPixel;
+    const double pageHeight = paper != nullptr ? paper->Height : height * PointsPerPixel;
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(WriteCairoBytes, &closure, pageWidth, pageHeight);
     if (!created.empty())
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
-    DrawAndFinish(surface, PointsPerPixel, maze, face, closure);
+    if (paper == nullptr) {
+        DrawAndFinish(surface, PointsPerPixel, maze, face, closure);
+        return;
+    }
+    const double scale =
+        std::min((pageWidth - 2 * PageMargin) / width, (pageHeight - 2 * PageMargin) / height);
+    DrawAndFinish(surface, scale, maze, face, closure, (pageWidth - scale * width) / 2,
+                  (pageHeight - scale * height) / 2);
 }
 
 } // namespace tessarin

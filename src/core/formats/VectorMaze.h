@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/ByteSink.h"
+#include "formats/Paper.h"
 #include "maze/MazeDescription.h"
 #include "picture/LabelFont.h"
 
@@ -39,7 +40,13 @@ private:
 // white floor, the answer key's path in AnswerShade (when it has one), the walls in black and
 // the labels. Walls go out as one stroked path of lines 8 units wide, straight runs joined at
 // their corners, so neighbouring blocks never show a seam, whatever the scale.
+// In thin style (maze.Walls) the walls are lines WallLineWidth wide along the middles of the
+// wall rows and columns and the path a line ThinPathWidth wide through the passages.
 void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face);
+
+// The grid alone, without the floor or the labels: the answer key's path and the walls, in
+// picture units, the grid's top-left corner at (0, 12). For pages that place their own labels.
+void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
 // viewBox), rendered at 96 dpi as the picture's pixels.
@@ -47,9 +54,11 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
 
 // The maze as a one-page PDF of PictureWidth x PictureHeight x 0.75 points, 96 picture pixels an
 // inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
-// maze at the same time gives the same bytes; empty: the time of writing.
+// maze at the same time gives the same bytes; empty: the time of writing. On `paper` (when not
+// null) the page is that paper, and the maze is drawn as large as it fits within PageMargin of
+// its edges, centred.
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& created = {});
+              const std::string& created = {}, const PaperSize* paper = nullptr);
 
 // PDF points per picture pixel: 72 points an inch against 96 pixels.
 inline constexpr double PointsPerPixel = 0.75;

@@ -6,6 +6,7 @@
 
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
+#include "picture/WallStyle.h"
 
 #include <array>
 #include <cstdint>
@@ -50,12 +51,13 @@ constexpr std::array<MazeLabel, 2> MazeLabels(MazeShape shape) {
 }
 
 // The maze to write. Grid is a view (its cells belong to the caller); Path, when not empty, is the
-// solution to shade: the description is then the maze's answer key.
+// solution to shade: the description is then the maze's answer key. Walls is the drawing style.
 // Precondition: Grid is Shape.Width x Shape.Height.
 struct MazeDescription {
     MazeShape Shape;
     MazeGrid Grid;
     std::span<const MazeCell> Path;
+    WallStyle Walls = WallStyle::Block;
 
     bool IsAnswerKey() const { return !Path.empty(); }
 };

@@ -17,8 +17,10 @@ constexpr std::int32_t GridTop = 12;
 
 } // namespace
 
-MazeBands::MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vector<MazeCell>& path)
-    : FGrid(grid), FFont(&font), FWidth(MazeShape{grid.MazeWidth, grid.MazeHeight}.PictureWidth()),
+MazeBands::MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vector<MazeCell>& path,
+                     WallStyle walls)
+    : FGrid(grid), FWalls(walls), FFont(&font),
+      FWidth(MazeShape{grid.MazeWidth, grid.MazeHeight}.PictureWidth()),
       FHeight(MazeShape{grid.MazeWidth, grid.MazeHeight}.PictureHeight()) {
     const std::int32_t w = grid.MazeWidth, h = grid.MazeHeight;
     const auto inGrid = [&](MazeCell cell) { return cell.X >= 0 && cell.Y >= 0 && cell.X < w && cell.Y < h; };
@@ -35,6 +37,57 @@ MazeBands::MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vec
     for (const MazeCell cell : path)
         if (inGrid(cell))
             FPathColumns[next[static_cast<std::size_t>(cell.Y)]++] = cell.X;
+    for (std::size_t y = 0; y + 1 < FPathRowStart.size(); ++y)
+        std::sort(FPathColumns.begin() + FPathRowStart[y], FPathColumns.begin() + FPathRowStart[y + 1]);
+}
+
+bool MazeBands::OnPath(std::int32_t x, std::int32_t y) const {
+    if (y < 0 || y >= FGrid.MazeHeight)
+        return false;
+    const auto first = FPathColumns.begin() + FPathRowStart[static_cast<std::size_t>(y)];
+    const auto last = FPathColumns.begin() + FPathRowStart[static_cast<std::size_t>(y) + 1];
+    return std::binary_search(first, last, x);
+}
+
+// Thin walls: each wall cell a black rectangle of its thin place; the path a line through the
+// middles of its cells, a square round each middle and a bar to each neighbour on the path (in a
+// perfect maze, neighbours on the path follow each other on it).
+void MazeBands::DrawThin(std::int32_t top, std::int32_t rows) {
+    const auto span = [](CellSpan cell) {
+        return std::pair{static_cast<std::int32_t>(cell.Start),
+                         static_cast<std::int32_t>(cell.Start + cell.Width)};
+    };
+    const auto middle = [&](CellSpan cell) {
+        return span(cell).first + static_cast<std::int32_t>(cell.Width) / 2;
+    };
+    // The cell rows whose places, or the path's bars from them, can reach into the band.
+    const std::int32_t firstCellRow = std::max<std::int32_t>(0, (top - GridTop) / CellSize - 3);
+    const std::int32_t endCellRow = std::min(FGrid.MazeHeight, (top + rows - GridTop) / CellSize + 3);
+    for (std::int32_t y = firstCellRow; y < endCellRow; ++y) {
+        const auto [from, to] = span(RowSpan(WallStyle::Thin, y, ThinPixelWallWidth));
+        for (std::int32_t x = 0; x < FGrid.MazeWidth; ++x)
+            if (FGrid.At(x, y) == WallCell) {
+                const auto [left, right] = span(ColumnSpan(WallStyle::Thin, x, ThinPixelWallWidth));
+                FBand.FillRect(left, from - top, right, to - top, Black);
+            }
+    }
+    constexpr auto half = static_cast<std::int32_t>(ThinPixelPathWidth) / 2;
+    for (std::int32_t y = firstCellRow; y < endCellRow; ++y) {
+        const std::int32_t centreY = middle(RowSpan(WallStyle::Thin, y, ThinPixelWallWidth)) - top;
+        for (std::uint32_t i = FPathRowStart[static_cast<std::size_t>(y)];
+             i < FPathRowStart[static_cast<std::size_t>(y) + 1]; ++i) {
+            const std::int32_t x = FPathColumns[i];
+            const std::int32_t centreX = middle(ColumnSpan(WallStyle::Thin, x, ThinPixelWallWidth));
+            std::int32_t right = centreX, bottom = centreY;
+            if (OnPath(x + 1, y))
+                right = middle(ColumnSpan(WallStyle::Thin, x + 1, ThinPixelWallWidth));
+            FBand.FillRect(centreX - half, centreY - half, right + half + 1, centreY + half + 1, AnswerShade);
+            if (OnPath(x, y + 1))
+                bottom = middle(RowSpan(WallStyle::Thin, y + 1, ThinPixelWallWidth)) - top;
+            FBand.FillRect(centreX - half, centreY - half, centreX + half + 1, bottom + half + 1,
+                           AnswerShade);
+        }
+    }
 }
 
 const Raster& MazeBands::RowsFrom(std::int32_t top) {
@@ -42,6 +95,10 @@ const Raster& MazeBands::RowsFrom(std::int32_t top) {
     SetImageSize(FBand, FWidth, rows);
     FFont->TextOut(FBand, 2, -top, "START", Black);
     FFont->TextOut(FBand, FWidth - 28, FHeight - 8 - top, "GOAL", Black);
+    if (FWalls == WallStyle::Thin) {
+        DrawThin(top, rows);
+        return FBand;
+    }
     // The cell rows the band meets: 8y + 20 > top and 8y + 12 < top + rows.
     const std::int32_t firstCellRow = std::max<std::int32_t>(0, (top - GridTop - CellSize) / CellSize);
     const std::int32_t endCellRow =

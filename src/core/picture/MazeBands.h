@@ -9,6 +9,7 @@
 #include "picture/LabelFont.h"
 #include "picture/PictureRows.h"
 #include "picture/Raster.h"
+#include "picture/WallStyle.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +24,11 @@ public:
     // The picture of `grid` (its cells must outlive this object and stay as they are) with the
     // labels in `font` (the same) and `path` shaded (none: the maze itself). Cells of the path
     // outside the grid are drawn as DrawSolution draws them, clipped at the picture's edges.
-    MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vector<MazeCell>& path);
+    // In Thin style each wall cell is a black rectangle ThinPixelWallWidth pixels across its wall
+    // line (ColumnSpan, RowSpan), and the path a line ThinPixelPathWidth wide through the middles
+    // of its cells, in AnswerShade; the labels stand where they do in Block style.
+    MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vector<MazeCell>& path,
+              WallStyle walls = WallStyle::Block);
 
     std::int32_t Width() const override { return FWidth; }
     std::int32_t Height() const override { return FHeight; }
@@ -31,11 +36,15 @@ public:
     const Raster& RowsFrom(std::int32_t top) override;
 
 private:
+    void DrawThin(std::int32_t top, std::int32_t rows);
+    bool OnPath(std::int32_t x, std::int32_t y) const;
+
     MazeGrid FGrid;
+    WallStyle FWalls;
     const LabelFont* FFont;
     std::int32_t FWidth, FHeight;
     // The path's cells in the grid, row by row: the columns of row y are
-    // FPathColumns[FPathRowStart[y] .. FPathRowStart[y + 1]).
+    // FPathColumns[FPathRowStart[y] .. FPathRowStart[y + 1]), in order.
     std::vector<std::uint32_t> FPathRowStart;
     std::vector<std::int32_t> FPathColumns;
     std::vector<MazeCell> FPathOutside; // cells outside the grid
