@@ -135,7 +135,7 @@ void BM_AnswerEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// The same through the plain way the encoder falls back to: DrawSolution, then EncodeJpeg.
+// The same through the plain way the encoder falls back to: DrawSolution, then EncodeGreyJpeg.
 void BM_AnswerEncodeSlow(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
     const Maze maze(preset);
@@ -193,8 +193,9 @@ void BM_AnswerPerEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerPerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// Making the coder: the reference maze and answer key encoded both ways, the kinds of block drawn,
-// and their coefficients read back; once per size and font. Args: grid width and height.
+// Making the coder: the kinds of block drawn, the mazes' coefficients read back from libjpeg and
+// the keys' worked out, the reference maze encoded both ways and its answer key checked block by
+// block; once per size and font. Args: grid width and height.
 void BM_MazeJpegCoderSetup(benchmark::State& state) {
     const MazeShape shape{static_cast<std::int32_t>(state.range(0)),
                           static_cast<std::int32_t>(state.range(1))};

@@ -6,10 +6,9 @@
 //   tessarin_jpeg_loop PICTURE.ppm COUNT PREFIX
 #include <cstdio>
 #include <cstdlib>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 int main(int argc, char** argv) {
     if (argc != 4) {

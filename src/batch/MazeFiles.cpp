@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "Generate.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/PngImage.h"
 #include "picture/MazeBands.h"
@@ -23,10 +24,12 @@ void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std
         return;
     }
     MazeBands picture(grid, *writers.Font, path, walls);
-    if (writers.Format == MazeFormat::Jpeg)
-        EncodeJpeg(picture, MazeJpegQuality, file);
-    else
+    if (writers.Format != MazeFormat::Jpeg)
         EncodePng(picture, file);
+    else if (path.empty())
+        EncodeJpeg(picture, MazeJpegQuality, file);
+    else // a key's coefficients by libjpeg's C rule, whichever libjpeg codes the mazes
+        EncodeGreyJpeg(picture, MazeJpegQuality, file);
 }
 
 // The vector formats read the grid: no picture is drawn.

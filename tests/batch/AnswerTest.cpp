@@ -335,6 +335,43 @@ TEST(AnswerKeyTest, AManifestSeedMakesTheSameFilesAgainWhateverTheJobs) {
     EXPECT_EQ(test::ReadFileBytes(remade[0].AnswerFile), test::ReadFileBytes(last.AnswerFile));
 }
 
+// No file depends on which code libjpeg runs: with libjpeg-turbo's SIMD code off
+// (JSIMD_FORCENONE=1) every maze and every key is the same, byte for byte, whether the run codes
+// through the coder (a dozen mazes) or without it (one maze and its key), at a preset and at a
+// shape of its own.
+TEST(AnswerKeyTest, EveryFileIsTheSameWithLibjpegsSimdCodeOff) {
+    struct Run {
+        const char* Name;
+        std::vector<std::string> Arguments;
+    };
+    const Run runs[] = {
+        {"twelve at 1024", {"--size", "1024", "--count", "12", "--jobs", "4"}},
+        {"one at 512", {"--size", "512", "--count", "1"}},
+        {"six of 41x23", {"--cells", "41x23", "--count", "6", "--jobs", "3"}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.Name);
+        const test::TempDir simd, plainC;
+        const auto arguments = [&](const test::TempDir& dir) {
+            std::vector<std::string> all = run.Arguments;
+            all.insert(all.end(), {"--seed", "77", "--answers", "--manifest", In(dir, "m.csv"), dir.Str()});
+            return all;
+        };
+        const Outcome withSimd = RunBatchCommand(arguments(simd));
+        ASSERT_EQ(withSimd.ExitCode, 0) << withSimd.Err;
+        const Outcome withC = RunBatchCommand(arguments(plainC), {}, false, {}, {"JSIMD_FORCENONE=1"});
+        ASSERT_EQ(withC.ExitCode, 0) << withC.Err;
+        const std::vector<ManifestRow> rows = ReadManifest(In(simd, "m.csv"));
+        const std::vector<ManifestRow> rowsC = ReadManifest(In(plainC, "m.csv"));
+        ASSERT_EQ(rows.size(), rowsC.size());
+        ASSERT_FALSE(rows.empty());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(test::ReadFileBytes(rowsC[i].MazeFile), test::ReadFileBytes(rows[i].MazeFile)) << i;
+            EXPECT_EQ(test::ReadFileBytes(rowsC[i].AnswerFile), test::ReadFileBytes(rows[i].AnswerFile)) << i;
+        }
+    }
+}
+
 TEST(ManifestTest, RowsAreThereAsSoonAsTheirFilesAreListedAndAStoppedRunLeavesATrueManifest) {
     const test::TempDir dir, elsewhere;
     const fs::path manifest = elsewhere.Path() / "m.csv";

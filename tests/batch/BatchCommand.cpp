@@ -69,7 +69,7 @@ void WaitUntil(pid_t pid, const std::function<bool()>& condition) {
 
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                         const std::function<void(pid_t, const fs::path&)>& whileRunning, bool mayBeKilled,
-                        const StdoutTarget& stdoutTarget) {
+                        const StdoutTarget& stdoutTarget, const std::vector<std::string>& moreEnvironment) {
     const TempDir capture;
     const std::string outPath = (capture.Path() / "stdout").string();
     const std::string errPath = (capture.Path() / "stderr").string();
@@ -94,8 +94,16 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                                          0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    std::vector<std::string> variables(moreEnvironment);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.push_back(*variable);
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TESSARIN_BATCH_PATH, &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, TESSARIN_BATCH_PATH, &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     Outcome outcome;
     if (spawned != 0) {

@@ -57,9 +57,11 @@ void WaitUntil(pid_t pid, const std::function<bool()>& condition);
 
 // Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
 // `whileRunning`, when given, is called with the process and its stdout file once it has started.
-// A program ended by a signal fails the test, unless `mayBeKilled` (ExitCode is then -1).
+// A program ended by a signal fails the test, unless `mayBeKilled` (ExitCode is then -1). The
+// program's environment is the test's with `moreEnvironment` ("NAME=value") after it.
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                         const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {},
-                        bool mayBeKilled = false, const StdoutTarget& stdoutTarget = {});
+                        bool mayBeKilled = false, const StdoutTarget& stdoutTarget = {},
+                        const std::vector<std::string>& moreEnvironment = {});
 
 } // namespace tessarin::test

@@ -7,6 +7,7 @@
 #include "JpegFile.h"
 #include "Manifest.h"
 #include "TempDir.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
@@ -253,9 +254,9 @@ TEST(BookNameTest, TheMazesPassOverTheBooksName) {
 }
 
 // Workers code a maze with libjpeg until the run's coder is ready and through the coder after:
-// every file of the run is libjpeg's bytes of the picture of its seed, maze and key, at a preset
-// and at a shape of its own.
-TEST(CoderTest, EveryMazeAndKeyIsLibjpegsBytesWhicheverWayItWasCoded) {
+// every file of the run is the plain bytes of the picture of its seed, libjpeg's for the maze and
+// EncodeGreyJpeg's for the key, at a preset and at a shape of its own.
+TEST(CoderTest, EveryMazeAndKeyIsThePlainBytesWhicheverWayItWasCoded) {
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
     for (const MazeShape shape : {PresetFor(SizeChoice::Size512).Shape(), MazeShape{41, 23}}) {
         const test::TempDir dir;
@@ -279,7 +280,8 @@ TEST(CoderTest, EveryMazeAndKeyIsLibjpegsBytesWhicheverWayItWasCoded) {
             DrawMaze(picture, grid, font);
             ASSERT_EQ(test::ReadFileBytes(maze.MazePath), EncodeJpeg(picture, MazeJpegQuality)) << maze.MazePath;
             DrawSolution(picture, SolveMaze(grid));
-            ASSERT_EQ(test::ReadFileBytes(maze.AnswerPath), EncodeJpeg(picture, MazeJpegQuality)) << maze.AnswerPath;
+            ASSERT_EQ(test::ReadFileBytes(maze.AnswerPath), EncodeGreyJpeg(picture, MazeJpegQuality))
+                << maze.AnswerPath;
         }
     }
 }

@@ -4,11 +4,13 @@
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "TempDir.h"
+#include "formats/GreyJpeg.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -164,23 +166,33 @@ protected:
     const Raster Picture = BlockPicture(Side);
 };
 
+// Both encoders: libjpeg's own, and the grey pictures' with the coefficients computed here.
+struct Encoder {
+    const char* Name;
+    Bytes (*Encode)(const Raster& picture, int quality);
+};
+const Encoder Encoders[] = {{"EncodeJpeg", EncodeJpeg}, {"EncodeGreyJpeg", EncodeGreyJpeg}};
+
 // Every segment of the stream, in order, against the table: markers, lengths and contents.
 TEST_F(JpegImageTest, StreamHoldsExactlyTheBaselineJfifSegments) {
-    const Bytes bytes = EncodeJpeg(Picture, 50);
-    const std::vector<JpegSegment> segments = ParseJpegSegments(bytes);
-    const std::vector<ExpectedSegment> expected = ExpectedHeaderSegments(Side, Side);
+    for (const Encoder& encoder : Encoders) {
+        SCOPED_TRACE(encoder.Name);
+        const Bytes bytes = encoder.Encode(Picture, 50);
+        const std::vector<JpegSegment> segments = ParseJpegSegments(bytes);
+        const std::vector<ExpectedSegment> expected = ExpectedHeaderSegments(Side, Side);
 
-    // The header segments, then the entropy-coded data, then EOI: nothing else.
-    ASSERT_EQ(segments.size(), expected.size() + 2);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].Name);
-        EXPECT_EQ(segments[i].Marker, expected[i].Marker);
-        EXPECT_EQ(segments[i].Payload, expected[i].Payload);
+        // The header segments, then the entropy-coded data, then EOI: nothing else.
+        ASSERT_EQ(segments.size(), expected.size() + 2);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].Name);
+            EXPECT_EQ(segments[i].Marker, expected[i].Marker);
+            EXPECT_EQ(segments[i].Payload, expected[i].Payload);
+        }
+        EXPECT_EQ(segments[expected.size()].Marker, 0x00);
+        EXPECT_FALSE(segments[expected.size()].Payload.empty());
+        EXPECT_EQ(segments.back().Marker, 0xD9);
+        EXPECT_TRUE(segments.back().Payload.empty());
     }
-    EXPECT_EQ(segments[expected.size()].Marker, 0x00);
-    EXPECT_FALSE(segments[expected.size()].Payload.empty());
-    EXPECT_EQ(segments.back().Marker, 0xD9);
-    EXPECT_TRUE(segments.back().Payload.empty());
 }
 
 // The lengths as the standard states them; a payload of the right bytes implies them, but the
@@ -294,18 +306,36 @@ TEST(JpegColourTest, ColoursSurviveInTheirChannels) {
     }
 }
 
-// An empty picture is libjpeg's own error, raised as EJPEG with the library's code.
-TEST(JpegErrorTest, EmptyPictureRaisesEjpegWithTheLibrarysCode) {
-    for (const auto& [width, height] : {std::pair{0, 0}, std::pair{0, 16}, std::pair{16, 0}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        try {
-            EncodeJpeg(Raster(width, height), 50);
-            ADD_FAILURE() << "no exception";
-        } catch (const EJPEG& error) {
-            EXPECT_EQ(error.MessageCode(), JERR_EMPTY_IMAGE);
-            EXPECT_EQ(error.Message(), "JPEG エラー #" + std::to_string(JERR_EMPTY_IMAGE));
-            EXPECT_STREQ(error.what(), error.Message().c_str());
+// An empty picture, or one too wide or tall for a JPEG file, is libjpeg's own error, raised as
+// EJPEG with the library's code, by either encoder.
+TEST(JpegErrorTest, EmptyOrHugePictureRaisesEjpegWithTheLibrarysCode) {
+    struct Case {
+        int Width, Height, Code;
+    };
+    for (const Encoder& encoder : Encoders)
+        for (const Case c :
+             {Case{0, 0, JERR_EMPTY_IMAGE}, Case{0, 16, JERR_EMPTY_IMAGE}, Case{16, 0, JERR_EMPTY_IMAGE},
+              Case{65501, 1, JERR_IMAGE_TOO_BIG}, Case{1, 65501, JERR_IMAGE_TOO_BIG}}) {
+            SCOPED_TRACE(std::string(encoder.Name) + " " + std::to_string(c.Width) + " x " +
+                         std::to_string(c.Height));
+            try {
+                encoder.Encode(Raster(c.Width, c.Height), 50);
+                ADD_FAILURE() << "no exception";
+            } catch (const EJPEG& error) {
+                EXPECT_EQ(error.MessageCode(), c.Code);
+                EXPECT_EQ(error.Message(), "JPEG エラー #" + std::to_string(c.Code));
+                EXPECT_STREQ(error.what(), error.Message().c_str());
+            }
         }
+}
+
+// EncodeGreyJpeg takes grey pictures only: one coloured pixel anywhere, the last one too, is an
+// error rather than a picture coded as grey.
+TEST(JpegErrorTest, GreyEncoderRefusesAColouredPixel) {
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{20, 9}, std::pair{36, 16}}) {
+        Raster picture(37, 17, {128, 128, 128});
+        picture.PutPixel(x, y, {128, 128, 129});
+        EXPECT_THROW(EncodeGreyJpeg(picture, 50), std::invalid_argument) << x << ", " << y;
     }
 }
 

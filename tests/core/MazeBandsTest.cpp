@@ -5,6 +5,7 @@
 
 #include "PictureFixtures.h"
 #include "formats/ByteSink.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/MazeJpegCoder.h"
 #include "formats/PngImage.h"
@@ -107,12 +108,18 @@ TEST_P(MazeBandsTest, WritersOfBandsGiveTheWholePicturesBytes) {
         SCOPED_TRACE(path.empty() ? "maze" : "answer key");
         Raster whole;
         DrawMazePicture(whole, grid.View, Font96(), path);
-        const Bytes jpeg = EncodeJpeg(whole, MazeJpegQuality);
+        const Bytes libjpegs = EncodeJpeg(whole, MazeJpegQuality);
+        const Bytes grey = EncodeGreyJpeg(whole, MazeJpegQuality);
+        const Bytes& jpeg = path.empty() ? libjpegs : grey; // the plain way's encoder
 
         MazeBands bands(grid.View, Font96(), path);
         MemorySink banded;
         EncodeJpeg(bands, MazeJpegQuality, banded);
-        EXPECT_EQ(banded.Bytes, jpeg) << "libjpeg";
+        EXPECT_EQ(banded.Bytes, libjpegs) << "libjpeg";
+
+        MemorySink bandedGrey;
+        EncodeGreyJpeg(bands, MazeJpegQuality, bandedGrey);
+        EXPECT_EQ(bandedGrey.Bytes, grey) << "EncodeGreyJpeg";
 
         MemorySink png;
         EncodePng(bands, png);
@@ -126,7 +133,8 @@ TEST_P(MazeBandsTest, WritersOfBandsGiveTheWholePicturesBytes) {
 }
 
 // Any cell states, labels over the grid's cells: the coder moved to a larger shape still codes
-// every kind of block as libjpeg does, and a path it cannot take goes the plain way, in bands.
+// every kind of block as the plain way does, and a path it cannot take goes the plain way, in
+// bands.
 TEST_P(MazeBandsTest, CoderIntoASinkCodesAnyStatesAsLibjpeg) {
     for (const LabelFont* font : {&Font96(), &TallFont()}) {
         Grid grid(Shape());
@@ -141,7 +149,7 @@ TEST_P(MazeBandsTest, CoderIntoASinkCodesAnyStatesAsLibjpeg) {
             DrawMazePicture(whole, grid.View, *font, shaded);
             MemorySink coded;
             coder.Encode(grid.View, shaded, coded);
-            ASSERT_EQ(coded.Bytes, EncodeJpeg(whole, MazeJpegQuality))
+            ASSERT_EQ(coded.Bytes, EncodeGreyJpeg(whole, MazeJpegQuality))
                 << (outside ? "cells outside" : "in the grid");
         }
     }
@@ -158,7 +166,7 @@ TEST(MazeBandsPlainTest, EvenShapesGoThePlainWayInBands) {
         DrawMazePicture(whole, grid.View, Font96(), path);
         MemorySink coded;
         coder.Encode(grid.View, path, coded);
-        EXPECT_EQ(coded.Bytes, EncodeJpeg(whole, MazeJpegQuality)) << shape.Width << "x" << shape.Height;
+        EXPECT_EQ(coded.Bytes, EncodeGreyJpeg(whole, MazeJpegQuality)) << shape.Width << "x" << shape.Height;
     }
 }
 
@@ -173,6 +181,7 @@ TEST(MazeBandsPlainTest, ASinksFailurePassesOut) {
     MazeBands bands(grid.View, Font96(), {});
     FailingSink sink;
     EXPECT_THROW(EncodeJpeg(bands, MazeJpegQuality, sink), std::runtime_error);
+    EXPECT_THROW(EncodeGreyJpeg(bands, MazeJpegQuality, sink), std::runtime_error);
     EXPECT_THROW(EncodePng(bands, sink), std::runtime_error);
     const MazeJpegCoder coder({301, 141}, Font96());
     EXPECT_THROW(coder.Encode(grid.View, {}, sink), std::runtime_error);

@@ -3,6 +3,7 @@
 
 #include "Generate.h"
 #include "PictureFixtures.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
@@ -78,8 +79,10 @@ struct DrawnMaze {
     }
 };
 
+// A key the plain way: its coefficients by libjpeg's C rule (EncodeGreyJpeg), the same on every
+// machine. JpegCPathTest checks those against libjpeg's own C code.
 Bytes PlainAnswer(const DrawnMaze& maze, const std::vector<MazeCell>& path) {
-    return EncodeJpeg(maze.AnswerPicture(path), MazeJpegQuality);
+    return EncodeGreyJpeg(maze.AnswerPicture(path), MazeJpegQuality);
 }
 
 class MazeJpegCoderSizeTest : public testing::TestWithParam<SizeChoice> {};
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Presets, MazeJpegCoderSizeTest,
                              return "Side" + std::to_string(PresetFor(param.param).Side);
                          });
 
-TEST_P(MazeJpegCoderSizeTest, FastAnswerKeysAreLibjpegsBytesOverManySeeds) {
+TEST_P(MazeJpegCoderSizeTest, FastAnswerKeysAreThePlainBytesOverManySeeds) {
     const SizePreset& preset = PresetFor(GetParam());
     const MazeJpegCoder& encoder = EncoderFor(preset);
     ASSERT_TRUE(encoder.Fast());
@@ -107,7 +110,7 @@ TEST_P(MazeJpegCoderSizeTest, FastAnswerKeysAreLibjpegsBytesOverManySeeds) {
 
 // Cells in any states at all, not only those of a maze: every kind of block at every place,
 // the frame and the label rows too (a path over walls is grey as DrawSolution paints it).
-TEST_P(MazeJpegCoderSizeTest, CellsInAnyStatesMatchLibjpeg) {
+TEST_P(MazeJpegCoderSizeTest, CellsInAnyStatesMatchThePlainWay) {
     const SizePreset& preset = PresetFor(GetParam());
     const MazeJpegCoder& encoder = EncoderFor(preset);
     for (std::uint64_t seed = 0; seed < 6; ++seed) {
@@ -130,11 +133,12 @@ TEST_P(MazeJpegCoderSizeTest, FailedSelfCheckTakesThePlainWayWithTheSameBytes) {
     EXPECT_FALSE(plainWay.Fast());
     for (const std::uint64_t seed : {3u, 4u}) {
         DrawnMaze maze(preset, seed);
+        EXPECT_EQ(plainWay.Encode(maze.Grid, {}), EncodeJpeg(maze.Picture, MazeJpegQuality));
         const Bytes fast = EncoderFor(preset).Encode(maze.Grid, maze.Path, maze.Picture);
         const Raster answer = maze.AnswerPicture(maze.Path);
         const Bytes plain = plainWay.Encode(maze.Grid, maze.Path, maze.Picture);
         EXPECT_EQ(plain, fast);
-        EXPECT_EQ(plain, EncodeJpeg(answer, MazeJpegQuality));
+        EXPECT_EQ(plain, EncodeGreyJpeg(answer, MazeJpegQuality));
         // The plain way marked the picture itself.
         EXPECT_EQ(maze.Picture, answer);
     }
@@ -164,8 +168,9 @@ TEST_P(MazeJpegCoderSizeTest, LabelsReachingIntoTheGridStayExact) {
     }
 }
 
-// Input the fast way cannot take goes the plain way: the bytes are still EncodeJpeg's of the
-// marked picture, and the picture is marked. An empty path is the maze itself, the fast way.
+// Input the fast way cannot take goes the plain way: the bytes are still EncodeGreyJpeg's of the
+// marked picture, and the picture is marked. An empty path is the maze itself, the fast way, with
+// EncodeJpeg's bytes.
 struct OddInput {
     const char* Name;
     std::vector<MazeCell> (*Path)(const MazeGrid& grid);
@@ -220,7 +225,8 @@ TEST_P(MazeJpegCoderOddInputTest, GivesThePlainBytes) {
         const Raster mazePicture = maze.Picture;
         const Raster answer = maze.AnswerPicture(path);
         EXPECT_EQ(EncoderFor(preset).Encode(maze.Grid, path, maze.Picture),
-                  EncodeJpeg(answer, MazeJpegQuality));
+                  path.empty() ? EncodeJpeg(answer, MazeJpegQuality)
+                               : EncodeGreyJpeg(answer, MazeJpegQuality));
         EXPECT_EQ(maze.Picture, GetParam().PictureMarked ? answer : mazePicture);
     }
 }
@@ -230,7 +236,7 @@ TEST(MazeJpegCoderTest, GridOfAnotherSizeTakesThePlainWay) {
     DrawnMaze maze(small, 5);
     const Raster answer = maze.AnswerPicture(maze.Path);
     EXPECT_EQ(EncoderFor(PresetFor(SizeChoice::Size1024)).Encode(maze.Grid, maze.Path, maze.Picture),
-              EncodeJpeg(answer, MazeJpegQuality));
+              EncodeGreyJpeg(answer, MazeJpegQuality));
     EXPECT_EQ(maze.Picture, answer);
 }
 
@@ -294,9 +300,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MazeJpegCoderShapeTest,
                                           testing::Values(96, 120, 144, 240)),
                          ShapeCaseName);
 
-// Mazes, their answer keys and cells in any states, each against libjpeg's encode of the picture
-// drawn the plain way.
-TEST_P(MazeJpegCoderShapeTest, MazesAndKeysAreLibjpegsBytes) {
+// Mazes, their answer keys and cells in any states, each against the plain way's encode of the
+// picture drawn the plain way: libjpeg's for the maze, EncodeGreyJpeg's for the keys.
+TEST_P(MazeJpegCoderShapeTest, MazesAndKeysAreThePlainBytes) {
     const auto& [shape, face, pixelsPerInch] = GetParam();
     const LabelFont& font = FaceAt(face, pixelsPerInch);
     const MazeJpegCoder coder(shape, font);
@@ -316,7 +322,7 @@ TEST_P(MazeJpegCoderShapeTest, MazesAndKeysAreLibjpegsBytes) {
 }
 
 // Without a picture the plain way draws its own: after a failed self-check, and for a shape the
-// fast way cannot take (an even side), the bytes are still libjpeg's.
+// fast way cannot take (an even side), the bytes are still the plain way's.
 TEST(MazeJpegCoderTest, ThePlainWayWithoutAPictureDrawsItsOwn) {
     const MazeJpegCoder failed(MazeShape{21, 13}, Font96(), MazeJpegCoder::SelfCheck::Fail);
     EXPECT_FALSE(failed.Fast());
@@ -338,7 +344,7 @@ TEST(MazeJpegCoderTest, ThePlainWayWithoutAPictureDrawsItsOwn) {
     const std::vector<MazeCell> path{{1, 1}, {2, 1}};
     EXPECT_EQ(plainShape.Encode(grid, {}), EncodeJpeg(picture, MazeJpegQuality));
     DrawSolution(picture, path);
-    EXPECT_EQ(plainShape.Encode(grid, path), EncodeJpeg(picture, MazeJpegQuality));
+    EXPECT_EQ(plainShape.Encode(grid, path), EncodeGreyJpeg(picture, MazeJpegQuality));
 }
 
 } // namespace

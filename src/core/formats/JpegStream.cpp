@@ -21,6 +21,8 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
         return std::nullopt;
     StreamHeader header;
     std::array<std::uint8_t, 3> componentIds{};
+    std::array<std::array<std::uint16_t, 64>, 4> quantisers{};
+    std::array<bool, 4> quantiserDefined{};
     bool frame = false;
     for (std::size_t at = 2;;) {
         if (at + 4 > bytes.size() || bytes[at] != 0xff)
@@ -52,6 +54,16 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
                 t += 17 + symbols;
             }
             break;
+        case 0xdb: // DQT: one or more tables of 8-bit values, in zigzag order
+            for (std::size_t t = 0; t < body.size(); t += 65) {
+                if (t + 65 > body.size() || body[t] >> 4 != 0 || (body[t] & 15) > 3)
+                    return std::nullopt;
+                const int id = body[t] & 15;
+                for (int k = 0; k < 64; ++k)
+                    quantisers[id][ZigzagToNatural[k]] = body[t + 1 + k];
+                quantiserDefined[id] = true;
+            }
+            break;
         case 0xc0: { // SOF0, baseline
             if (body.size() != 6 + 3 * 3 || body[0] != 8 || body[5] != 3)
                 return std::nullopt;
@@ -59,9 +71,13 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
             header.Width = body[3] << 8 | body[4];
             for (int c = 0; c < 3; ++c) {
                 componentIds[c] = body[6 + 3 * c];
-                if (body[7 + 3 * c] != (c == 0 ? 0x22 : 0x11))
+                if (body[7 + 3 * c] != (c == 0 ? 0x22 : 0x11) || body[8 + 3 * c] > 3)
                     return std::nullopt;
             }
+            // The luma table, defined before the frame as libjpeg writes it.
+            if (!quantiserDefined[body[8]])
+                return std::nullopt;
+            header.LumaQuantiser = quantisers[body[8]];
             frame = true;
             break;
         }
@@ -84,7 +100,7 @@ std::optional<StreamHeader> ParseHeader(std::span<const std::uint8_t> bytes) {
         case 0xdd: // DRI
             return std::nullopt;
         default:
-            // Any other frame type; APPn, DQT and COM pass.
+            // Any other frame type; APPn and COM pass.
             if (marker >= 0xc1 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
                 return std::nullopt;
             break;
@@ -148,7 +164,7 @@ Magnitude MagnitudeOf(int value) {
 // The AC coefficients of one block (natural order) as the baseline coder writes them: runs of
 // zeros before each nonzero one (ZRL for each 16), the end of block after the last. Nothing when
 // the table lacks a symbol or a coefficient is out of range, where libjpeg would fail.
-bool CodeAc(const JCOEF* natural, const CodeTable& ac, BitString& bits) {
+template <class Bits> bool CodeAc(const JCOEF* natural, const CodeTable& ac, Bits& bits) {
     int run = 0;
     for (int k = 1; k < 64; ++k) {
         const int value = natural[ZigzagToNatural[k]];
@@ -236,6 +252,54 @@ std::optional<BlockCoder> MakeCoder(std::span<const std::int16_t> coefficients, 
     const std::size_t mcuBits = 4 * (longestDc + mostBits) + cb->Length + cr->Length;
     coder.McuBound = 2 * (mcuBits / 8 + 1) + 8;
     return coder;
+}
+
+std::optional<AnyBlockCoder> AnyBlockCoder::Make(const StreamHeader& header) {
+    const std::optional<CodeTable> dc = MakeCodes(header.Dc[header.DcTable[0]]);
+    const std::optional<CodeTable> ac = MakeCodes(header.Ac[header.AcTable[0]]);
+    const std::optional<CodeTable> cbDc = MakeCodes(header.Dc[header.DcTable[1]]);
+    const std::optional<CodeTable> cbAc = MakeCodes(header.Ac[header.AcTable[1]]);
+    const std::optional<CodeTable> crDc = MakeCodes(header.Dc[header.DcTable[2]]);
+    const std::optional<CodeTable> crAc = MakeCodes(header.Ac[header.AcTable[2]]);
+    if (!dc || !ac || !cbDc || !cbAc || !crDc || !crAc || (*dc)[0].Length == 0 || (*ac)[0].Length == 0 ||
+        (*cbDc)[0].Length == 0 || (*cbAc)[0].Length == 0 || (*crDc)[0].Length == 0 || (*crAc)[0].Length == 0)
+        return std::nullopt;
+    AnyBlockCoder coder;
+    coder.FDc = *dc;
+    coder.FAc = *ac;
+    coder.FEdge = {(*dc)[0].Bits << (*ac)[0].Length | (*ac)[0].Bits, (*dc)[0].Length + (*ac)[0].Length};
+    coder.FFlatChroma = {(*cbDc)[0].Bits << (*cbAc)[0].Length | (*cbAc)[0].Bits,
+                         (*cbDc)[0].Length + (*cbAc)[0].Length};
+    coder.FFlatChromaCr = {(*crDc)[0].Bits << (*crAc)[0].Length | (*crAc)[0].Bits,
+                           (*crDc)[0].Length + (*crAc)[0].Length};
+    return coder;
+}
+
+bool AnyBlockCoder::CodeAc(std::span<const std::int16_t, 64> block, CodedAc& ac) const {
+    ac = CodedAc{};
+    return jpeg_stream::CodeAc(block.data(), FAc, ac);
+}
+
+bool AnyBlockCoder::PutLuma(ScanWriter& writer, int dc, const CodedAc& ac) {
+    const Magnitude m = MagnitudeOf(dc - FLastDc);
+    FLastDc = dc;
+    const Code code = FDc[m.Category];
+    if (m.Category > 11 || code.Length == 0)
+        return false;
+    writer.Put(code.Bits << m.Category | m.Extra, code.Length + m.Category);
+    for (std::uint32_t w = 0; w < ac.Count; ++w)
+        writer.Put(ac.Words[w], 32);
+    writer.Put(ac.Tail, ac.TailLength);
+    return true;
+}
+
+void AnyBlockCoder::PutEdgeLuma(ScanWriter& writer) const {
+    writer.Put(FEdge.Bits, FEdge.Length);
+}
+
+void AnyBlockCoder::PutFlatChroma(ScanWriter& writer) const {
+    writer.Put(FFlatChroma.Bits, FFlatChroma.Length);
+    writer.Put(FFlatChromaCr.Bits, FFlatChromaCr.Length);
 }
 
 namespace {

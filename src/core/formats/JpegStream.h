@@ -44,6 +44,7 @@ struct StreamHeader {
     std::array<std::uint8_t, 3> AcTable{};
     std::array<HuffmanTable, 4> Dc;
     std::array<HuffmanTable, 4> Ac;
+    std::array<std::uint16_t, 64> LumaQuantiser{}; // the luma component's table, natural order
 };
 
 // The header of a stream libjpeg wrote, or nothing when it is not of the one shape the coder knows.
@@ -162,6 +163,56 @@ private:
     std::uint8_t* FEnd = nullptr;
     std::uint64_t FBuffer = 0; // the last FCount bits are still to be written
     std::uint32_t FCount = 0;  // below 32 between calls
+};
+
+// A luma block's AC coefficients coded, to be put after its DC: whole 32-bit words, then the
+// rest. 63 coefficients take at most 63 x 26 bits.
+struct CodedAc {
+    std::array<std::uint32_t, 52> Words{};
+    std::uint32_t Count = 0;
+    std::uint32_t Tail = 0;
+    std::uint32_t TailLength = 0;
+
+    // Precondition: length <= 32, bits < 2^length.
+    void Put(std::uint32_t bits, std::uint32_t length) {
+        const std::uint64_t all = static_cast<std::uint64_t>(Tail) << length | bits;
+        TailLength += length;
+        if (TailLength >= 32) {
+            TailLength -= 32;
+            Words[Count++] = static_cast<std::uint32_t>(all >> TailLength);
+        }
+        Tail = static_cast<std::uint32_t>(all & ((std::uint64_t{1} << TailLength) - 1));
+    }
+};
+
+// Codes luma blocks of any coefficients one after another, as libjpeg's baseline coder does
+// (the DC as a difference from the block before), and flat chroma blocks: for pictures whose
+// blocks are not known beforehand. One coder per stream.
+class AnyBlockCoder {
+public:
+    // The most bytes one MCU (four luma blocks and two chroma ones) can take, stuffing included.
+    static constexpr std::size_t McuBound = 4096;
+
+    // Nothing when the stream's tables cannot code a flat block.
+    static std::optional<AnyBlockCoder> Make(const StreamHeader& header);
+
+    // A block's AC coefficients (natural order) into `ac`, which is cleared first. False where
+    // libjpeg would fail: a coefficient the tables have no code for.
+    bool CodeAc(std::span<const std::int16_t, 64> block, CodedAc& ac) const;
+    // The next luma block: its DC, then its coded AC coefficients. False when the DC's difference
+    // from the block before has no code.
+    bool PutLuma(ScanWriter& writer, int dc, const CodedAc& ac);
+    // A block libjpeg adds past the picture's right or bottom edge to fill an MCU: the DC of the
+    // luma block before it, every AC coefficient zero.
+    void PutEdgeLuma(ScanWriter& writer) const;
+    // A Cb and a Cr block, every coefficient zero.
+    void PutFlatChroma(ScanWriter& writer) const;
+
+private:
+    CodeTable FDc{}, FAc{};
+    Code FEdge; // DC difference 0 and the end of block
+    Code FFlatChroma, FFlatChromaCr;
+    int FLastDc = 0;
 };
 
 // A block with no coded kind.

@@ -3,6 +3,8 @@
 // and from libjpeg's coefficients, and which kind lies at each place for a given grid and path.
 #include "formats/MazeJpegCoder.h"
 
+#include "formats/FloatDct.h"
+#include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/JpegStream.h"
 #include "maze/Random.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
 namespace tessarin {
 
@@ -87,6 +90,44 @@ bool Grey(const BlockPixels& pixels) {
     return true;
 }
 
+// A picture's blocks: the different ones once each, and which of them lies at each place, row by
+// row. Nothing when they are more than a coded block's index can name.
+struct DrawnBlocks {
+    std::vector<BlockPixels> Different;
+    std::vector<std::uint16_t> At;
+};
+
+struct PixelsHash {
+    std::size_t operator()(const BlockPixels& pixels) const {
+        std::uint64_t hash = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels.data() + i, 8);
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
+        }
+        return static_cast<std::size_t>(hash ^ hash >> 29);
+    }
+};
+
+std::optional<DrawnBlocks> BlocksOf(const Raster& picture) {
+    DrawnBlocks blocks;
+    std::unordered_map<BlockPixels, std::uint16_t, PixelsHash> index;
+    const std::int32_t across = picture.Width() / BlockSize, down = picture.Height() / BlockSize;
+    blocks.At.reserve(static_cast<std::size_t>(across) * down);
+    for (std::int32_t by = 0; by < down; ++by)
+        for (std::int32_t bx = 0; bx < across; ++bx) {
+            const auto [at, added] = index.try_emplace(PixelsOf(picture, bx, by),
+                                                       static_cast<std::uint16_t>(blocks.Different.size()));
+            if (added) {
+                if (blocks.Different.size() >= NoBlock)
+                    return std::nullopt;
+                blocks.Different.push_back(at->first);
+            }
+            blocks.At.push_back(at->second);
+        }
+    return blocks;
+}
+
 // Whether the fast way can take the shape: whole MCUs (both sides multiples of 16, which odd W and
 // H give), a grid MakeMaze can fill, and a picture libjpeg can encode.
 bool FastShape(MazeShape shape) {
@@ -104,12 +145,27 @@ struct MazeJpegCoder::Tables {
     // Per block, row by row: the first of its nine kinds in Kinds: 0 for the blocks that show only
     // cells, a place of its own for each block under a label.
     std::vector<std::uint16_t> FirstKind;
-    // Per kind: the coded block, or NoBlock.
-    std::vector<std::uint16_t> Kinds;
+    // Per kind: the coded block in a maze (libjpeg's coefficients), in an answer key (those of
+    // libjpeg's C rule), or NoBlock.
+    std::vector<std::uint16_t> MazeKinds, KeyKinds;
     // The blocks under a label (FirstKind not 0), row by row: the only ones whose kind may have
     // no coded block.
     std::vector<std::uint32_t> LabelPlaces;
     std::size_t SizeHint = 0;
+
+    // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
+    // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
+    // by + 1. Nothing when a cell of the path lies outside the grid.
+    std::optional<std::vector<std::uint8_t>> CellStates(const MazeGrid& grid,
+                                                        const std::vector<MazeCell>& path) const;
+
+    // The kind of block at place `at` (by * BlocksAcross + bx) in a maze or a key (`kinds`) whose
+    // cells are in these states.
+    std::uint16_t KindAt(const std::vector<std::uint8_t>& states, const std::vector<std::uint16_t>& kinds,
+                         std::size_t at) const {
+        return kinds[FirstKind[at] + States * states[at] +
+                     states[at + static_cast<std::size_t>(BlocksAcross)]];
+    }
 
     // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
     // With a sink the bytes go there (and the stream returned is empty); when nothing comes back,
@@ -175,18 +231,16 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
     }
     std::sort(tables->LabelPlaces.begin(), tables->LabelPlaces.end());
     tables->Coder = Coder;
-    tables->Kinds = Kinds;
+    tables->MazeKinds = MazeKinds;
+    tables->KeyKinds = KeyKinds;
     const double scale = static_cast<double>(tables->BlocksAcross) * tables->BlocksDown /
                          (static_cast<double>(BlocksAcross) * BlocksDown);
     tables->SizeHint = static_cast<std::size_t>(static_cast<double>(SizeHint) * scale);
     return tables;
 }
 
-std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
-                                                  ByteSink* sink) const {
-    // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
-    // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
-    // by + 1.
+std::optional<std::vector<std::uint8_t>>
+MazeJpegCoder::Tables::CellStates(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
     const std::int32_t w = grid.MazeWidth, h = grid.MazeHeight;
     const std::int32_t across = BlocksAcross;
     std::vector<std::uint8_t> states(static_cast<std::size_t>(BlocksDown + 1) * across, Open);
@@ -201,17 +255,27 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const st
             return std::nullopt;
         states[static_cast<std::size_t>(cell.Y + UpperCellRow) * across + cell.X] = OnPath;
     }
-    const auto kindAt = [&](std::size_t at) {
-        return Kinds[FirstKind[at] + States * states[at] + states[at + across]];
-    };
+    return states;
+}
+
+std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
+                                                  ByteSink* sink) const {
+    const std::optional<std::vector<std::uint8_t>> states = CellStates(grid, path);
+    if (!states)
+        return std::nullopt;
+    const std::vector<std::uint16_t>& kinds = path.empty() ? MazeKinds : KeyKinds;
     // Every plain kind has its block (the tables were made so), so only those under the labels
     // may lack one.
     for (const std::uint32_t at : LabelPlaces)
-        if (kindAt(at) == NoBlock)
+        if (KindAt(*states, kinds, at) == NoBlock)
             return std::nullopt;
+    const auto across = static_cast<std::size_t>(BlocksAcross);
     return jpeg_stream::WriteStream(
-        Coder, Header, across, BlocksDown, SizeHint,
-        [&](std::int32_t bx, std::int32_t by) { return kindAt(static_cast<std::size_t>(by) * across + bx); },
+        Coder, Header, BlocksAcross, BlocksDown, SizeHint,
+        [&](std::int32_t bx, std::int32_t by) {
+            return KindAt(*states, kinds,
+                          static_cast<std::size_t>(by) * across + static_cast<std::size_t>(bx));
+        },
         sink);
 }
 
@@ -223,7 +287,7 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
     tables->BlocksDown = down;
     const std::int32_t w = shape.Width, h = shape.Height;
 
-    // The references: a maze of the shape and its answer key, drawn and encoded the plain way.
+    // The references: a maze of the shape, encoded by libjpeg, and its answer key, block by block.
     OwnGrid maze(shape);
     MazeRandom random(1);
     MakeMaze(maze.Grid, random);
@@ -232,19 +296,15 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
     DrawMazePicture(picture, maze.Grid, font);
     Bytes expectedMaze = EncodeJpeg(picture, MazeJpegQuality);
     DrawSolution(picture, solution);
-    Bytes expectedAnswer = EncodeJpeg(picture, MazeJpegQuality);
-    const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedAnswer);
-    if (!header || header->Width != shape.PictureWidth() || header->Height != shape.PictureHeight() ||
-        expectedMaze.size() < header->Size ||
-        !std::equal(expectedAnswer.begin(),
-                    expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size), expectedMaze.begin()))
+    const std::optional<DrawnBlocks> answerBlocks = BlocksOf(picture);
+    const std::optional<jpeg_stream::StreamHeader> header = jpeg_stream::ParseHeader(expectedMaze);
+    if (!answerBlocks || !header || header->Width != shape.PictureWidth() ||
+        header->Height != shape.PictureHeight())
         return nullptr;
-    tables->Header.assign(expectedAnswer.begin(),
-                          expectedAnswer.begin() + static_cast<std::ptrdiff_t>(header->Size));
-    if (selfCheck == SelfCheck::Fail) {
+    tables->Header.assign(expectedMaze.begin(),
+                          expectedMaze.begin() + static_cast<std::ptrdiff_t>(header->Size));
+    if (selfCheck == SelfCheck::Fail)
         expectedMaze[(header->Size + expectedMaze.size()) / 2] ^= 0x10;
-        expectedAnswer[(header->Size + expectedAnswer.size()) / 2] ^= 0x10;
-    }
 
     // The blocks under a label: those not white in a picture of open cells.
     std::vector<std::uint8_t> states(static_cast<std::size_t>(w) * h, Open);
@@ -370,63 +430,126 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
                      [](const std::optional<BlockPixels>& pixels) { return pixels.has_value(); }))
         return nullptr;
 
-    // The different blocks once each, white first, in a picture of their own, 16 blocks across.
+    // The different blocks once each, white first, then those of mazes, then those only answer keys
+    // have (a half on the path).
     BlockPixels white;
     white.fill(255);
     std::vector<BlockPixels> distinct{white};
-    tables->Kinds.assign(kindPixels.size(), NoBlock);
-    for (std::size_t kind = 0; kind < kindPixels.size(); ++kind) {
-        if (!kindPixels[kind])
-            continue;
-        if (!Grey(*kindPixels[kind]))
-            return nullptr;
-        const auto found = std::find(distinct.begin(), distinct.end(), *kindPixels[kind]);
-        tables->Kinds[kind] = static_cast<std::uint16_t>(found - distinct.begin());
-        if (found == distinct.end())
-            distinct.push_back(*kindPixels[kind]);
+    std::vector<std::uint16_t> pixelsOf(kindPixels.size(), NoBlock); // per kind: its block in distinct
+    std::size_t mazeBlocks = 0;
+    for (const bool onPath : {false, true}) {
+        for (std::size_t kind = 0; kind < kindPixels.size(); ++kind) {
+            const std::size_t upper = kind % Kinds / States, lower = kind % States;
+            if (!kindPixels[kind] || (upper == OnPath || lower == OnPath) != onPath)
+                continue;
+            if (!Grey(*kindPixels[kind]))
+                return nullptr;
+            const auto found = std::find(distinct.begin(), distinct.end(), *kindPixels[kind]);
+            pixelsOf[kind] = static_cast<std::uint16_t>(found - distinct.begin());
+            if (found == distinct.end())
+                distinct.push_back(*kindPixels[kind]);
+        }
+        if (!onPath)
+            mazeBlocks = distinct.size();
     }
-    constexpr std::int32_t sampleAcross = 16;
-    const auto sampleDown =
-        static_cast<std::int32_t>(2 * ((distinct.size() + 2 * sampleAcross - 1) / (2 * sampleAcross)));
-    Raster sample(sampleAcross * BlockSize, sampleDown * BlockSize);
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        const auto bx = static_cast<std::int32_t>(i % sampleAcross),
-                   by = static_cast<std::int32_t>(i / sampleAcross);
-        for (std::int32_t row = 0; row < BlockSize; ++row)
-            std::memcpy(sample.Row(by * BlockSize + row) + bx * BlockSize * 3,
-                        distinct[i].data() + row * BlockSize * 3, BlockSize * 3);
-    }
-    const Bytes sampleJpeg = EncodeJpeg(sample, MazeJpegQuality);
-    const jpeg_stream::Coefficients coefficients =
-        jpeg_stream::ReadCoefficients(sampleJpeg, sampleAcross, sampleDown);
-    const std::optional<jpeg_stream::StreamHeader> sampleHeader = jpeg_stream::ParseHeader(sampleJpeg);
-    if (!coefficients.Shaped || !coefficients.ChromaFlat || !sampleHeader || sampleHeader->Dc != header->Dc ||
-        sampleHeader->Ac != header->Ac || sampleHeader->DcTable != header->DcTable ||
-        sampleHeader->AcTable != header->AcTable)
+    if (mazeBlocks + distinct.size() >= NoBlock)
         return nullptr;
-    std::optional<jpeg_stream::BlockCoder> coder =
-        jpeg_stream::MakeCoder(std::span(coefficients.Luma).first(distinct.size() * 64), *header);
+
+    // Two sets of coded blocks. A maze's are libjpeg's own, whatever its build: the coefficients of
+    // the blocks of mazes read back from a picture of them, 16 blocks across (white where none is
+    // left). A key's are all the blocks' by libjpeg's C rule (FloatDct), the same everywhere.
+    constexpr std::int32_t sampleAcross = 16;
+    const auto sampleDown = [](std::size_t count) {
+        return static_cast<std::int32_t>(2 * ((count + 2 * sampleAcross - 1) / (2 * sampleAcross)));
+    };
+    const auto samplePicture = [&](std::size_t count) {
+        Raster sample(sampleAcross * BlockSize, sampleDown(count) * BlockSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto bx = static_cast<std::int32_t>(i % sampleAcross),
+                       by = static_cast<std::int32_t>(i / sampleAcross);
+            for (std::int32_t row = 0; row < BlockSize; ++row)
+                std::memcpy(sample.Row(by * BlockSize + row) + bx * BlockSize * 3,
+                            distinct[i].data() + row * BlockSize * 3, BlockSize * 3);
+        }
+        return sample;
+    };
+    const Bytes mazeSample = EncodeJpeg(samplePicture(mazeBlocks), MazeJpegQuality);
+    const Bytes keySample = EncodeGreyJpeg(samplePicture(distinct.size()), MazeJpegQuality);
+    const jpeg_stream::Coefficients libjpegs =
+        jpeg_stream::ReadCoefficients(mazeSample, sampleAcross, sampleDown(mazeBlocks));
+    const std::optional<jpeg_stream::StreamHeader> mazeSampleHeader = jpeg_stream::ParseHeader(mazeSample);
+    const std::optional<jpeg_stream::StreamHeader> keySampleHeader = jpeg_stream::ParseHeader(keySample);
+    const auto sameTables = [&](const std::optional<jpeg_stream::StreamHeader>& other) {
+        return other && other->Dc == header->Dc && other->Ac == header->Ac &&
+               other->DcTable == header->DcTable && other->AcTable == header->AcTable &&
+               other->LumaQuantiser == header->LumaQuantiser;
+    };
+    if (!libjpegs.Shaped || !libjpegs.ChromaFlat || !sameTables(mazeSampleHeader) ||
+        !sameTables(keySampleHeader))
+        return nullptr;
+    std::vector<std::int16_t> coefficients(
+        libjpegs.Luma.begin(), libjpegs.Luma.begin() + static_cast<std::ptrdiff_t>(64 * mazeBlocks));
+    const float_dct::Quantiser quantiser(header->LumaQuantiser);
+    for (const BlockPixels& pixels : distinct) {
+        float_dct::Samples samples;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = pixels[3 * i];
+        const float_dct::Coefficients block = quantiser.Transform(samples);
+        coefficients.insert(coefficients.end(), block.begin(), block.end());
+    }
+    std::optional<jpeg_stream::BlockCoder> coder = jpeg_stream::MakeCoder(coefficients, *header);
     if (!coder)
         return nullptr;
     tables->Coder = std::move(*coder);
+    tables->MazeKinds.assign(kindPixels.size(), NoBlock);
+    tables->KeyKinds.assign(kindPixels.size(), NoBlock);
+    for (std::size_t kind = 0; kind < kindPixels.size(); ++kind)
+        if (pixelsOf[kind] != NoBlock) {
+            if (pixelsOf[kind] < mazeBlocks)
+                tables->MazeKinds[kind] = pixelsOf[kind];
+            tables->KeyKinds[kind] = static_cast<std::uint16_t>(mazeBlocks + pixelsOf[kind]);
+        }
 
-    // The self-check: the sample picture, whose blocks are every kind, the reference maze and its
-    // answer key, written the fast way, must be libjpeg's bytes.
-    const std::optional<Bytes> sampleAgain =
-        jpeg_stream::WriteStream(tables->Coder, std::span(sampleJpeg).first(sampleHeader->Size), sampleAcross,
-                                 sampleDown, sampleJpeg.size(), [&](std::int32_t bx, std::int32_t by) {
-                                     const auto i = static_cast<std::size_t>(by * sampleAcross + bx);
-                                     return static_cast<std::uint16_t>(i < distinct.size() ? i : 0);
-                                 });
-    if (!sampleAgain || *sampleAgain != sampleJpeg)
+    // The self-check: the two samples, whose blocks are every kind, the reference maze and its
+    // answer key, written the fast way, must be the bytes they were made from.
+    const auto sampleAgain = [&](const Bytes& sample, const jpeg_stream::StreamHeader& sampleHeader,
+                                 std::size_t count, std::size_t first) {
+        const std::optional<Bytes> again =
+            jpeg_stream::WriteStream(tables->Coder, std::span(sample).first(sampleHeader.Size), sampleAcross,
+                                     sampleDown(count), sample.size(), [&](std::int32_t bx, std::int32_t by) {
+                                         const auto i = static_cast<std::size_t>(by * sampleAcross + bx);
+                                         return static_cast<std::uint16_t>(first + (i < count ? i : 0));
+                                     });
+        return again && *again == sample;
+    };
+    if (!sampleAgain(mazeSample, *mazeSampleHeader, mazeBlocks, 0) ||
+        !sampleAgain(keySample, *keySampleHeader, distinct.size(), mazeBlocks))
         return nullptr;
-    tables->SizeHint = expectedAnswer.size() + expectedAnswer.size() / 4;
+    tables->SizeHint = expectedMaze.size() + expectedMaze.size() / 4;
     const std::optional<Bytes> mazeAgain = tables->Write(maze.Grid, {});
     if (!mazeAgain || *mazeAgain != expectedMaze)
         return nullptr;
-    const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
-    if (!answer || *answer != expectedAnswer)
+    // The reference key: at every place the coded block made of the pixels drawn there. (Each
+    // different block is coded once, so the same block means the same pixels.)
+    std::vector<std::uint16_t> codedAnswerBlock;
+    for (const BlockPixels& pixels : answerBlocks->Different) {
+        const auto found = std::find(distinct.begin(), distinct.end(), pixels);
+        if (found == distinct.end())
+            return nullptr;
+        codedAnswerBlock.push_back(static_cast<std::uint16_t>(mazeBlocks + (found - distinct.begin())));
+    }
+    const std::optional<std::vector<std::uint8_t>> answerStates = tables->CellStates(maze.Grid, solution);
+    if (!answerStates)
         return nullptr;
+    for (std::int32_t by = 0; by < down; ++by)
+        for (std::int32_t bx = 0; bx < across; ++bx)
+            if (tables->KindAt(*answerStates, tables->KeyKinds, static_cast<std::size_t>(by) * across + bx) !=
+                codedAnswerBlock[answerBlocks->At[static_cast<std::size_t>(by) * across + bx]])
+                return nullptr;
+    const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
+    if (!answer)
+        return nullptr;
+    tables->SizeHint = std::max(tables->SizeHint, answer->size() + answer->size() / 4);
     return tables;
 }
 
@@ -458,7 +581,7 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std:
         if (std::optional<Bytes> jpeg = FTables->Write(grid, path))
             return std::move(*jpeg);
     DrawSolution(picture, path);
-    return EncodeJpeg(picture, MazeJpegQuality);
+    return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
 }
 
 void MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path, ByteSink& sink) const {
@@ -467,7 +590,10 @@ void MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& pa
         if (FTables->Write(grid, path, &sink))
             return;
     MazeBands picture(grid, *FFont, path);
-    EncodeJpeg(picture, MazeJpegQuality, sink);
+    if (path.empty())
+        EncodeJpeg(picture, MazeJpegQuality, sink);
+    else
+        EncodeGreyJpeg(picture, MazeJpegQuality, sink);
 }
 
 std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
@@ -478,7 +604,7 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
             return std::move(*jpeg);
     Raster picture;
     DrawMazePicture(picture, grid, *FFont, path);
-    return EncodeJpeg(picture, MazeJpegQuality);
+    return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
 }
 
 } // namespace tessarin

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The JPEG of a maze, or of its answer key (the maze with its solution marked, DrawSolution), byte
-// for byte as EncodeJpeg makes it at MazeJpegQuality, at a small part of EncodeJpeg's cost.
+// The JPEG of a maze, byte for byte as EncodeJpeg makes it at MazeJpegQuality, or of its answer
+// key (the maze with its solution marked, DrawSolution) as EncodeGreyJpeg makes it, at a small part
+// of their cost.
 //
 // A maze picture is made of few kinds of 8 x 8 block: each luma block of the grid holds the lower
 // half of one cell and the upper half of the one below it, each wall, open or on the path, and
-// only the blocks under the labels differ from place to place. The coder has libjpeg encode each
-// kind of block once, reads back its coefficients, and then writes a picture's entropy-coded data
-// from the grid and the path alone, as libjpeg's baseline Huffman coder would write it
-// (JpegStream). Every pixel is grey, so both chroma planes are flat (all coefficients zero).
+// only the blocks under the labels differ from place to place. The coder learns each kind's
+// coefficients once, and then writes a picture's entropy-coded data from the grid and the path
+// alone, as libjpeg's baseline Huffman coder would write it (JpegStream). A maze's blocks have
+// the coefficients libjpeg gives them (encoded once and read back), so a maze is libjpeg's bytes;
+// a key's blocks, all of them, those of libjpeg's C rule (FloatDct), so a key has the same bytes
+// on every machine. Every pixel is grey, so both chroma planes are flat (all coefficients zero).
 //
-// When the coder is made it codes one maze and its answer key both ways (for a shape larger than
-// the presets, a maze of the smallest preset's shape, whose blocks are the same); if the bytes differ (a
-// libjpeg that codes differently), every Encode takes the plain way: the picture drawn, then
-// EncodeJpeg.
+// When the coder is made it checks itself (for a shape larger than the presets, on a maze of the
+// smallest preset's shape, whose blocks are the same): a picture of the blocks of mazes and a maze
+// of the shape written the fast way must be EncodeJpeg's bytes, a picture of all the blocks
+// EncodeGreyJpeg's, and every block of the maze's answer key, drawn the plain way, the block the
+// fast way puts there. If not (a libjpeg that codes differently), every Encode takes the plain
+// way: the picture drawn, then EncodeJpeg for a maze, EncodeGreyJpeg for a key.
 #pragma once
 
 #include "formats/ByteSink.h"
@@ -45,8 +50,9 @@ public:
     MazeJpegCoder& operator=(MazeJpegCoder&&) noexcept;
     ~MazeJpegCoder();
 
-    // The JPEG of the grid's picture with `path` marked: exactly EncodeJpeg(picture after
-    // DrawSolution(picture, path), MazeJpegQuality); an empty path gives the maze itself.
+    // The JPEG of the grid's picture with `path` marked: exactly EncodeGreyJpeg(picture after
+    // DrawSolution(picture, path), MazeJpegQuality); an empty path gives the maze itself, exactly
+    // EncodeJpeg(picture, MazeJpegQuality).
     // Precondition: `picture` holds the maze as DrawMaze drew it for `grid` in Font(). The fast way
     // reads only grid and path and leaves `picture` as it is. What it cannot take (a grid of
     // another shape, a path cell outside the grid) goes the plain way, which marks `picture` and
@@ -61,8 +67,9 @@ public:
     std::vector<std::uint8_t> Encode(const MazeGrid& grid, const std::vector<MazeCell>& path) const;
 
     // The same into `sink`, a part at a time: the fast way writes the stream as it goes, the plain
-    // way draws the picture a band at a time (MazeBands) for libjpeg. The grid and path must be
-    // valid as for the plain way, whose picture they draw. Passes on what the sink raises.
+    // way draws the picture a band at a time (MazeBands) for EncodeJpeg or EncodeGreyJpeg. The grid
+    // and path must be valid as for the plain way, whose picture they draw. Passes on what the sink
+    // raises.
     void Encode(const MazeGrid& grid, const std::vector<MazeCell>& path, ByteSink& sink) const;
 
     // About how many pixels libjpeg codes to make a coder for `shape`: a picture costs less the
