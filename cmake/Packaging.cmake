@@ -40,16 +40,18 @@ set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_DEPENDS "fonts-dejavu-core")
 # A book's title in Japanese needs a face with its characters; the labels do not.
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
 set(CPACK_DEBIAN_TESSARIN-BATCH_DESCRIPTION
-"command-line maze picture maker
+"maze pictures as JPEG, PNG, SVG or PDF files and puzzle books
 tessarin-batch makes random perfect mazes, draws each one black on white
 with START and GOAL beside the entrance and the exit, and saves it as a
-JPEG file of 512, 768 or 1024 pixels, named after the time it was made.
+JPEG, PNG, SVG or PDF file of 512, 768 or 1024 pixels or of any grid,
+named after the time it was made. It can also lay the mazes out on the
+pages of a PDF puzzle book, with their answers after them.
 It needs no display, makes mazes on every core at once, repeats a run
 byte for byte from a seed, and can also write each maze's answer key, a
 CSV manifest of each maze's figures, and only mazes whose solution length
-lies in a range.
+lies in a range. Its messages are in English or Japanese.
 .
-The files are the same as those of the tessarin window's Generate.")
+Its JPEG files are the same as those of the tessarin window's Generate.")
 
 # The window also needs its Japanese Gothic face, for which IPAPGothic stands in.
 set(CPACK_DEBIAN_TESSARIN_PACKAGE_NAME tessarin)
@@ -63,6 +65,7 @@ Each maze is drawn black on white with START and GOAL beside the entrance
 and the exit, shown in the window, and saved as a JPEG file named after
 the time it was made.
 .
-The tessarin-batch package makes the same files from the command line.")
+The tessarin-batch package makes the same files from the command line,
+and PNG, SVG and PDF files and puzzle books as well.")
 
 include(CPack)

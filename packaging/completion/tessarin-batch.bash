@@ -44,9 +44,15 @@ _tessarin_batch()
         COMPREPLY=($(compgen -W '1 2 3 4 6 8 9 12 16' -- "$cur"))
         return
         ;;
-    --manifest | --book)
+    --manifest)
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
+        return
+        ;;
+    --book)
+        # PDF files, and directories to go on into.
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -X '!*.[pP][dD][fF]' -- "$cur") $(compgen -d -- "$cur"))
         return
         ;;
     --count | --jobs | --seed | --min-solution | --max-solution | --cells | --title | --instructions | --corridor)

@@ -17,7 +17,7 @@ complete -c tessarin-batch -l answers -d "Also write each maze's answer key"
 complete -c tessarin-batch -l manifest -r -F -d 'Write a CSV row for every maze'
 complete -c tessarin-batch -l min-solution -x -d 'Keep only mazes whose solution has at least N cells'
 complete -c tessarin-batch -l max-solution -x -d 'Keep only mazes whose solution has at most N cells'
-complete -c tessarin-batch -l book -r -F -d 'Also lay out every maze on the pages of one PDF'
+complete -c tessarin-batch -l book -r -a '(__fish_complete_suffix .pdf)' -d 'Also lay out every maze on the pages of one PDF'
 complete -c tessarin-batch -l paper -x -a 'a4 a5 letter legal' -d 'The paper of the book or of a PDF maze (or WxHmm)'
 complete -c tessarin-batch -l landscape -d 'Turn the paper on its side'
 complete -c tessarin-batch -l walls -x -a 'block thin' -d 'How walls are drawn in the book and in png, svg and pdf files'

@@ -5,6 +5,7 @@
 #include "Directories.h"
 #include "Exceptions.h"
 #include "MazeFiles.h"
+#include "Messages.h"
 #include "files/FileSink.h"
 #include "files/OutputFile.h"
 #include "formats/MazeFormat.h"
@@ -58,41 +59,49 @@ bool InRange(const BatchOptions& options, std::int64_t length) {
     return options.MinSolution <= length && length <= options.MaxSolution;
 }
 
+// "512x512" for a preset's grid, "41x31 cells" for any other.
+std::string ShapeCaption(MazeShape shape) {
+    if (PresetForShape(shape) != nullptr)
+        return MazeShapeCaption(shape);
+    return Tr("{1}x{2} cells", {std::to_string(shape.Width), std::to_string(shape.Height)});
+}
+
 // "121 to 401", "at least 121", "at most 401" (cells).
 std::string RangeText(const BatchOptions& options) {
     if (options.MaxSolution == std::numeric_limits<std::int64_t>::max())
-        return "at least " + std::to_string(options.MinSolution);
+        return Tr("at least {1}", {std::to_string(options.MinSolution)});
     if (options.MinSolution <= 0)
-        return "at most " + std::to_string(options.MaxSolution);
-    return std::to_string(options.MinSolution) + " to " + std::to_string(options.MaxSolution);
+        return Tr("at most {1}", {std::to_string(options.MaxSolution)});
+    return Tr("{1} to {2}", {std::to_string(options.MinSolution), std::to_string(options.MaxSolution)});
 }
 
 } // namespace
 
 void CheckSolutionRange(const BatchOptions& options) {
     if (options.MinSolution > options.MaxSolution)
-        throw Exception("the solution range " + std::to_string(options.MinSolution) + " to " +
-                        std::to_string(options.MaxSolution) + " is empty");
+        throw Exception(Tr("the solution range {1} to {2} is empty",
+                           {std::to_string(options.MinSolution), std::to_string(options.MaxSolution)}));
     const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
     const MazeMethodRow& method = MethodRow(options.Method);
     if (method.Lengths == KnownLengths::AlwaysShortest) {
         if (!InRange(options, lengths.Shortest))
-            throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
-                            RangeText(options) + " cells: every solution has " + std::to_string(lengths.Shortest) +
-                            " cells");
+            throw Exception(Tr("no {1} {2} maze has a solution of {3} cells: every solution has {4} cells",
+                               {ShapeCaption(options.Shape), method.Name, RangeText(options),
+                                std::to_string(lengths.Shortest)}));
         return;
     }
     if (lengths.AnyWithin(options.MinSolution, options.MaxSolution))
         return;
-    const std::string series = "every solution has " + std::to_string(lengths.Shortest) + " + " +
-                               std::to_string(SolutionLengths::Step) + "n cells, up to " +
-                               std::to_string(lengths.Longest);
     if (method.Lengths == KnownLengths::Exact)
-        throw Exception("no " + MazeShapeCaption(options.Shape) + " maze has a solution of " + RangeText(options) +
-                        " cells: " + series);
-    throw Exception("no " + MazeShapeCaption(options.Shape) + " " + method.Name + " maze has a solution of " +
-                    RangeText(options) + " cells: on this grid " + series +
-                    " (only the toppling posts' range is known exactly)");
+        throw Exception(
+            Tr("no {1} maze has a solution of {2} cells: every solution has {3} + {4}n cells, up to {5}",
+               {ShapeCaption(options.Shape), RangeText(options), std::to_string(lengths.Shortest),
+                std::to_string(SolutionLengths::Step), std::to_string(lengths.Longest)}));
+    throw Exception(
+        Tr("no {1} {2} maze has a solution of {3} cells: on this grid every solution has {4} + {5}n "
+           "cells, up to {6} (only the toppling posts' range is known exactly)",
+           {ShapeCaption(options.Shape), method.Name, RangeText(options), std::to_string(lengths.Shortest),
+            std::to_string(SolutionLengths::Step), std::to_string(lengths.Longest)}));
 }
 
 namespace {
@@ -286,8 +295,8 @@ public:
         try {
             FThreads.emplace_back(std::forward<Args>(args)...);
         } catch (const std::system_error& error) {
-            throw Exception("cannot start worker thread " + std::to_string(FThreads.size() + 1) + " of " +
-                                std::to_string(FCount),
+            throw Exception(Tr("cannot start worker thread {1} of {2}",
+                               {std::to_string(FThreads.size() + 1), std::to_string(FCount)}),
                             SystemReason(error.code().value()));
         }
     }
@@ -347,8 +356,8 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
         try {
             directory.RemovePlaced((*file)->Name(), **file);
         } catch (const Exception& error) {
-            notRemoved += "; " + error.Message();
-            reason = error.Reason();
+            notRemoved += "; " + SaidMessage(error);
+            reason = SaidReason(error);
         }
     }
     if (notRemoved.empty())
@@ -356,10 +365,11 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
     try {
         std::rethrow_exception(failure);
     } catch (const Exception& error) {
-        throw Exception(error.Message() + (error.Reason().empty() ? "" : ": " + error.Reason()) + notRemoved,
+        const std::string failedReason = SaidReason(error);
+        throw Exception(SaidMessage(error) + (failedReason.empty() ? "" : ": " + failedReason) + notRemoved,
                         reason);
     } catch (const std::bad_alloc&) {
-        throw Exception(EOutOfMemory().Message() + notRemoved, reason);
+        throw Exception(SaidMessage(EOutOfMemory()) + notRemoved, reason);
     } catch (const std::exception& error) {
         throw Exception(error.what() + notRemoved, reason);
     }
@@ -460,7 +470,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         const OutputDirectory manifestDirectory = OutputDirectory::OpenParentOf(options.ManifestPath, name);
         // The same directory by another path (a link, a bind mount) is still the same file.
         if (bookFile && bookFile->Name() == name && bookFile->Directory().SameAs(manifestDirectory))
-            throw Exception("the manifest and the book cannot be the same file: " + options.ManifestPath);
+            throw Exception(
+                Tr("the manifest and the book cannot be the same file: {1}", {options.ManifestPath}));
         if (manifestDirectory.SameAs(directory))
             reserved.insert(name);
     }
@@ -503,9 +514,11 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
             std::rethrow_exception(maze.Failure);
         if (!maze.Kept) {
             if (++missesInARow >= options.MissLimit)
-                throw Exception("none of " + std::to_string(missesInARow) + " mazes drawn in a row had a solution of " +
-                                RangeText(options) + " cells; " + std::to_string(kept) + " of " +
-                                std::to_string(options.Count) + " mazes were written");
+                throw Exception(
+                    Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
+                       "were written",
+                       {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
+                        std::to_string(options.Count)}));
             continue;
         }
         missesInARow = 0;

@@ -2,6 +2,7 @@
 #include "Directories.h"
 
 #include "Exceptions.h"
+#include "Messages.h"
 #include "files/OutputFile.h"
 #include "files/Utf8Path.h"
 
@@ -17,7 +18,7 @@ void MakeDirectories(const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(Utf8Path(text), error);
     if (error)
-        throw EInOutError("cannot create directory " + text, error.message());
+        throw EInOutError(Tr("cannot create directory {1}", {text}), error.message());
 }
 
 bool DirectoryIsMissing(const std::string& text) {

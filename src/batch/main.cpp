@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "HelpFormatter.h"
 #include "Manifest.h"
+#include "Messages.h"
 #include "Progress.h"
 #include "files/StartUp.h"
 #include "formats/MazeBook.h"
@@ -23,7 +24,6 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -39,6 +39,7 @@
 namespace {
 
 using tessarin::batch::BatchOptions;
+using tessarin::batch::Tr;
 
 constexpr const char* ProgramName = "tessarin-batch";
 
@@ -46,14 +47,14 @@ constexpr const char* ProgramName = "tessarin-batch";
 // on in its shortest form (CLI11 would otherwise read "010" as octal, "0x10" as hex and "-1" as
 // the largest unsigned number).
 CLI::Validator DecimalBetween(std::uint64_t lowest, std::uint64_t highest) {
-    const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
     return CLI::Validator(
         [=](std::string& text) -> std::string {
             std::uint64_t value = 0;
             const char* const end = text.data() + text.size();
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (text.empty() || stop != end || error != std::errc{} || value < lowest || value > highest)
-                return "expected a whole number from " + range + ", got \"" + text + "\"";
+                return Tr("expected a whole number from {1} to {2}, got \"{3}\"",
+                          {std::to_string(lowest), std::to_string(highest), text});
             text = std::to_string(value);
             return {};
         },
@@ -65,8 +66,8 @@ CLI::Validator CellsValidator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (!tessarin::ParseMazeShape(text))
-                return "expected WxH with W and H odd, from " + std::to_string(tessarin::FewestCells) + " to " +
-                       std::to_string(tessarin::MostCells) + ", got \"" + text + "\"";
+                return Tr("expected WxH with W and H odd, from {1} to {2}, got \"{3}\"",
+                          {std::to_string(tessarin::FewestCells), std::to_string(tessarin::MostCells), text});
             return {};
         },
         "");
@@ -89,10 +90,9 @@ void CatchStopSignals() {
 class Interrupted : public tessarin::Exception {
 public:
     explicit Interrupted(bool listCut)
-        : Exception(listCut
-                        ? "interrupted; the files written so far stay, the last of them not listed: standard "
-                          "output took no more"
-                        : "interrupted; the files written so far stay") {}
+        : Exception(listCut ? Tr("interrupted; the files written so far stay, the last of them not listed: "
+                                 "standard output took no more")
+                            : Tr("interrupted; the files written so far stay")) {}
 };
 
 // Set once a stop signal came while standard output took nothing: nothing more is listed.
@@ -111,9 +111,12 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
         ListCut = true;
 }
 
-int Fail(const std::string& message, const std::string& reason = {}) {
+// "tessarin-batch: <what failed>: <the reason>" in the user's language.
+int Fail(const tessarin::Exception& error) {
     std::fflush(stdout);
-    std::cerr << ProgramName << ": " << message << (reason.empty() ? "" : ": " + reason) << '\n';
+    const std::string reason = tessarin::batch::SaidReason(error);
+    std::cerr << ProgramName << ": " << tessarin::batch::SaidMessage(error)
+              << (reason.empty() ? "" : ": " + reason) << '\n';
     return 1;
 }
 
@@ -121,8 +124,8 @@ int Fail(const std::string& message, const std::string& reason = {}) {
 // --version print their text and end with 0.
 int UsageError(const std::string& message) {
     std::fflush(stdout);
-    std::cerr << ProgramName << ": " << message << "\nTry '" << ProgramName
-              << " --help' for more information.\n";
+    std::cerr << ProgramName << ": " << message << '\n'
+              << Tr("Try '{1} --help' for more information.", {ProgramName}) << '\n';
     return 2;
 }
 
@@ -137,7 +140,8 @@ CLI::Validator PaperValidator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (!tessarin::PaperNamed(text))
-                return "expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"" + text + "\"";
+                return Tr("expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"{1}\"",
+                          {text});
             return {};
         },
         "");
@@ -150,7 +154,7 @@ CLI::Validator MillimetresValidator(double& value) {
             const char* const end = text.data() + text.size();
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (text.empty() || stop != end || error != std::errc{} || !(value >= 1 && value <= 50))
-                return "expected millimetres from 1 to 50, got \"" + text + "\"";
+                return Tr("expected millimetres from 1 to 50, got \"{1}\"", {text});
             return {};
         },
         "");
@@ -170,15 +174,15 @@ std::string UncoveredCharacter(tessarin::PageFaces& faces, const std::string& te
 int main(int argc, char** argv) {
     tessarin::OpenMissingStandardStreams();
     tessarin::UseUtf8Console();
-    // The system's reasons for failures in the user's language; numbers stay as they are.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    // Messages and the system's reasons for failures in the user's language.
+    tessarin::batch::SetUpMessages(argc > 0 ? argv[0] : nullptr);
     BatchOptions options;
     options.Jobs = DefaultJobs();
     int side = 512;
     std::uint64_t seed = 0;
 
-    CLI::App app{"Makes maze pictures and saves them as JPEG files named maze + MMDDhhmmss + .jpg.",
+    CLI::App app{"Makes maze pictures and saves them as JPEG, PNG, SVG or PDF files named maze + MMDDhhmmss, "
+                 "with answer keys if asked, and lays them out in PDF puzzle books.",
                  ProgramName};
     app.formatter(std::make_shared<tessarin::batch::HelpFormatter>());
     app.set_version_flag("--version", std::string(ProgramName) + " " + TESSARIN_VERSION);
@@ -196,11 +200,13 @@ int main(int argc, char** argv) {
             ->check(CellsValidator())
             ->excludes(sizeOption);
     std::string format = "jpeg";
-    app.add_option("--format", format,
-                   "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
-                   "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: jpeg)")
+    app.add_option(
+           "--format", format,
+           "File format of the mazes and their answer keys: jpeg (quality 50, as the window saves), png "
+           "(lossless, grey), svg or pdf (vector, one picture pixel a CSS pixel, 96 per inch) (default: "
+           "jpeg)")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"jpeg", "png", "svg", "pdf"}).description(""));
+        ->transform(CLI::IsMember({"jpeg", "png", "svg", "pdf"}, CLI::ignore_case).description(""));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
         ->type_name("N")
         ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
@@ -365,38 +371,39 @@ int main(int argc, char** argv) {
     const bool book = bookOption->count() > 0;
     if ((paperOption->count() > 0 || landscapeOption->count() > 0) && !book &&
         options.Format != tessarin::MazeFormat::Pdf)
-        return UsageError("--paper and --landscape need --book or --format pdf");
+        return UsageError(Tr("--paper and --landscape need --book or --format pdf"));
     if (options.Format == tessarin::MazeFormat::Pdf &&
         (paperOption->count() > 0 || landscapeOption->count() > 0))
         options.Paper = paperSize;
     if (options.Walls == tessarin::WallStyle::Thin && options.SingleFiles &&
         options.Format == tessarin::MazeFormat::Jpeg)
         return UsageError(
-            "--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks");
+            Tr("--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks"));
     if (answersPerPageOption->count() > 0 && !options.Answers)
-        return UsageError("--answers-per-page needs --answers");
+        return UsageError(Tr("--answers-per-page needs --answers"));
     if (book) {
         try {
             tessarin::PageFaces faces;
             for (const auto& [what, text] : {std::pair{"--title", &options.Book.Title},
                                              std::pair{"--instructions", &options.Book.Instructions}})
                 if (const std::string missing = UncoveredCharacter(faces, *text); !missing.empty())
-                    return UsageError(std::string(what) + ": no installed face has the character " + missing);
+                    return UsageError(Tr("{1}: no installed face has the character {2}", {what, missing}));
             if (corridorOption->count() > 0) {
                 const std::optional<tessarin::MazeShape> shape =
                     tessarin::MazeBook::ShapeForCorridor(options.Book, options.Walls, corridor);
                 if (!shape) {
                     char millimetres[32];
                     std::snprintf(millimetres, sizeof millimetres, "%g", corridor);
-                    return UsageError("--corridor: no grid of " + std::to_string(tessarin::FewestCells) +
-                                      " to " + std::to_string(tessarin::MostCells) +
-                                      " cells a side has passages of " + millimetres +
-                                      " mm in the book's places");
+                    return UsageError(
+                        Tr("--corridor: no grid of {1} to {2} cells a side has passages of {3} mm "
+                           "in the book's places",
+                           {std::to_string(tessarin::FewestCells), std::to_string(tessarin::MostCells),
+                            millimetres}));
                 }
                 options.Shape = *shape;
             }
         } catch (const tessarin::Exception& error) {
-            return Fail(error.Message(), error.Reason());
+            return Fail(error);
         }
     }
 
@@ -444,12 +451,12 @@ int main(int argc, char** argv) {
         if (!finished || tessarin::StopSignal() != 0)
             throw Interrupted(ListCut);
     } catch (const Interrupted& interrupted) {
-        Fail(interrupted.Message());
+        Fail(interrupted);
         return 128 + tessarin::StopSignal();
     } catch (const tessarin::EAbort&) {
         return 1;
     } catch (const tessarin::Exception& error) {
-        Fail(error.Message(), error.Reason());
+        Fail(error);
         if (!options.Parents && error.Reason() == tessarin::SystemReason(ENOENT)) {
             const bool missing =
                 tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
@@ -458,13 +465,14 @@ int main(int argc, char** argv) {
                 (options.Figures &&
                  tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
             if (missing)
-                std::cerr << ProgramName << ": use --parents (-p) to create missing directories\n";
+                std::cerr << ProgramName << ": " << Tr("use --parents (-p) to create missing directories")
+                          << '\n';
         }
         return 1;
     } catch (const std::bad_alloc&) {
-        return Fail(tessarin::EOutOfMemory().Message());
+        return Fail(tessarin::EOutOfMemory());
     } catch (const std::exception& error) {
-        return Fail(error.what());
+        return Fail(tessarin::Exception(error.what()));
     }
     return 0;
 }

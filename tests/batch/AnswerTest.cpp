@@ -10,24 +10,22 @@
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tessarin {
@@ -92,10 +90,10 @@ std::vector<ManifestRow> ReadManifest(const fs::path& path) {
         ADD_FAILURE() << "no header in " << path;
         return rows;
     }
-    EXPECT_EQ(csv[0], (std::vector<std::string>{"maze_file", "answer_file", "size", "seed", "solution_length",
-                                                "dead_ends", "junctions", "width", "height",
-                                                "page", "answer_page", "method", "dead_end_share",
-                                                "solution_rooms", "decisions"}));
+    EXPECT_EQ(csv[0],
+              (std::vector<std::string>{"maze_file", "answer_file", "size", "seed", "solution_length",
+                                        "dead_ends", "junctions", "width", "height", "page", "answer_page",
+                                        "method", "dead_end_share", "solution_rooms", "decisions"}));
     for (std::size_t i = 1; i < csv.size(); ++i) {
         const std::vector<std::string>& f = csv[i];
         if (f.size() != 15) {
@@ -424,17 +422,17 @@ TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
     fs::create_symlink(elsewhere.Path() / "target", elsewhere.Path() / "link");
     const std::vector<std::pair<std::string, std::string>> cases{
         {(elsewhere.Path() / "missing" / "m.csv").string(),
-         "を作成できません: No such file or directory\n"
+         ": No such file or directory\n"
          "tessarin-batch: use --parents (-p) to create missing directories"},
-        {(elsewhere.Path() / "taken").string(), "を作成できません: Is a directory"},
-        {(elsewhere.Path() / "fifo").string(), "を作成できません: not a regular file"},
-        {(elsewhere.Path() / "link").string(), "を作成できません: a symbolic link"},
-        {"", "を作成できません: Invalid argument"}, // given but empty: not the same as no manifest
+        {(elsewhere.Path() / "taken").string(), ": Is a directory"},
+        {(elsewhere.Path() / "fifo").string(), ": not a regular file"},
+        {(elsewhere.Path() / "link").string(), ": a symbolic link"},
+        {"", ": Invalid argument"}, // given but empty: not the same as no manifest
     };
     for (const auto& [path, complaint] : cases) {
         const Outcome outcome = RunBatchCommand({"--count", "3", "--answers", "--manifest", path, dir.Str()});
         EXPECT_EQ(outcome.ExitCode, 1) << path;
-        EXPECT_EQ(outcome.Err, "tessarin-batch: ファイル " + path + " " + complaint + "\n");
+        EXPECT_EQ(outcome.Err, "tessarin-batch: cannot create file " + path + complaint + "\n");
         EXPECT_EQ(outcome.Out, "");
         EXPECT_TRUE(dir.FileNames().empty()) << path;
     }
@@ -504,16 +502,20 @@ TEST(SolutionRangeTest, ARangeNoMazeCanMeetIsRefusedBeforeAnything) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"--min-solution", "300", "--max-solution", "200"}, "the solution range 300 to 200 is empty"},
         {{"--min-solution", "1862"},
-         "no 512x512 maze has a solution of at least 1862 cells: every solution has 121 + 4n cells, up to 1861"},
+         "no 512x512 maze has a solution of at least 1862 cells: every solution has 121 + 4n cells, up to "
+         "1861"},
         {{"--max-solution", "120"},
-         "no 512x512 maze has a solution of at most 120 cells: every solution has 121 + 4n cells, up to 1861"},
+         "no 512x512 maze has a solution of at most 120 cells: every solution has 121 + 4n cells, up to "
+         "1861"},
         {{"--min-solution", "122", "--max-solution", "124"},
          "no 512x512 maze has a solution of 122 to 124 cells: every solution has 121 + 4n cells, up to 1861"},
         {{"--size", "1024", "--min-solution", "250", "--max-solution", "252"},
-         "no 1024x1024 maze has a solution of 250 to 252 cells: every solution has 249 + 4n cells, up to 7813"},
+         "no 1024x1024 maze has a solution of 250 to 252 cells: every solution has 249 + 4n cells, up to "
+         "7813"},
         // Other methods: the grid's series bounds every perfect maze; the binary tree's is known.
         {{"--method", "wilson", "--max-solution", "120"},
-         "no 512x512 wilson maze has a solution of at most 120 cells: on this grid every solution has 121 + 4n "
+         "no 512x512 wilson maze has a solution of at most 120 cells: on this grid every solution has 121 + "
+         "4n "
          "cells, up to 1861 (only the toppling posts' range is known exactly)"},
         {{"--method", "binary-tree", "--min-solution", "125"},
          "no 512x512 binary-tree maze has a solution of at least 125 cells: every solution has 121 cells"},
@@ -531,8 +533,9 @@ TEST(SolutionRangeTest, ARangeNoMazeCanMeetIsRefusedBeforeAnything) {
 // seed, and the difficulties apart by the share of rooms on the solution.
 TEST(MethodTest, TheManifestNamesTheMethodAndASeedMakesItsMazeAgain) {
     const test::TempDir dir, again;
-    const Outcome run = RunBatchCommand({"--method", "hunt-and-kill", "--seed", "40", "--count", "3", "--jobs",
-                                         "2", "--format", "png", "--manifest", In(dir, "m.csv"), dir.Str()});
+    const Outcome run =
+        RunBatchCommand({"--method", "hunt-and-kill", "--seed", "40", "--count", "3", "--jobs", "2",
+                         "--format", "png", "--manifest", In(dir, "m.csv"), dir.Str()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::vector<ManifestRow> rows = ReadManifest(In(dir, "m.csv"));
     ASSERT_EQ(rows.size(), 3u);
@@ -551,8 +554,8 @@ TEST(MethodTest, HardMazesPassThreeTimesTheRoomsOfEasyOnes) {
     std::map<std::string, std::vector<ManifestRow>> runs;
     for (const char* level : {"easy", "medium", "hard"}) {
         const test::TempDir dir;
-        const Outcome run = RunBatchCommand({"--difficulty", level, "--seed", "1", "--count", "20", "--manifest",
-                                             In(dir, "m.csv"), "--book", In(dir, "b.pdf")});
+        const Outcome run = RunBatchCommand({"--difficulty", level, "--seed", "1", "--count", "20",
+                                             "--manifest", In(dir, "m.csv"), "--book", In(dir, "b.pdf")});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         runs[level] = ReadManifest(In(dir, "m.csv"));
         ASSERT_EQ(runs[level].size(), 20u);
@@ -577,9 +580,8 @@ TEST(MethodTest, HardMazesPassThreeTimesTheRoomsOfEasyOnes) {
 
 TEST(MethodTest, AGridTooSmallForTheRangesGetsTheMethodAlone) {
     const test::TempDir dir;
-    const Outcome run = RunBatchCommand(
-        {"--difficulty", "hard", "--cells", "5x5", "--count", "3", "--seed", "1", "--manifest", In(dir, "m.csv"),
-         "--book", In(dir, "b.pdf")});
+    const Outcome run = RunBatchCommand({"--difficulty", "hard", "--cells", "5x5", "--count", "3", "--seed",
+                                         "1", "--manifest", In(dir, "m.csv"), "--book", In(dir, "b.pdf")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::vector<ManifestRow> rows = ReadManifest(In(dir, "m.csv"));
     ASSERT_EQ(rows.size(), 3u);
@@ -713,7 +715,7 @@ TEST(ManifestTest, AFileSizeLimitFailsTheRunWithNoBrokenFile) {
                                    In(dir, "m.csv"), dir.Str()});
     }
     EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_NE(outcome.Err.find("に書き込めません"), std::string::npos) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("cannot write file "), std::string::npos) << outcome.Err;
     // The first maze's file fails as its worker writes it, so no maze is written and no
     // manifest takes its name; no temporary is left either.
     EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{});

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -69,7 +70,8 @@ void WaitUntil(pid_t pid, const std::function<bool()>& condition) {
 
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                         const std::function<void(pid_t, const fs::path&)>& whileRunning, bool mayBeKilled,
-                        const StdoutTarget& stdoutTarget, const std::vector<std::string>& moreEnvironment) {
+                        const StdoutTarget& stdoutTarget, const std::vector<std::string>& moreEnvironment,
+                        const std::string& locale) {
     const TempDir capture;
     const std::string outPath = (capture.Path() / "stdout").string();
     const std::string errPath = (capture.Path() / "stderr").string();
@@ -94,10 +96,15 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                                          0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    std::vector<std::string> variables(moreEnvironment);
+    // The test's environment, its locale settings replaced by LC_ALL alone, and `moreEnvironment`.
+    std::vector<std::string> variables{"LC_ALL=" + locale};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text = *variable;
+        if (text.rfind("LC_", 0) != 0 && text.rfind("LANG=", 0) != 0 && text.rfind("LANGUAGE=", 0) != 0)
+            variables.emplace_back(text);
+    }
+    variables.insert(variables.end(), moreEnvironment.begin(), moreEnvironment.end());
     std::vector<char*> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        environment.push_back(*variable);
     for (std::string& variable : variables)
         environment.push_back(variable.data());
     environment.push_back(nullptr);

@@ -55,13 +55,15 @@ struct StdoutTarget {
 // reaped) has ended: a busy machine only makes it slower, never makes it give up early.
 void WaitUntil(pid_t pid, const std::function<bool()>& condition);
 
-// Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files.
+// Runs tessarin-batch with `arguments` in the current directory, stdout and stderr caught in files,
+// in `locale` (LC_ALL; the C locale unless told, so messages are English).
 // `whileRunning`, when given, is called with the process and its stdout file once it has started.
 // A program ended by a signal fails the test, unless `mayBeKilled` (ExitCode is then -1). The
 // program's environment is the test's with `moreEnvironment` ("NAME=value") after it.
 Outcome RunBatchCommand(const std::vector<std::string>& arguments,
                         const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {},
                         bool mayBeKilled = false, const StdoutTarget& stdoutTarget = {},
-                        const std::vector<std::string>& moreEnvironment = {});
+                        const std::vector<std::string>& moreEnvironment = {},
+                        const std::string& locale = "C");
 
 } // namespace tessarin::test

@@ -250,8 +250,8 @@ TEST(BatchCommandTest, TheTopplingPostsAreTheDefaultAndEveryMethodKeepsToItsSeed
     // The four mazes of seed 77 by `method` with `jobs` workers, as bytes.
     const auto mazes = [](const char* method, const char* jobs) {
         const test::TempDir dir;
-        const Outcome run = RunBatchCommand(
-            {"--seed", "77", "--count", "4", "--format", "png", "--method", method, "--jobs", jobs, dir.Str()});
+        const Outcome run = RunBatchCommand({"--seed", "77", "--count", "4", "--format", "png", "--method",
+                                             method, "--jobs", jobs, dir.Str()});
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
         std::vector<std::vector<std::uint8_t>> bytes;
         for (const std::string& path : run.OutLines())
@@ -309,8 +309,8 @@ TEST(BatchCommandTest, MissingDirectoryFailsWithTheMessageAndWritesNothing) {
 
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Out, "");
-    EXPECT_EQ(outcome.Err, "tessarin-batch: ディレクトリ " + missing +
-                               " を開けません: No such file or directory\n"
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot open directory " + missing +
+                               ": No such file or directory\n"
                                "tessarin-batch: use --parents (-p) to create missing directories\n");
     EXPECT_TRUE(fs::is_empty(dir.Path())) << "the directory is not created";
 }

@@ -214,11 +214,10 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
         std::string Message; // how the error begins (a reason may follow); empty: an argument error
     };
     const std::vector<Case> cases{
-        {{"--book", missing}, "tessarin-batch: ファイル " + missing + " を作成できません"},
-        {{"--book", taken}, "tessarin-batch: ファイル " + taken + " を作成できません"},
-        {{"--book", ""}, "tessarin-batch: ファイル  を作成できません"},
-        {{"--book", link},
-         "tessarin-batch: ファイル " + link + " を作成できません"}, // a link is not replaced
+        {{"--book", missing}, "tessarin-batch: cannot create file " + missing},
+        {{"--book", taken}, "tessarin-batch: cannot create file " + taken},
+        {{"--book", ""}, "tessarin-batch: cannot create file "},
+        {{"--book", link}, "tessarin-batch: cannot create file " + link}, // a link is not replaced
         {{"--book", manifest, "--manifest", manifest},
          "tessarin-batch: the manifest and the book cannot be the same file: " + manifest},
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "\xff\xfe"},

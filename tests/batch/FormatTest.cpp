@@ -378,6 +378,21 @@ TEST(VectorFormatTest, SameSeedAndTimeGiveTheSameBytesWhateverTheJobs) {
     }
 }
 
+// Format names are read in any case, and name the same files as in lower case.
+TEST(FormatNamesTest, AnyCaseIsTheSameFormat) {
+    const test::TempDir lower, upper;
+    const Outcome one = RunBatchCommand({"--format", "png", "--seed", "5", lower.Str()});
+    const Outcome other = RunBatchCommand({"--format", "PnG", "--seed", "5", upper.Str()});
+    ASSERT_EQ(one.ExitCode, 0) << one.Err;
+    ASSERT_EQ(other.ExitCode, 0) << other.Err;
+    ASSERT_EQ(lower.FileNames().size(), 1u);
+    ASSERT_EQ(upper.FileNames().size(), 1u);
+    EXPECT_EQ(test::ReadText(lower.Path() / lower.FileNames()[0]),
+              test::ReadText(upper.Path() / upper.FileNames()[0]));
+    EXPECT_EQ(fs::path(upper.FileNames()[0]).extension(), ".png");
+    EXPECT_EQ(RunBatchCommand({"--format", "GIF"}).ExitCode, 2);
+}
+
 TEST(CellsTest, ShapesOutsideTheRangeOrEvenAreRefused) {
     for (const char* text : {"4x5", "5x4", "3x5", "4003x5", "5x4003", "41", "x", "41x", "x21", "+5x5", "5x-5",
                              "5x5x5", "0x0", " 5x5", "5X5", "99999999999x5"})

@@ -249,8 +249,8 @@ TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
     const Outcome outcome = RunBatchCommand(arguments);
 
     EXPECT_EQ(outcome.ExitCode, 1);
-    const std::string start = "tessarin-batch: ファイル ";
-    const std::string::size_type end = outcome.Err.find(" に書き込めません: No space left on device\n");
+    const std::string start = "tessarin-batch: cannot write file ";
+    const std::string::size_type end = outcome.Err.find(": No space left on device\n");
     ASSERT_TRUE(outcome.Err.starts_with(start) && end != std::string::npos) << outcome.Err;
     const std::string named = outcome.Err.substr(start.size(), end - start.size());
     const std::vector<std::string> listed = outcome.OutLines();
@@ -309,7 +309,8 @@ TEST_P(FirstMazeFailsTest, AnEarlierManifestStays) {
         outcome = RunBatchCommand(arguments);
     }
     EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_NE(outcome.Err.find("に書き込めません: File too large"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(outcome.Err.rfind("tessarin-batch: cannot write file ", 0), 0u) << outcome.Err;
+    EXPECT_NE(outcome.Err.find(": File too large\n"), std::string::npos) << outcome.Err;
     EXPECT_EQ(outcome.Out, "");
     EXPECT_EQ(test::ReadText(manifest), old);
     EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()), std::vector<std::string>{"m.csv"});

@@ -43,6 +43,8 @@ case $case in
 desktop-entry)
     need desktop-file-validate
     out=$(desktop-file-validate "$packaging/$id.desktop" 2>&1) || fail "desktop-file-validate failed"
+    # Graphics and Education are both main categories, on purpose: the program belongs in both menus.
+    out=$(grep -v 'contains more than one main category' <<<"$out")
     [ -z "$out" ] || fail "desktop-file-validate: $out"
     grep -q '^Name\[ja\]=' "$packaging/$id.desktop" || fail "no Japanese name"
     grep -q '^Comment\[ja\]=' "$packaging/$id.desktop" || fail "no Japanese comment"

@@ -43,6 +43,7 @@ if [ -n "$batch" ]; then
 /usr/share/doc/tessarin-batch/copyright
 /usr/share/fish/vendor_completions.d/tessarin-batch.fish
 /usr/share/lintian/overrides/tessarin-batch
+/usr/share/locale/ja/LC_MESSAGES/tessarin-batch.mo
 /usr/share/man/man1/tessarin-batch.1.gz
 /usr/share/zsh/vendor-completions/_tessarin-batch"
     got=$(contents "$batch")

@@ -51,7 +51,7 @@ bool StillTheFile(int directory, const std::string& name, std::uint64_t device, 
     if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return false;
-        throw EInOutError("ファイル " + shown + " を削除できません", SystemReason(errno));
+        throw RemoveFileError(shown, SystemReason(errno));
     }
     return static_cast<std::uint64_t>(status.st_dev) == device && static_cast<std::uint64_t>(status.st_ino) == inode;
 }
@@ -87,10 +87,10 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
     impl->Text = directoryText;
     const std::string shown = directoryText.empty() ? "." : directoryText;
     if (HasNul(directoryText))
-        throw EInOutError("ディレクトリ " + shown + " を開けません", SystemReason(EINVAL));
+        throw OpenDirectoryError(shown, SystemReason(EINVAL));
     impl->Descriptor = OpenDirectoryDescriptor(directoryText);
     if (impl->Descriptor < 0)
-        throw EInOutError("ディレクトリ " + shown + " を開けません", SystemReason(errno));
+        throw OpenDirectoryError(shown, SystemReason(errno));
     return OutputDirectory(std::move(impl));
 }
 
@@ -123,7 +123,7 @@ void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& f
     if (!StillTheFile(FImpl->Descriptor, name, file.Device(), file.Inode(), PathOf(name)))
         return;
     if (::unlinkat(FImpl->Descriptor, name.c_str(), 0) != 0 && errno != ENOENT)
-        throw EInOutError("ファイル " + PathOf(name) + " を削除できません", SystemReason(errno));
+        throw RemoveFileError(PathOf(name), SystemReason(errno));
 }
 
 void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) const {
@@ -238,16 +238,16 @@ void CheckReplaceableName(int directory, const std::string& name, const std::str
         throw EFCreateError(displayPath, SystemReason(EISDIR));
     if (S_ISLNK(status.st_mode)) {
         if (links == PendingFile::Links::Refuse)
-            throw EFCreateError(displayPath, "a symbolic link");
+            throw EFCreateError(displayPath, N_("a symbolic link"));
         struct stat target {};
         if (::fstatat(directory, name.c_str(), &target, 0) != 0 || S_ISREG(target.st_mode))
             return; // dangling, or a link to a file: the link goes
         if (S_ISDIR(target.st_mode))
             throw EFCreateError(displayPath, SystemReason(EISDIR));
-        throw EFCreateError(displayPath, "not a regular file");
+        throw EFCreateError(displayPath, N_("not a regular file"));
     }
     if (!S_ISREG(status.st_mode))
-        throw EFCreateError(displayPath, "not a regular file");
+        throw EFCreateError(displayPath, N_("not a regular file"));
     if (::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0)
         throw EFCreateError(displayPath, SystemReason(errno));
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -287,7 +287,7 @@ bool WriteInPlace(const OutputDirectory& directory, const std::string& name, con
     if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
         opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
         ::close(descriptor);
-        throw EFCreateError(path, "replaced while it was opened");
+        throw EFCreateError(path, N_("replaced while it was opened"));
     }
     const auto fail = [&](int error) {
         ::close(descriptor);
@@ -349,11 +349,11 @@ void PendingFile::Unclaim() {
         throw std::logic_error("PendingFile::Unclaim on a file not placed");
     const int dir = FDirectory->Handle().Descriptor;
     if (!StillTheFile(dir, FName, FDevice, FInode, FDisplayPath))
-        throw EInOutError("ファイル " + FDisplayPath + " を削除できません", "replaced by another file");
+        throw RemoveFileError(FDisplayPath, N_("replaced by another file"));
     const std::string temporary = TemporaryNameFor(FName);
     const int error = RenameWithoutReplacing(dir, FName, temporary);
     if (error != 0)
-        throw EInOutError("ファイル " + FDisplayPath + " を削除できません", SystemReason(error));
+        throw RemoveFileError(FDisplayPath, SystemReason(error));
     FTemporaryName = temporary;
     FPlaced = false;
 }

@@ -158,7 +158,7 @@ HANDLE OpenIfStillTheFile(const std::wstring& path, const Identity& identity, co
     if (handle == INVALID_HANDLE_VALUE) {
         if (IsMissing(error))
             return handle;
-        throw EInOutError("ファイル " + shown + " を削除できません", Win32Reason(error));
+        throw RemoveFileError(shown, Win32Reason(error));
     }
     Identity found;
     if (!IdentityOf(handle, found) || !(found == identity)) {
@@ -213,9 +213,8 @@ OutputDirectory OutputDirectory::Open(const std::string& directoryText) {
     DWORD error = 0;
     std::unique_ptr<Impl> impl = HoldDirectory(directoryText, error);
     if (!impl)
-        throw EInOutError("ディレクトリ " + (directoryText.empty() ? std::string(".") : directoryText) +
-                              " を開けません",
-                          Win32Reason(error));
+        throw OpenDirectoryError(directoryText.empty() ? std::string(".") : directoryText,
+                                 Win32Reason(error));
     return OutputDirectory(std::move(impl));
 }
 
@@ -257,7 +256,7 @@ void OutputDirectory::RemovePlaced(const std::string& name, const PendingFile& f
     const DWORD error = GetLastError();
     CloseHandle(handle);
     if (!removed)
-        throw EInOutError("ファイル " + PathOf(name) + " を削除できません", Win32Reason(error));
+        throw RemoveFileError(PathOf(name), Win32Reason(error));
 }
 
 void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) const {
@@ -292,7 +291,7 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
     if (!ValidName(FName, wide))
         throw EFCreateError(FDisplayPath, SystemReason(EINVAL));
     if (IsDeviceName(FName))
-        throw EFCreateError(FDisplayPath, "a device name");
+        throw EFCreateError(FDisplayPath, N_("a device name"));
     DWORD error = 0;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -380,7 +379,7 @@ void CheckReplaceableName(const std::wstring& path, const std::string& displayPa
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         if (links == PendingFile::Links::Refuse)
-            throw EFCreateError(displayPath, "a symbolic link");
+            throw EFCreateError(displayPath, N_("a symbolic link"));
         return;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -436,7 +435,7 @@ bool PendingFile::Claim(const std::string& name, std::string displayPath) {
     if (!ValidName(name, to))
         throw EFCreateError(displayPath, SystemReason(EINVAL));
     if (IsDeviceName(name))
-        throw EFCreateError(displayPath, "a device name");
+        throw EFCreateError(displayPath, N_("a device name"));
     if (FDescriptor != -1 && !ShowFile(AsHandle(FDescriptor)))
         throw EFCreateError(displayPath, Win32Reason(GetLastError()));
     CloseChecked();
@@ -462,13 +461,13 @@ void PendingFile::Unclaim() {
     WideFromUtf8(FName, name);
     const HANDLE handle = OpenIfStillTheFile(base + name, Identity{FDevice, FInode}, FDisplayPath);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EInOutError("ファイル " + FDisplayPath + " を削除できません", "replaced by another file");
+        throw RemoveFileError(FDisplayPath, N_("replaced by another file"));
     CloseHandle(handle);
     const std::string temporary = TemporaryNameFor(FName);
     std::wstring to;
     WideFromUtf8(temporary, to);
     if (const DWORD error = Move(base + name, base + to, false); error != 0)
-        throw EInOutError("ファイル " + FDisplayPath + " を削除できません", Win32Reason(error));
+        throw RemoveFileError(FDisplayPath, Win32Reason(error));
     FTemporaryName = temporary;
     FPlaced = false;
 }

@@ -258,18 +258,19 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
     return frames;
 }
 
-void CheckUtf8(const std::string& text, const char* what) {
+// `notUtf8` is the phrase for a text that is not UTF-8.
+void CheckUtf8(const std::string& text, const char* notUtf8) {
     if (!IsUtf8(text))
-        throw Exception(std::string("the ") + what + " is not UTF-8 text");
+        throw Exception(Phrase{notUtf8, {}});
 }
 
 void CheckLayout(const BookLayout& layout) {
     for (const int count : {layout.PerPage, layout.KeysPerPage()})
         if (count < 1 || count > MostPerPage)
-            throw Exception("a page holds 1 to " + std::to_string(MostPerPage) + " mazes, not " +
-                            std::to_string(count));
-    CheckUtf8(layout.Title, "title");
-    CheckUtf8(layout.Instructions, "instructions");
+            throw Exception(Phrase{N_("a page holds 1 to {1} mazes, not {2}"),
+                                   {std::to_string(MostPerPage), std::to_string(count)}});
+    CheckUtf8(layout.Title, N_("the title is not UTF-8 text"));
+    CheckUtf8(layout.Instructions, N_("the instructions are not UTF-8 text"));
 }
 
 // Font options that keep measured and drawn text alike on every surface.
@@ -418,7 +419,8 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     book.Frames = FramesFor(layout, text, layout.Shape);
     for (const PageFrame* frame : {&book.Frames.Puzzles, &book.Frames.Answers})
         if (RoomWidth(*frame) < 8 || RoomHeight(*frame) < 8)
-            throw Exception("the paper is too small for " + std::to_string(frame->PerPage) + " mazes a page");
+            throw Exception(
+                Phrase{N_("the paper is too small for {1} mazes a page"), {std::to_string(frame->PerPage)}});
 }
 
 MazeBook::~MazeBook() = default;

@@ -69,7 +69,7 @@ struct PageFaces::Impl {
             FcPatternDestroy(pattern);
             if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
                 cairo_font_face_destroy(face);
-                throw Exception("no face can be loaded for the page's text");
+                throw Exception(Phrase{N_("no face can be loaded for the page's text"), {}});
             }
             Faces[static_cast<std::size_t>(font)] = face;
         }
@@ -87,7 +87,7 @@ PageFaces::PageFaces() : FImpl(std::make_unique<Impl>()) {
     FImpl->Fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
     if (FImpl->Fonts == nullptr || FImpl->Fonts->nfont == 0)
-        throw Exception("no font is installed for the page's text");
+        throw Exception(Phrase{N_("no font is installed for the page's text"), {}});
     FImpl->Faces.assign(static_cast<std::size_t>(FImpl->Fonts->nfont), nullptr);
 }
 

@@ -167,8 +167,8 @@ void EncodePng(PictureRows& picture, ByteSink& sink) {
     if (!written) {
         if (context.Message.find("memory") != std::string::npos)
             throw EOutOfMemory();
-        throw Exception("PNG エラー: " +
-                        (context.Message.empty() ? std::string("libpng failed") : context.Message));
+        const std::string text = context.Message.empty() ? std::string("libpng failed") : context.Message;
+        throw Exception("PNG エラー: " + text, {N_("PNG error: {1}"), {text}}, {});
     }
 }
 

@@ -34,7 +34,8 @@ void CheckCairo(cairo_status_t status, const CairoSinkClosure& closure) {
         return;
     if (status == CAIRO_STATUS_NO_MEMORY)
         throw EOutOfMemory();
-    throw Exception(std::string("cairo エラー: ") + cairo_status_to_string(status));
+    const std::string text = cairo_status_to_string(status);
+    throw Exception("cairo エラー: " + text, {N_("cairo error: {1}"), {text}}, {});
 }
 
 VectorLabelFace::VectorLabelFace(const LabelFont& font) : FFont(font) {
@@ -47,7 +48,7 @@ VectorLabelFace::VectorLabelFace(const LabelFont& font) : FFont(font) {
     FcPatternDestroy(pattern);
     if (const cairo_status_t status = cairo_font_face_status(FFace); status != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(FFace);
-        throw Exception("フォント ファイル " + font.FontFile() + " を読み込めません");
+        throw FontFileError(font.FontFile());
     }
 }
 

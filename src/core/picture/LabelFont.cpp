@@ -56,10 +56,6 @@ struct FcFontSetDeleter {
 };
 using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
 
-std::string FontFileMessage(const std::string& fontFile) {
-    return "フォント ファイル " + fontFile + " を読み込めません";
-}
-
 // 26.6 fixed point to whole pixels, halves rounded up.
 int RoundPixels(FT_Pos value) {
     return static_cast<int>((value + 32) >> 6);
@@ -142,19 +138,19 @@ int LabelFont::PixelHeightFor(int points, int pixelsPerInch) {
 LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex)
     : FImpl(std::make_unique<Impl>()) {
     if (pixelHeight < 1)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
     const FreeTypeLibrary library(rawLibrary);
     FT_Face rawFace = nullptr;
     if (FT_New_Face(library.get(), fontFile.c_str(), faceIndex, &rawFace) != 0)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
     const FreeTypeFace face(rawFace);
     // The em is pixelHeight pixels: the character height without internal leading. A bitmap-only
     // face without a strike of that height is refused here.
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelHeight)) != 0)
-        throw Exception(FontFileMessage(fontFile));
+        throw FontFileError(fontFile);
 
     FImpl->FontFile = fontFile;
     FImpl->FaceIndex = faceIndex;
@@ -309,9 +305,10 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
                           Configuration configuration) {
     const int pixelHeight = PixelHeightFor(points, pixelsPerInch);
     const std::string familyName(family);
-    const std::string notFound = "フォント " + familyName + " が見つかりません";
+    const Exception notFound("フォント " + familyName + " が見つかりません",
+                             {N_("font {1} not found"), {familyName}}, {});
     if (pixelHeight < 1)
-        throw Exception(notFound);
+        throw notFound;
     // A lookup with a configuration of its own takes the face the last one found, while nothing
     // that lookup read has changed (FaceCache.h).
     const bool own = configuration == Configuration::Own;
@@ -327,7 +324,7 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     // several threads read it at once.
     const FcConfigPtr config(own ? FcInitLoadConfigAndFonts() : FcConfigReference(nullptr));
     if (!config)
-        throw Exception(notFound);
+        throw notFound;
     const auto found = [&](LabelFont font) {
         if (own)
             face_cache::Write(familyName, pixelHeight, {font.FontFile(), font.FaceIndex()},
@@ -345,7 +342,7 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     const FcFontSetPtr monospace = SortedFonts(config.get(), "monospace", pixelHeight);
     if (std::optional<LabelFont> font = FirstUsable(monospace.get(), nullptr, pixelHeight))
         return found(std::move(*font));
-    throw Exception(notFound);
+    throw notFound;
 }
 
 } // namespace tessarin

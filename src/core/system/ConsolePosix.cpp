@@ -64,14 +64,14 @@ bool WriteStandardOutput(std::string_view text) {
         const int polled = ::poll(&ready, 1, 100);
         if (polled <= 0) {
             if (polled < 0 && errno != EINTR)
-                throw Exception("cannot write to standard output", SystemReason(errno));
+                throw Exception(Phrase{N_("cannot write to standard output"), {}}, SystemReason(errno));
             if (Received != 0)
                 return false;
             continue;
         }
         const ssize_t written = ::write(STDOUT_FILENO, data, std::min<std::size_t>(left, PIPE_BUF));
         if (written < 0 && errno != EINTR)
-            throw Exception("cannot write to standard output", SystemReason(errno));
+            throw Exception(Phrase{N_("cannot write to standard output"), {}}, SystemReason(errno));
         if (written > 0) {
             data += written;
             left -= static_cast<std::size_t>(written);
@@ -87,7 +87,7 @@ std::uint64_t SeedFromSystem() {
         if (got == static_cast<ssize_t>(sizeof seed))
             return seed;
         if (got < 0 && errno != EINTR)
-            throw Exception("cannot draw a run seed from the system", SystemReason(errno));
+            throw Exception(Phrase{N_("cannot draw a run seed from the system"), {}}, SystemReason(errno));
     }
 }
 

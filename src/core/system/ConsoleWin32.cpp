@@ -46,7 +46,7 @@ StopSignalsBlocked::~StopSignalsBlocked() = default;
 
 bool WriteStandardOutput(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw Exception("cannot write to standard output", SystemReason(errno));
+        throw Exception(Phrase{N_("cannot write to standard output"), {}}, SystemReason(errno));
     return true;
 }
 
@@ -55,7 +55,7 @@ std::uint64_t SeedFromSystem() {
     const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed,
                                             BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status < 0)
-        throw Exception("cannot draw a run seed from the system", "BCryptGenRandom failed");
+        throw Exception(Phrase{N_("cannot draw a run seed from the system"), {}}, "BCryptGenRandom failed");
     return seed;
 }
 

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "Messages.h"
+
+#include <clocale>
+#include <filesystem>
+#include <system_error>
+#if TESSARIN_GETTEXT
+#include <libintl.h>
+#endif
+
+namespace tessarin::batch {
+
+namespace {
+
+#if TESSARIN_GETTEXT
+// The catalogs' directory: "locale" beside the program when it runs from its build tree, the
+// installed one otherwise.
+std::string CatalogDirectory(const char* programPath) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+    const std::filesystem::path beside =
+        (error ? std::filesystem::path(programPath == nullptr ? "" : programPath) : program).parent_path() /
+        "locale";
+    if (std::filesystem::exists(beside / "ja" / "LC_MESSAGES" / (std::string(MessageDomain) + ".mo"), error))
+        return beside.string();
+    return TESSARIN_LOCALEDIR;
+}
+#endif
+
+} // namespace
+
+void SetUpMessages(const char* programPath) {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+#if TESSARIN_GETTEXT
+    bindtextdomain(MessageDomain, CatalogDirectory(programPath).c_str());
+    bind_textdomain_codeset(MessageDomain, "UTF-8");
+#else
+    (void)programPath;
+#endif
+}
+
+const char* Tr(const char* english) {
+#if TESSARIN_GETTEXT
+    // gettext gives the catalog's header for "".
+    if (*english != '\0')
+        return dgettext(MessageDomain, english);
+#endif
+    return english;
+}
+
+std::string Tr(const char* english, std::initializer_list<std::string> arguments) {
+    return Phrase{nullptr, arguments}.Filled(Tr(english));
+}
+
+std::string SaidMessage(const Exception& error) {
+    const Phrase& said = error.Said();
+    return said.Text == nullptr ? error.Message() : said.Filled(Tr(said.Text));
+}
+
+std::string SaidReason(const Exception& error) {
+    return error.Reason().empty() ? std::string() : Tr(error.Reason().c_str());
+}
+
+} // namespace tessarin::batch

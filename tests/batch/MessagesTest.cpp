@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The command speaks the user's language: English in the C locale and in English ones, Japanese
+// in Japanese ones; its own messages, the core's failures and the system's reasons alike.
+#include "BatchCommand.h"
+#include "TempDir.h"
+
+#include <clocale>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Outcome;
+using test::RunBatchCommand;
+
+struct LocaleCase {
+    const char* Name;
+    const char* Locale;
+    // What stderr says for a missing DIR "out/", a link where the book goes and "--count 0".
+    std::string MissingDirectory, LinkedBook, BadCount;
+};
+
+std::ostream& operator<<(std::ostream& out, const LocaleCase& c) {
+    return out << c.Locale;
+}
+
+const std::string English[] = {
+    "tessarin-batch: cannot open directory out/: No such file or directory\n"
+    "tessarin-batch: use --parents (-p) to create missing directories\n",
+    "tessarin-batch: cannot create file link.pdf: a symbolic link\n",
+    "tessarin-batch: --count: expected a whole number from 1 to 18446744073709551615, got \"0\"\n"
+    "Try 'tessarin-batch --help' for more information.\n",
+};
+
+const LocaleCase Cases[] = {
+    {"C", "C", English[0], English[1], English[2]},
+    {"English", "en_US.UTF-8", English[0], English[1], English[2]},
+    {"Japanese", "ja_JP.UTF-8",
+     "tessarin-batch: ディレクトリ out/ を開けません: そのようなファイルやディレクトリはありません\n"
+     "tessarin-batch: ないディレクトリを作成するには --parents (-p) を指定してください\n",
+     "tessarin-batch: ファイル link.pdf を作成できません: シンボリックリンクです\n",
+     "tessarin-batch: --count: 1 から 18446744073709551615 までの整数を指定してください (\"0\" "
+     "が指定されました)\n"
+     "詳しくは 'tessarin-batch --help' を実行してください。\n"},
+};
+
+class MessagesTest : public testing::TestWithParam<LocaleCase> {
+protected:
+    void SetUp() override {
+        // A locale that is not there would give the C locale's English and prove nothing.
+        const locale_t wanted = newlocale(LC_ALL_MASK, GetParam().Locale, nullptr);
+        ASSERT_NE(wanted, nullptr) << GetParam().Locale
+                                   << " is not installed: script/bootstrap test makes it";
+        freelocale(wanted);
+    }
+};
+
+TEST_P(MessagesTest, FailuresAreInTheLocalesLanguage) {
+    const LocaleCase& c = GetParam();
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inside(dir.Path());
+    fs::create_symlink("nowhere.pdf", "link.pdf");
+
+    const Outcome missing = RunBatchCommand({"out/"}, {}, false, {}, {}, c.Locale);
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_EQ(missing.Err, c.MissingDirectory);
+
+    const Outcome linked = RunBatchCommand({"--book", "link.pdf"}, {}, false, {}, {}, c.Locale);
+    EXPECT_EQ(linked.ExitCode, 1);
+    EXPECT_EQ(linked.Err, c.LinkedBook);
+
+    const Outcome badCount = RunBatchCommand({"--count", "0"}, {}, false, {}, {}, c.Locale);
+    EXPECT_EQ(badCount.ExitCode, 2);
+    EXPECT_EQ(badCount.Err, c.BadCount);
+
+    EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{"link.pdf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MessagesTest, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<LocaleCase>& param) {
+                             return std::string(param.param.Name);
+                         });
+
+} // namespace
+} // namespace tessarin
