@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Every text the sources mark for translation (Tr, N_) is in each catalog of po/LINGUAS,
-# translated, and each translation keeps the places {1}, {2}, ... of its English text.
+# translated, and each translation keeps the places {1}, {2}, ... of its English text; and no
+# message of the command's is left unmarked.
 #   Catalog.sh SOURCE_DIR
 # Skipped with 77 when gettext's tools are not installed.
 set -uo pipefail
@@ -21,6 +22,13 @@ marked=$(cd "$top" && grep -lE '\b(Tr|N_)\("' src/*/*.cpp src/*/*.h src/*/*/*.cp
 listed=$(sort "$top/po/POTFILES")
 missing=$(comm -23 <(echo "$marked") <(echo "$listed"))
 [ -z "$missing" ] || { echo "FAIL: marked texts in files not in po/POTFILES: $missing" >&2; failures=$((failures + 1)); }
+
+# A message or reason written out in English where it is raised, not marked, would stay English
+# in every language: a failure's text, a core reason, an argument error or a validator's words.
+unmarked=$(cd "$top" && grep -rnE '(Exception|Error)\((std::string\()?"[a-z-]|return "expected|UsageError\("|Error\([^;"]*, "[a-z]' \
+    src/core src/batch | grep -v 'N_(\|Tr(')
+[ -z "$unmarked" ] || { echo "FAIL: messages not marked for translation:
+$unmarked" >&2; failures=$((failures + 1)); }
 
 places() { grep -o '{[0-9]}' <<<"$1" | sort | tr -d '\n'; }
 while read -r language; do
