@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessarin {
@@ -295,6 +296,30 @@ TEST(LabelFontFile, MovesKeepTheFace) {
     EXPECT_EQ(moved.FontFile(), file);
     font = std::move(moved);
     EXPECT_EQ(font.PixelHeight(), 9);
+}
+
+// Glyphs other than the capitals are rendered on first use: threads drawing them first at the same
+// time, and a font moved after that, draw what one thread draws alone.
+TEST(LabelFontFile, GlyphsFirstDrawnFromSeveralThreadsAtOnceAreTheSame) {
+    const std::string text = "abcdefghijklmnopqrstuvwxyz 0123456789 !?[]{}|~ START GOAL";
+    const LabelFont alone = LabelFont::Find("Terminal", 7, 96);
+    Raster expected(400, 20);
+    alone.TextOut(expected, 1, 2, text);
+    EXPECT_EQ(alone.TextWidth(text), LabelFont::Find("Terminal", 7, 96).TextWidth(text));
+
+    LabelFont shared = LabelFont::Find("Terminal", 7, 96);
+    std::vector<Raster> drawn(8, Raster(400, 20));
+    std::vector<std::thread> threads;
+    for (Raster& picture : drawn)
+        threads.emplace_back([&shared, &picture, &text] { shared.TextOut(picture, 1, 2, text); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Raster& picture : drawn)
+        EXPECT_EQ(picture, expected);
+    const LabelFont moved(std::move(shared));
+    Raster again(400, 20);
+    moved.TextOut(again, 1, 2, text);
+    EXPECT_EQ(again, expected);
 }
 
 struct FaceCase {

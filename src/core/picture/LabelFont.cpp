@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Every glyph the labels can use is rendered once, when the font is made, into a mask of black
-// and white pixels; drawing a text then only copies masks. FreeType is needed only while the font
-// is being made.
+// Every glyph the labels can use is rendered once into a mask of black and white pixels, the
+// capitals when the font is made, the others when first drawn or measured; drawing a text then
+// only copies masks. A label ("START", "GOAL") costs seven glyphs, not all ninety-five.
 #include "picture/LabelFont.h"
 
 #include <fontconfig/fontconfig.h>
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -118,14 +119,33 @@ struct LabelFont::Impl {
     int FaceIndex = 0;
     int PixelHeight = 0;
     int Baseline = 0;
-    std::array<GlyphMask, LastCached - FirstCached + 1> Glyphs;
+    // The face stays open for the glyphs rendered on first use; FreeType may use it from one
+    // thread at a time only.
+    FreeTypeLibrary Library;
+    FreeTypeFace Face;
+    mutable std::mutex FaceInUse;
+    mutable std::array<GlyphMask, LastCached - FirstCached + 1> Glyphs;
+    mutable std::array<std::once_flag, LastCached - FirstCached + 1> Rendered;
     GlyphMask Missing;
+
+    // Glyph `code`'s mask, rendered the first time it is asked for, its Top moved into the text
+    // cell. Safe from several threads at once.
+    const GlyphMask& Cached(unsigned code) const {
+        const std::size_t at = code - FirstCached;
+        std::call_once(Rendered[at], [&] {
+            std::lock_guard lock(FaceInUse);
+            GlyphMask glyph = RenderGlyph(Face.get(), FT_Get_Char_Index(Face.get(), code));
+            glyph.Top = Baseline - glyph.Top;
+            Glyphs[at] = std::move(glyph);
+        });
+        return Glyphs[at];
+    }
 
     const GlyphMask& GlyphFor(char character) const {
         const auto code = static_cast<unsigned char>(character);
         if (code < FirstCached || code > LastCached)
             return Missing;
-        return Glyphs[code - FirstCached];
+        return Cached(code);
     }
 };
 
@@ -142,11 +162,11 @@ LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0)
         throw FontFileError(fontFile);
-    const FreeTypeLibrary library(rawLibrary);
+    FreeTypeLibrary library(rawLibrary);
     FT_Face rawFace = nullptr;
     if (FT_New_Face(library.get(), fontFile.c_str(), faceIndex, &rawFace) != 0)
         throw FontFileError(fontFile);
-    const FreeTypeFace face(rawFace);
+    FreeTypeFace face(rawFace);
     // The em is pixelHeight pixels: the character height without internal leading. A bitmap-only
     // face without a strike of that height is refused here.
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelHeight)) != 0)
@@ -155,23 +175,29 @@ LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex
     FImpl->FontFile = fontFile;
     FImpl->FaceIndex = faceIndex;
     FImpl->PixelHeight = pixelHeight;
-    for (unsigned code = FirstCached; code <= LastCached; ++code)
-        FImpl->Glyphs[code - FirstCached] = RenderGlyph(face.get(), FT_Get_Char_Index(face.get(), code));
-    FImpl->Missing = RenderGlyph(face.get(), 0);
-
-    // The text cell's top is the top of the tallest capital, so a text of capitals starts in the
-    // cell's first row and the whole cell height is left for the capitals and what hangs below.
+    // The capitals are rendered now: the text cell's top is the top of the tallest of them, so a
+    // text of capitals starts in the cell's first row and the whole cell height is left for the
+    // capitals and what hangs below. Every other character waits for its first use.
+    std::array<GlyphMask, 'Z' - 'A' + 1> capitals;
     std::optional<int> capitalTop;
     for (unsigned code = 'A'; code <= 'Z'; ++code) {
-        const GlyphMask& glyph = FImpl->Glyphs[code - FirstCached];
+        GlyphMask& glyph = capitals[code - 'A'];
+        glyph = RenderGlyph(face.get(), FT_Get_Char_Index(face.get(), code));
         if (glyph.Height > 0)
             capitalTop = std::max(capitalTop.value_or(glyph.Top), glyph.Top);
     }
     const int baseline = capitalTop.value_or(RoundPixels(face->size->metrics.ascender));
     FImpl->Baseline = baseline;
-    for (GlyphMask& glyph : FImpl->Glyphs)
-        glyph.Top = baseline - glyph.Top;
+    for (unsigned code = 'A'; code <= 'Z'; ++code)
+        std::call_once(FImpl->Rendered[code - FirstCached], [&] {
+            GlyphMask& glyph = capitals[code - 'A'];
+            glyph.Top = baseline - glyph.Top;
+            FImpl->Glyphs[code - FirstCached] = std::move(glyph);
+        });
+    FImpl->Missing = RenderGlyph(face.get(), 0);
     FImpl->Missing.Top = baseline - FImpl->Missing.Top;
+    FImpl->Library = std::move(library);
+    FImpl->Face = std::move(face);
 }
 
 LabelFont::LabelFont(LabelFont&&) noexcept = default;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The face the picture's labels are drawn in: FreeType, monochrome (pure black glyph pixels, no
-// grey), found through fontconfig. The glyphs are rendered once when the font is made; TextOut
-// only reads them, so one LabelFont may serve several threads at once.
+// grey), found through fontconfig. Each glyph is rendered once: the capitals when the font is
+// made, every other character on its first use (under a lock); after that TextOut only reads
+// them, so one LabelFont may serve several threads at once.
 #pragma once
 
 #include "picture/Raster.h"
