@@ -289,6 +289,8 @@ TEST_P(PdfOnPaperTest, TheMazeStandsCentredOnThePaper) {
     const test::PdfPageWords words = test::PdfWords(path, 1);
     EXPECT_NEAR(words.Width, c.Width, 0.01);
     EXPECT_NEAR(words.Height, c.Height, 0.01);
+    for (const std::string& drawing : test::InflatedStreams(test::ReadFileBytes(path)))
+        EXPECT_FALSE(test::HasRgbGrey(drawing)) << "greys in DeviceGray, for print";
 
     // The ink's box (the grid's frame) at 96 dpi: 15 mm margins at least, equal on either side
     // within a pixel or two, and touching the margins on one axis.

@@ -3,6 +3,7 @@
 // arrangement of the places for the maze's shape, the share of ink on a rendered page, the
 // outline (pdftohtml -xml), the worksheet's parts, the faces and the grid --corridor chooses.
 #include "BatchCommand.h"
+#include "JpegFile.h"
 #include "OutsideReaders.h"
 #include "PngFile.h"
 #include "TempDir.h"
@@ -221,7 +222,7 @@ TEST(WorksheetTest, APageOfThinWallsTakesLittleInk) {
 }
 
 // The outline, as poppler's pdftohtml reads it: a bookmark to each puzzle, then "Answers" with a
-// bookmark to each key under it, each on its page.
+// bookmark to each key under it, each on its page; and the greys in DeviceGray.
 TEST(WorksheetTest, TheOutlineLeadsToEveryPuzzleAndTheAnswers) {
     const test::TempDir dir;
     const std::string book = (dir.Path() / "b.pdf").string();
@@ -247,6 +248,18 @@ TEST(WorksheetTest, TheOutlineLeadsToEveryPuzzleAndTheAnswers) {
                              "</outline>\n"
                              "</outline>\n";
     EXPECT_EQ(outline.substr(0, want.size()), want);
+
+    // The pages' greys, the answer paths', in DeviceGray.
+    int drawings = 0;
+    for (const std::string& drawing : test::InflatedStreams(test::ReadFileBytes(book))) {
+        EXPECT_FALSE(test::HasRgbGrey(drawing));
+        std::istringstream words(drawing);
+        bool grey = false;
+        for (std::string word; words >> word && !grey;)
+            grey = word == "G" || word == "g";
+        drawings += grey;
+    }
+    EXPECT_GE(drawings, 5);
 }
 
 // The worksheet's parts: instructions and the name line under the heading of puzzle pages only,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <utility>
+#include <zlib.h>
 
 namespace tessarin::test {
 
@@ -72,6 +73,43 @@ std::string Unescaped(std::string text) {
 }
 
 } // namespace
+
+std::vector<std::string> InflatedStreams(const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    std::vector<std::string> streams;
+    for (std::size_t at = text.find("stream\n"); at != std::string::npos; at = text.find("stream\n", at + 1)) {
+        if (at > 0 && text[at - 1] == 'd')
+            continue; // "endstream"
+        const std::size_t start = at + 7, end = text.find("\nendstream", start);
+        if (end == std::string::npos)
+            break;
+        // zlib's one-call inflate, into room that grows until the stream fits.
+        for (uLongf room = 1 << 16;; room *= 4) {
+            std::string out(room, '\0');
+            uLongf size = room;
+            const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                                          reinterpret_cast<const Bytef*>(text.data() + start), end - start);
+            if (status == Z_OK)
+                streams.push_back(out.substr(0, size));
+            if (status != Z_BUF_ERROR || room > (1u << 26))
+                break;
+        }
+    }
+    return streams;
+}
+
+bool HasRgbGrey(const std::string& drawing) {
+    std::istringstream words(drawing);
+    std::vector<std::string> last;
+    for (std::string word; words >> word;) {
+        if ((word == "rg" || word == "RG") && last.size() >= 3 && last[last.size() - 1] == last[last.size() - 2] &&
+            last[last.size() - 2] == last[last.size() - 3] &&
+            last.back().find_first_not_of("0123456789.") == std::string::npos)
+            return true;
+        last.push_back(word);
+    }
+    return false;
+}
 
 PdfPageWords PdfWords(const std::string& path, int page) {
     std::string xhtml;

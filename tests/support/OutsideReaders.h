@@ -5,6 +5,7 @@
 
 #include "PngFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ struct PdfPageWords {
     double Width = 0, Height = 0; // the page, in points
     std::vector<PdfWord> Words;
 };
+
+// Every Flate stream of a PDF file's bytes, inflated (the drawing of its pages among them).
+std::vector<std::string> InflatedStreams(const std::vector<std::uint8_t>& bytes);
+
+// Whether a page's drawing gives a grey as RGB ("0.5 0.5 0.5 rg" or "RG") rather than DeviceGray.
+bool HasRgbGrey(const std::string& drawing);
 
 // The words of one page (from 1). Fails the current test when pdftotext fails.
 PdfPageWords PdfWords(const std::string& path, int page);

@@ -6,6 +6,7 @@
 #include "formats/MazeBook.h"
 
 #include "Exceptions.h"
+#include "formats/GreyPdfSink.h"
 #include "formats/PageFaces.h"
 
 #include <algorithm>
@@ -287,6 +288,7 @@ void PlainMetrics(cairo_t* cr) {
 struct MazeBook::Impl {
     BookLayout Layout;
     const VectorLabelFace& Labels;
+    GreyPdfSink Grey; // between cairo and the sink: the greys in DeviceGray
     CairoSinkClosure Closure;
     PageFaces Faces;
     cairo_surface_t* Surface = nullptr;
@@ -299,7 +301,7 @@ struct MazeBook::Impl {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> OnPage; // number and seed of each maze
 
     Impl(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink)
-        : Layout(layout), Labels(labels), Closure{&sink, nullptr} {}
+        : Layout(layout), Labels(labels), Grey(sink), Closure{&Grey, nullptr} {}
 
     ~Impl() {
         if (Cr != nullptr)

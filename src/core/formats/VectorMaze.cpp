@@ -2,6 +2,7 @@
 #include "formats/VectorMaze.h"
 
 #include "Exceptions.h"
+#include "formats/GreyPdfSink.h"
 #include "picture/MazePicture.h"
 
 #include <algorithm>
@@ -328,7 +329,9 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
 
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
               const std::string& created, const PaperSize* paper) {
-    CairoSinkClosure closure{&sink, nullptr};
+    // On paper, for print, the greys in DeviceGray; the picture's own page stays as it always was.
+    GreyPdfSink grey(sink);
+    CairoSinkClosure closure{paper != nullptr ? static_cast<ByteSink*>(&grey) : &sink, nullptr};
     const double width = maze.Shape.PictureWidth(), height = maze.Shape.PictureHeight();
     const double pageWidth = paper != nullptr ? paper->Width : width * PointsPerPixel;
     const double pageHeight = paper != nullptr ? paper->Height : height * PointsPerPixel;

@@ -56,7 +56,7 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
 // inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
 // maze at the same time gives the same bytes; empty: the time of writing. On `paper` (when not
 // null) the page is that paper, and the maze is drawn as large as it fits within PageMargin of
-// its edges, centred.
+// its edges, centred, its greys in DeviceGray (GreyPdfSink).
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
               const std::string& created = {}, const PaperSize* paper = nullptr);
 

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// A sink for cairo's PDF output that sets its greys in DeviceGray: cairo gives every colour as
+// RGB ("0.5 0.5 0.5 rg"), which a printer may make of three toners; a grey as "0.5 g" takes the
+// black one only. Each content stream is inflated, its grey colour operators rewritten and
+// deflated again, and the lengths, the cross-reference table and startxref follow the new
+// offsets. One object is held at a time, so a long document streams through.
+#pragma once
+
+#include "formats/ByteSink.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace tessarin {
+
+class GreyPdfSink final : public ByteSink {
+public:
+    // Writes the rewritten document into `out`. Precondition: what comes is one PDF as cairo
+    // writes it (objects "N 0 obj" ... "endobj" one after another, a classic xref table).
+    explicit GreyPdfSink(ByteSink& out);
+
+    // Passes on what `out` raises.
+    void Write(std::span<const std::uint8_t> bytes) override;
+
+private:
+    void Drain();
+    void Emit(std::vector<std::uint8_t> bytes);
+    void RewriteObject(std::size_t end);
+    void RewriteTrailer();
+
+    ByteSink& FOut;
+    std::vector<std::uint8_t> FPending;                // bytes not yet passed on
+    std::uint64_t FWritten = 0;                        // bytes passed on
+    std::vector<std::uint64_t> FOffset;                 // each object's new offset, by its number (0: none yet)
+    std::map<std::uint64_t, std::uint64_t> FNewLength; // a length object's new value, until it is written
+    bool FHeaderDone = false;
+    bool FColour = false; // some colour that is not a grey has come
+};
+
+} // namespace tessarin
