@@ -279,7 +279,8 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
 // Stops and joins the workers on every way out of RunBatch.
 class Workers {
 public:
-    explicit Workers(Pipeline& pipeline) : FPipeline(pipeline) {}
+    // `count`: the workers the run starts, for the message when one cannot be.
+    Workers(Pipeline& pipeline, std::size_t count) : FPipeline(pipeline), FCount(count) {}
     ~Workers() {
         FPipeline.Stop();
         for (std::thread& thread : FThreads)
@@ -294,13 +295,15 @@ public:
         try {
             FThreads.emplace_back(std::forward<Args>(args)...);
         } catch (const std::system_error& error) {
-            throw Exception(Tr("cannot start worker {1} of the run", {std::to_string(FThreads.size() + 1)}),
+            throw Exception(Tr("cannot start worker thread {1} of {2}",
+                               {std::to_string(FThreads.size() + 1), std::to_string(FCount)}),
                             SystemReason(error.code().value()));
         }
     }
 
 private:
     Pipeline& FPipeline;
+    std::size_t FCount;
     std::vector<std::thread> FThreads;
 };
 
@@ -495,7 +498,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // With a range, nobody knows how many draws the count takes: the writer stops the workers.
     const std::uint64_t draws = RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
     Pipeline pipeline(draws, 4 * jobs);
-    Workers workers(pipeline);
+    Workers workers(pipeline, jobs);
     for (std::size_t i = 0; i < jobs; ++i)
         workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, waitForCoder, directory});
 

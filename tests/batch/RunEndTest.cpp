@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -358,6 +359,45 @@ TEST(UnseededRunsTest, RunsStartedTogetherNeverShareASeed) {
             if (a != b) {
                 EXPECT_GT(firsts[a] - firsts[b], std::uint64_t{1} << 32) << "runs " << a << " and " << b;
             }
+}
+
+// --- no threads ---
+
+// A user allowed no more processes: the run says which thread could not start, leaves nothing
+// behind and fails. As root, where the limit does not apply, the run goes as user nobody.
+TEST(ThreadStartTest, AThreadThatCannotStartIsNamed) {
+    const test::TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::all);
+    const std::string err = In(dir.Path(), "err");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(20);
+        const rlimit none{1, 1};
+        const int errorFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (setrlimit(RLIMIT_NPROC, &none) != 0 || errorFile < 0 || dup2(errorFile, STDERR_FILENO) < 0)
+            _exit(21);
+        // The leak check at exit of a sanitizer build needs a thread of its own as well.
+        const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+        execl(TESSARIN_BATCH_PATH, TESSARIN_BATCH_PATH, "--count", "4", "--jobs", "2", "--cells", "5x5",
+              dir.Str().c_str(), static_cast<char*>(nullptr));
+        _exit(22);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0)
+        GTEST_SKIP() << "threads start here despite the limit";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "20: no user nobody, 21: no limit, 22: no program";
+    // The run's own message last; fontconfig may have said before it that nobody has no cache.
+    const std::string message =
+        "tessarin-batch: cannot start worker thread 1 of 2: Resource temporarily unavailable\n";
+    const std::string said = test::ReadText(err);
+    EXPECT_TRUE(said == message || said.ends_with("\n" + message)) << said;
+    EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{"err"});
 }
 
 // --- what a killed run left ---
