@@ -114,7 +114,7 @@ void TForm1::Button1Click() {
         choice = tessarin::SizeChoice::Size768;
     if (RadioButton3->isChecked())
         choice = tessarin::SizeChoice::Size1024;
-    const std::string directoryText = Edit1->text().toLocal8Bit().toStdString();
+    const std::string directoryText = Edit1->text().toUtf8().toStdString();
 
     // The view follows the picture on every path: after a failed save it shows the new maze.
     struct ShowNewPicture {

@@ -327,19 +327,21 @@ private Q_SLOTS:
         QCOMPARE(FForm->mainscreen->Picture(), Raster(1024, 1024, tessarin::White));
     }
 
-    // The text reaches the file system as its UTF-8 bytes, blanks and all.
+    // The text reaches the file system as its UTF-8 bytes, blanks and all, on Windows too, whose
+    // code page has no Japanese (there the blank leads: Windows takes it off a name's end).
     void Edit1TextIsUsedAsTyped() {
 #ifdef _WIN32
-        // Windows takes a space off the end of every name, and under wine a save into a directory
-        // named with a leading space and Japanese fails (the command's save there does not).
-        QSKIP("a directory named \" 出力\" is refused to the window's save under wine");
+        const fs::path directory = FDir->Path() / fs::path(u8" 出力");
+#else
+        const fs::path directory = FDir->Path() / fs::path(u8"出力 ");
 #endif
-        const fs::path directory = FDir->Path() / "出力 ";
         fs::create_directory(directory);
-        FForm->Edit1->setText(QString::fromStdString(directory.string()));
+        FForm->Edit1->setText(QString::fromStdU16String(directory.u16string()));
+        FailureBoxes boxes;
 
         QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 
+        QCOMPARE(boxes.Boxes().size(), 0u);
         QVERIFY(fs::is_regular_file(directory / FixedFileName));
     }
 
