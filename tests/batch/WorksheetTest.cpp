@@ -70,6 +70,18 @@ std::vector<std::map<std::string, std::string>> ManifestRows(const std::string& 
     return rows;
 }
 
+// The faces a PDF embeds, as pdffonts names them without the subset's tag: "DejaVuSans".
+std::set<std::string> FacesOf(const std::string& book) {
+    std::string list;
+    EXPECT_TRUE(test::RunTool("pdffonts " + test::ShellQuoted(book), &list));
+    std::set<std::string> names;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t plus = line.find('+'); plus == 6)
+            names.insert(line.substr(plus + 1, line.find(' ') - plus - 1));
+    return names;
+}
+
 // The share of ink on a page rendered at 96 dpi: its darkness, summed and divided by the area.
 double InkShare(const test::DecodedPng& page) {
     double ink = 0;
@@ -355,17 +367,7 @@ TEST(WorksheetTest, OnlyTheCharactersThatNeedItTakeAnotherFace) {
     ASSERT_EQ(mixedHeights.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_NEAR(mixedHeights[i], latinHeights[i], 0.01);
-    const auto faces = [](const std::string& book) {
-        std::string list;
-        EXPECT_TRUE(test::RunTool("pdffonts " + test::ShellQuoted(book), &list));
-        std::set<std::string> names;
-        std::istringstream lines(list);
-        for (std::string line; std::getline(lines, line);)
-            if (const std::size_t plus = line.find('+'); plus == 6)
-                names.insert(line.substr(plus + 1, line.find(' ') - plus - 1));
-        return names;
-    };
-    const std::set<std::string> latinFaces = faces(latin), mixedFaces = faces(mixed);
+    const std::set<std::string> latinFaces = FacesOf(latin), mixedFaces = FacesOf(mixed);
     EXPECT_TRUE(std::includes(mixedFaces.begin(), mixedFaces.end(), latinFaces.begin(), latinFaces.end()));
     EXPECT_EQ(mixedFaces.size(), latinFaces.size() + 1);
 
@@ -375,6 +377,32 @@ TEST(WorksheetTest, OnlyTheCharactersThatNeedItTakeAnotherFace) {
     EXPECT_NE(refused.Err.find("--title: no installed face has the character U+10FFFD"), std::string::npos)
         << refused.Err;
     EXPECT_FALSE(fs::exists(dir.Path() / "x.pdf"));
+}
+
+// The page texts take the face the set-up prefers for sans-serif even where no rule turns "sans"
+// into "sans-serif" (Debian has one, the Windows programs' fonts folder has none): a set-up of
+// the two faces that folder holds gives DejaVu Sans for the texts and DejaVu Sans Mono for the
+// labels, not the labels' face for everything.
+TEST(WorksheetTest, TheTextsTakeTheSansSerifFaceOfASetUpWithoutSystemRules) {
+    const test::TempDir dir;
+    const fs::path fonts = dir.Path() / "fonts";
+    fs::create_directory(fonts);
+    // Named so the labels' face comes first: asked for a family neither has, fontconfig would
+    // rank the two alike and keep that order.
+    const fs::path dejaVu = "/usr/share/fonts/truetype/dejavu";
+    fs::create_symlink(dejaVu / "DejaVuSansMono.ttf", fonts / "1.ttf");
+    fs::create_symlink(dejaVu / "DejaVuSans.ttf", fonts / "2.ttf");
+    const fs::path setUp = dir.Path() / "fonts.conf";
+    std::ofstream(setUp) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                         << "  <dir>" << fonts.string() << "</dir>\n"
+                         << "  <cachedir>" << (dir.Path() / "cache").string() << "</cachedir>\n"
+                         << "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family>"
+                            "</prefer></alias>\n</fontconfig>\n";
+    const std::string book = (dir.Path() / "b.pdf").string();
+    const Outcome outcome = RunBatchCommand({"--book", book, "--title", "Mazes", "--answers"}, {}, false, {},
+                                            {"FONTCONFIG_FILE=" + setUp.string()});
+    ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(FacesOf(book), (std::set<std::string>{"DejaVuSans", "DejaVuSansMono"}));
 }
 
 // --corridor: the grid fills the puzzle's place with passages that wide or a little wider, in

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows build's files against the Linux build's, byte for byte: for the same seeds, every
-# format, every size, answer keys (a PDF's creation date, the clock's, set aside). The Windows
-# program runs under wine.
+# format, every size, answer keys and books (a PDF's creation date, the clock's, set aside). The
+# Windows program runs under wine.
 # Usage: SameFiles.sh LINUX-TESSARIN-BATCH WINDOWS-TESSARIN-BATCH.EXE
 set -euo pipefail
 linux=$(realpath "$1")
@@ -57,6 +57,10 @@ for format in jpeg png svg pdf; do
   done
 done
 compare cells-jpeg --cells 41x23 --seed 7 --count 2 --answers
-# Not yet the book: on Windows its page texts come out in DejaVu Sans Mono, not DejaVu Sans, though
-# fontconfig there knows both and is told to prefer DejaVu Sans for sans-serif.
+# Books: their page texts in the sans-serif face, the labels in the label face, on two layouts.
+compare book-a4 --book book.pdf --seed 20 --count 3 --answers --title "Mazes for Class 3" \
+  --instructions "Find the way from START to GOAL" --name-line
+compare book-letter-landscape --book book.pdf --seed 5 --count 6 --answers --paper letter --landscape \
+  --per-page 4 --answers-per-page 6 --walls thin --format svg --title "Maze Book"
+compare book-a5-corridor --book book.pdf --seed 9 --count 2 --answers --paper a5 --corridor 5 --no-seed
 [ $failures -eq 0 ] || { echo "$failures cases differ"; exit 1; }

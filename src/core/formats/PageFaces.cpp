@@ -78,9 +78,15 @@ struct PageFaces::Impl {
 };
 
 PageFaces::PageFaces() : FImpl(std::make_unique<Impl>()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (pattern == nullptr)
+    // The family set as it is: fontconfig's name syntax would read "sans-serif" as the family
+    // "sans" at the size "serif", which only a set-up with an alias for "sans" (Debian's) mends.
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr ||
+        !FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"))) {
+        if (pattern != nullptr)
+            FcPatternDestroy(pattern);
         throw EOutOfMemory();
+    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
