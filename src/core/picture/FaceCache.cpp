@@ -21,6 +21,19 @@ namespace {
 
 constexpr const char* Magic = "tessarin label face 1";
 
+// The environment fontconfig reads on every system.
+const char* const Environment[] = {"FONTCONFIG_FILE",
+                                   "FONTCONFIG_PATH",
+                                   "FONTCONFIG_SYSROOT",
+                                   "HOME",
+                                   "XDG_CONFIG_HOME",
+                                   "XDG_DATA_HOME",
+                                   "FC_LANG",
+                                   "LANGUAGE",
+                                   "LC_ALL",
+                                   "LC_CTYPE",
+                                   "LANG"};
+
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
     std::string text(value == nullptr ? "-" : "=");
@@ -44,8 +57,10 @@ std::string Key(const std::string& family, int pixelHeight) {
         << "fontconfig " << FcGetVersion() << '\n'
         << "query " << pixelHeight << ' ' << family << '\n'
         << system::SystemKey();
-    for (const char* name : system::SteeringVariables())
-        key << "env " << name << Variable(name) << '\n';
+    for (const std::span<const char* const> names :
+         {std::span<const char* const>(Environment), system::MoreSteeringVariables()})
+        for (const char* name : names)
+            key << "env " << name << Variable(name) << '\n';
     return key.str();
 }
 

@@ -11,22 +11,6 @@
 
 namespace tessarin::face_cache::system {
 
-namespace {
-
-const char* const Environment[] = {"FONTCONFIG_FILE",
-                                   "FONTCONFIG_PATH",
-                                   "FONTCONFIG_SYSROOT",
-                                   "HOME",
-                                   "XDG_CONFIG_HOME",
-                                   "XDG_DATA_HOME",
-                                   "FC_LANG",
-                                   "LANGUAGE",
-                                   "LC_ALL",
-                                   "LC_CTYPE",
-                                   "LANG"};
-
-} // namespace
-
 std::string Directory() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     if (cache != nullptr && cache[0] == '/')
@@ -57,8 +41,8 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return text;
 }
 
-std::span<const char* const> SteeringVariables() {
-    return Environment;
+std::span<const char* const> MoreSteeringVariables() {
+    return {};
 }
 
 std::string SystemKey() {

@@ -19,8 +19,9 @@ bool MakeDirectories(const std::string& directory);
 // The whole of the file at `path` (UTF-8), or nothing when it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path);
 
-// The environment variables that steer fontconfig here.
-std::span<const char* const> SteeringVariables();
+// The environment variables that steer fontconfig on this system besides those it reads
+// everywhere (FaceCache.h names them).
+std::span<const char* const> MoreSteeringVariables();
 
 // Key lines of this system's own, each ending in a line end: on Windows the program's place,
 // from which fontconfig finds its configuration.

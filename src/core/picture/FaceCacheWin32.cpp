@@ -15,20 +15,8 @@ namespace tessarin::face_cache::system {
 
 namespace {
 
-// fontconfig's own, and where it takes a home from on Windows.
-const char* const Environment[] = {"FONTCONFIG_FILE",
-                                   "FONTCONFIG_PATH",
-                                   "FONTCONFIG_SYSROOT",
-                                   "HOME",
-                                   "USERPROFILE",
-                                   "LOCALAPPDATA",
-                                   "XDG_CONFIG_HOME",
-                                   "XDG_DATA_HOME",
-                                   "FC_LANG",
-                                   "LANGUAGE",
-                                   "LC_ALL",
-                                   "LC_CTYPE",
-                                   "LANG"};
+// Where fontconfig takes a home from on Windows, and its own cache's place.
+const char* const Environment[] = {"USERPROFILE", "LOCALAPPDATA"};
 
 // The program's own file name, wide.
 std::wstring ProgramFile() {
@@ -114,7 +102,7 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return text;
 }
 
-std::span<const char* const> SteeringVariables() {
+std::span<const char* const> MoreSteeringVariables() {
     return Environment;
 }
 
