@@ -130,15 +130,24 @@ struct FinishedMaze {
 // in the workers' hands or waiting, and each has a slot of its own in the ring.
 class Pipeline {
 public:
-    Pipeline(std::uint64_t count, std::size_t window) : FCount(count), FRing(window) {}
+    Pipeline(std::uint64_t count, std::size_t window)
+        : FCount(count), FWakeBatch(std::max<std::size_t>(window / 8, 1)), FRing(window) {}
 
-    // The next maze for a worker, or false when there is none left or the run stops.
+    // The next maze for a worker, or false when there is none left or the run stops. A worker
+    // woken for a free slot wakes the next one while slots are left, so the writer, whose pace
+    // sets the run's, wakes one worker for a batch of slots instead of one for each.
     bool Take(std::uint64_t& index) {
         std::unique_lock lock(FMutex);
-        FCanTake.wait(lock, [&] { return FStop || FNext >= FCount || FNext < FTaken + FRing.size(); });
+        ++FWaiting;
+        FCanTake.wait(lock, [&] { return FStop || FNext >= FCount || SlotFree(); });
+        --FWaiting;
         if (FStop || FNext >= FCount)
             return false;
         index = FNext++;
+        const bool wakeAnother = FWaiting > 0 && SlotFree();
+        lock.unlock();
+        if (wakeAnother)
+            FCanTake.notify_one();
         return true;
     }
 
@@ -157,18 +166,27 @@ public:
             FCanTake.notify_all();
     }
 
-    // Waits for maze `index` (the writer takes them strictly in order) and frees its slot.
+    // Waits for maze `index` (the writer takes them strictly in order) and frees its slot. Waiting
+    // workers are woken once a batch of slots is free, or before the writer itself waits.
     FinishedMaze Next(std::uint64_t index) {
         FinishedMaze maze;
+        bool wake = false;
         {
             std::unique_lock lock(FMutex);
             FinishedMaze& slot = FRing[index % FRing.size()];
+            if (!slot.Ready && FWaiting > 0 && SlotFree()) {
+                lock.unlock();
+                FCanTake.notify_one();
+                lock.lock();
+            }
             FCanWrite.wait(lock, [&] { return slot.Ready; });
             maze = std::move(slot);
             slot = FinishedMaze{};
             ++FTaken;
+            wake = FWaiting > 0 && FTaken + FRing.size() - FNext >= FWakeBatch;
         }
-        FCanTake.notify_one();
+        if (wake)
+            FCanTake.notify_one();
         return maze;
     }
 
@@ -181,12 +199,16 @@ public:
     }
 
 private:
+    bool SlotFree() const { return FNext < FTaken + FRing.size(); }
+
     std::mutex FMutex;
     std::condition_variable FCanTake;
     std::condition_variable FCanWrite;
     const std::uint64_t FCount;
+    const std::size_t FWakeBatch; // free slots for which the writer wakes a worker
     std::uint64_t FNext = 0;
     std::uint64_t FTaken = 0;
+    std::size_t FWaiting = 0; // workers waiting for a slot
     bool FStop = false;
     std::vector<FinishedMaze> FRing;
 };
@@ -203,12 +225,15 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
     return coder.get().get();
 }
 
-// A temporary in `directory` for the file `name`, its bytes written by `write` into a sink,
-// closed. Its failures name the temporary: the name it will have is not known until the writer
-// claims one.
+// A file for `name` in `directory`, unnamed where the system allows it, its bytes written by
+// `write` into a sink. Its failures name it by its name's first choice, said to be a new file
+// not under it yet: the name it will have (that one, or one with a number, if taken) is not
+// known until the writer claims one.
 template <class Write>
 PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
-    PendingFile file(directory, name, {});
+    PendingFile file(directory, name,
+                     Tr("{1} (a new file, not yet under its name)", {directory.PathOf(name)}),
+                     PendingFile::Placement::Claim);
     FileSink sink(file);
     write(sink);
     sink.Flush();

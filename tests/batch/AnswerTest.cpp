@@ -3,6 +3,7 @@
 // writes: pictures decoded with libjpeg, manifests read as CSV, figures counted here again.
 #include "BatchCommand.h"
 #include "BatchRun.h"
+#include "ClaimWay.h"
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "Manifest.h"
@@ -32,10 +33,11 @@ namespace tessarin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ClaimWay;
 using test::DecodedJpeg;
 using test::Outcome;
 using test::RunBatchCommand;
-using test::ScopedFileSizeLimit;
+using test::ScopedLimit;
 
 // A CSV file read back: quoted fields with doubled quotes, rows ending in "\n".
 std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
@@ -647,23 +649,28 @@ TEST(AnswerNamesTest, KeysOfOneSecondFollowTheirMazesNumbers) {
 
 TEST(AnswerNamesTest, APairWhoseNameIsTakenMovesOnWholeToTheNextNumber) {
     // The second pair's maze or key name is taken by a directory: that pair moves on to "-3",
-    // maze and key together, and no maze is left without its key.
-    for (const std::string taken : {"maze0307210503-2-answer.jpg", "maze0307210503-2.jpg"}) {
-        const test::TempDir dir;
-        fs::create_directory(dir.Path() / taken);
-        const batch::BatchOptions options = AnswersInOneSecond(3, dir.Str());
-        std::vector<std::pair<std::string, std::string>> written;
-        batch::RunBatch(options,
-                        [&](const batch::WrittenMaze& maze) { written.emplace_back(maze.MazePath, maze.AnswerPath); });
-        const std::vector<std::pair<std::string, std::string>> expected{
-            {In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg")},
-            {In(dir, "maze0307210503-3.jpg"), In(dir, "maze0307210503-3-answer.jpg")},
-            {In(dir, "maze0307210503-4.jpg"), In(dir, "maze0307210503-4-answer.jpg")},
-        };
-        EXPECT_EQ(written, expected) << taken;
-        EXPECT_EQ(dir.FileNames().size(), 6u) << taken;
-        EXPECT_TRUE(fs::is_directory(dir.Path() / taken));
-    }
+    // maze and key together, and no maze is left without its key; also when the maze, claimed
+    // before its key, was an unnamed file (it goes back to a temporary's name to move on).
+    for (const std::string taken : {"maze0307210503-2-answer.jpg", "maze0307210503-2.jpg"})
+        for (const ClaimWay way : {ClaimWay::Unnamed, ClaimWay::NamedTemporary}) {
+            SCOPED_TRACE(test::ClaimWayName(way));
+            const test::ScopedClaimWay claimWay(way);
+            const test::TempDir dir;
+            fs::create_directory(dir.Path() / taken);
+            const batch::BatchOptions options = AnswersInOneSecond(3, dir.Str());
+            std::vector<std::pair<std::string, std::string>> written;
+            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+                written.emplace_back(maze.MazePath, maze.AnswerPath);
+            });
+            const std::vector<std::pair<std::string, std::string>> expected{
+                {In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg")},
+                {In(dir, "maze0307210503-3.jpg"), In(dir, "maze0307210503-3-answer.jpg")},
+                {In(dir, "maze0307210503-4.jpg"), In(dir, "maze0307210503-4-answer.jpg")},
+            };
+            EXPECT_EQ(written, expected) << taken;
+            EXPECT_EQ(test::DirectoryEntries(dir.Path()).size(), 7u) << taken << ": no temporary left";
+            EXPECT_TRUE(fs::is_directory(dir.Path() / taken));
+        }
 }
 
 // Lowers this process's file size limit (ulimit -f) for the scope; the programs it starts inherit it.
@@ -709,7 +716,7 @@ TEST(ManifestTest, AFileSizeLimitFailsTheRunWithNoBrokenFile) {
     const test::TempDir dir;
     Outcome outcome;
     {
-        const ScopedFileSizeLimit limit(20 * 1024);
+        const ScopedLimit limit(RLIMIT_FSIZE, 20 * 1024);
         ASSERT_TRUE(limit.Set());
         outcome = RunBatchCommand({"--size", "1024", "--count", "3", "--seed", "3", "--answers", "--manifest",
                                    In(dir, "m.csv"), dir.Str()});

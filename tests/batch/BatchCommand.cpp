@@ -42,15 +42,15 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FBefore);
+ScopedLimit::ScopedLimit(Resource resource, rlim_t value) : FResource(resource) {
+    getrlimit(FResource, &FBefore);
     rlimit lowered = FBefore;
-    lowered.rlim_cur = bytes;
-    FSet = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    lowered.rlim_cur = value;
+    FSet = setrlimit(FResource, &lowered) == 0;
 }
 
-ScopedFileSizeLimit::~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FBefore);
+ScopedLimit::~ScopedLimit() {
+    setrlimit(FResource, &FBefore);
 }
 
 std::size_t LineCount(const fs::path& path) {

@@ -25,17 +25,19 @@ std::string ReadText(const std::filesystem::path& path);
 // The parts of `text` between `separator`s (none after a last separator).
 std::vector<std::string> Split(const std::string& text, char separator);
 
-// Lowers the file size limit (RLIMIT_FSIZE) of this process, and so of the programs it starts,
-// until the end of the scope.
-class ScopedFileSizeLimit {
+// Lowers a soft limit of this process (RLIMIT_FSIZE: the file size; RLIMIT_NOFILE: the
+// descriptors), and so of the programs it starts, until the end of the scope.
+class ScopedLimit {
 public:
-    explicit ScopedFileSizeLimit(rlim_t bytes);
-    ~ScopedFileSizeLimit();
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    using Resource = decltype(RLIMIT_FSIZE);
+    ScopedLimit(Resource resource, rlim_t value);
+    ~ScopedLimit();
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
     bool Set() const { return FSet; }
 
 private:
+    Resource FResource;
     rlimit FBefore{};
     bool FSet = false;
 };

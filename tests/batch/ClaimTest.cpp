@@ -4,6 +4,7 @@
 // final name, and the standard streams cannot be mistaken for its files.
 #include "BatchCommand.h"
 #include "BatchRun.h"
+#include "ClaimWay.h"
 #include "JpegFile.h"
 #include "Manifest.h"
 #include "TempDir.h"
@@ -25,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +34,7 @@ namespace tessarin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ClaimWay;
 using test::Outcome;
 using test::RunBatchCommand;
 using test::Split;
@@ -95,11 +98,14 @@ const Obstacle Obstacles[] = {
      }},
 };
 
-class ObstacleTest : public testing::TestWithParam<Obstacle> {};
+class ObstacleTest : public testing::TestWithParam<std::tuple<Obstacle, ClaimWay>> {};
 
 // The second maze's name (and so its key's) is taken: that pair moves on to "-3", the thing at
-// the name is exactly as it was, and the manifest, the listing and the disk agree.
+// the name is exactly as it was, and the manifest, the listing and the disk agree; with the
+// files unnamed until claimed and with named temporaries.
 TEST_P(ObstacleTest, IsPassedOverAndLeftAsItWas) {
+    const auto& [obstacle, way] = GetParam();
+    const test::ScopedClaimWay claimWay(way);
     const test::TempDir dir, outside;
     fs::permissions(outside.Path(), fs::perms::owner_all);
     WriteText(outside.Path() / "private.txt", "private");
@@ -120,7 +126,7 @@ TEST_P(ObstacleTest, IsPassedOverAndLeftAsItWas) {
         const bool first = !fs::exists(manifestPath);
         manifest->Add(maze);
         if (first)
-            GetParam().Plant(taken, outside.Path(), manifestPath);
+            obstacle.Plant(taken, outside.Path(), manifestPath);
     };
     std::vector<std::pair<std::string, std::string>> written;
     batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
@@ -150,8 +156,45 @@ TEST_P(ObstacleTest, IsPassedOverAndLeftAsItWas) {
         << "no temporary, no lone maze";
 }
 
-INSTANTIATE_TEST_SUITE_P(AtTheNextName, ObstacleTest, testing::ValuesIn(Obstacles),
-                         [](const auto& param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(AtTheNextName, ObstacleTest,
+                         testing::Combine(testing::ValuesIn(Obstacles),
+                                          testing::Values(ClaimWay::Unnamed, ClaimWay::NamedTemporary)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).Name) +
+                                    test::ClaimWayName(std::get<1>(param.param));
+                         });
+
+// The files of a run, names and bytes, are the same whichever way they are made and with any
+// number of jobs, for each format.
+TEST(PairTest, TheFilesAreTheSameWhicheverWayTheyAreMade) {
+    for (const MazeFormat format : {MazeFormat::Jpeg, MazeFormat::Png, MazeFormat::Svg}) {
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> first;
+        for (const ClaimWay way : {ClaimWay::Unnamed, ClaimWay::NamedTemporary}) {
+            for (const unsigned jobs : {1u, 4u}) {
+                SCOPED_TRACE(test::ClaimWayName(way) + ", " + std::to_string(jobs) + " jobs");
+                const test::ScopedClaimWay claimWay(way);
+                const test::TempDir dir;
+                batch::BatchOptions options;
+                options.Count = 10;
+                options.Jobs = jobs;
+                options.Seed = 77;
+                options.Format = format;
+                options.Answers = true;
+                options.DirectoryText = dir.Str();
+                options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
+                ASSERT_TRUE(batch::RunBatch(options, [](const batch::WrittenMaze&) {}));
+                std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+                for (const std::string& name : test::DirectoryEntries(dir.Path()))
+                    files.emplace_back(name, test::ReadFileBytes(In(dir, name)));
+                ASSERT_EQ(files.size(), 20u);
+                if (first.empty())
+                    first = files;
+                else
+                    EXPECT_TRUE(files == first) << "the files differ";
+            }
+        }
+    }
+}
 
 // The manifest of the i-th run of the ones made one after another.
 std::string OneByOne(int i) {
@@ -207,11 +250,13 @@ TEST(SharedDirectoryTest, RunsInOneDirectoryEachKeepTheirOwnFiles) {
 }
 
 // SIGKILL allows no clean-up at all: whatever the run leaves under a final name is still a whole
-// JPEG (only its hidden temporaries may stay behind).
+// JPEG, and where the file system has unnamed files it leaves nothing else either (elsewhere its
+// hidden temporaries may stay behind).
 TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
     std::size_t filesBeforeKill = 0;
     for (int round = 0; round < 6; ++round) {
         const test::TempDir dir;
+        const bool unnamed = test::HasUnnamedFiles(dir.Path());
         filesBeforeKill = filesBeforeKill % 9 + 1;
         RunBatchCommand(
             {"--count", "100000", "--size", "1024", "--jobs", "4", "--answers", dir.Str()},
@@ -222,8 +267,10 @@ TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
             true);
         std::size_t whole = 0;
         for (const std::string& name : test::DirectoryEntries(dir.Path())) {
-            if (name.starts_with("."))
+            if (name.starts_with(".")) {
+                EXPECT_FALSE(unnamed) << "left behind: " << name;
                 continue;
+            }
             ExpectWholeJpeg(In(dir, name));
             ++whole;
         }
@@ -231,6 +278,23 @@ TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
         if (HasFailure())
             FAIL() << "round " << round;
     }
+}
+
+// Files waiting for their names hold descriptors while they are unnamed: a run of many jobs
+// under a low limit of descriptors (ulimit -n 64) makes the rest named temporaries and writes
+// every file.
+TEST(DescriptorTest, ManyJobsWithFewDescriptorsWriteEveryFile) {
+    const test::TempDir dir;
+    Outcome outcome;
+    {
+        const test::ScopedLimit limit(RLIMIT_NOFILE, 64);
+        ASSERT_TRUE(limit.Set());
+        outcome = RunBatchCommand(
+            {"--cells", "5x5", "--count", "300", "--jobs", "32", "--answers", "--seed", "3", dir.Str()});
+    }
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+    EXPECT_EQ(outcome.OutLines().size(), 600u);
+    EXPECT_EQ(test::DirectoryEntries(dir.Path()).size(), 600u) << "no temporary left";
 }
 
 // A book that goes into the output directory keeps its name from the run's mazes, though it only

@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Outcome;
 using test::RunBatchCommand;
-using test::ScopedFileSizeLimit;
+using test::ScopedLimit;
 using test::Split;
 
 std::string In(const fs::path& dir, const std::string& name) {
@@ -232,7 +232,8 @@ void PrintTo(const FullDiskCase& param, std::ostream* out) {
 class FullDiskTest : public testing::TestWithParam<FullDiskCase> {};
 
 // The disk fills up while workers write mazes ahead of the ones listed: the message names the
-// file that failed, never one the run listed and kept.
+// file that failed by the name it was to have first and says it is a new file, not yet under that
+// name (a maze listed before may have it), and nothing of it is left.
 TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
     const test::TempDir dir;
     const fs::path disk = dir.Path() / "disk";
@@ -253,9 +254,10 @@ TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
     const std::string::size_type end = outcome.Err.find(": No space left on device\n");
     ASSERT_TRUE(outcome.Err.starts_with(start) && end != std::string::npos) << outcome.Err;
     const std::string named = outcome.Err.substr(start.size(), end - start.size());
+    const std::string note = " (a new file, not yet under its name)";
+    ASSERT_TRUE(named.ends_with(note)) << named;
+    EXPECT_TRUE(named.starts_with(disk.string() + "/maze")) << named;
     const std::vector<std::string> listed = outcome.OutLines();
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), named), 0) << named << " was listed as written";
-    EXPECT_FALSE(fs::exists(named)) << named;
     std::vector<std::string> onDisk;
     for (const std::string& name : test::DirectoryEntries(disk)) {
         EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
@@ -304,7 +306,7 @@ TEST_P(FirstMazeFailsTest, AnEarlierManifestStays) {
     arguments.insert(arguments.end(), {"--manifest", manifest, out.string()});
     Outcome outcome;
     {
-        const ScopedFileSizeLimit limit(1024);
+        const ScopedLimit limit(RLIMIT_FSIZE, 1024);
         ASSERT_TRUE(limit.Set());
         outcome = RunBatchCommand(arguments);
     }

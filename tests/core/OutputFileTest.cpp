@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/OutputFile.h"
 
+#include "ClaimWay.h"
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "TempDir.h"
@@ -29,6 +30,7 @@ namespace tessarin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ClaimWay;
 using test::ReadFileBytes;
 using test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
@@ -392,23 +394,179 @@ TEST_P(StandingTest, TheWindowReplacesAFileOrALinkAndRefusesTheRest) {
     ExpectOutsideUntouched();
 }
 
+// Both ways of a file for a claim: a link (unnamed) or a rename (named temporary) that finds
+// anything at the name fails and leaves it exactly as it was.
 TEST_P(StandingTest, AClaimPassesOverAnythingAtTheName) {
-    const OutputDirectory directory = OutputDirectory::Open(Dir.Str());
-    PendingFile file(directory, "maze0101000000.jpg", directory.PathOf("maze0101000000.jpg"));
-    file.Write(SomeBytes(1000));
-    EXPECT_FALSE(file.Claim("maze0101000000.jpg", directory.PathOf("maze0101000000.jpg")));
-    EXPECT_TRUE(file.Claim("maze0101000000-2.jpg", directory.PathOf("maze0101000000-2.jpg")));
-    EXPECT_EQ(file.DisplayPath(), Dir.Str() + "/maze0101000000-2.jpg");
-    EXPECT_EQ(ReadFileBytes(Dir.Str() + "/maze0101000000-2.jpg"), SomeBytes(1000));
-    std::vector<std::string> after = Before;
-    after.push_back("maze0101000000-2.jpg");
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(Tree(Dir.Path()), after);
-    ExpectOutsideUntouched();
+    for (const ClaimWay way : {ClaimWay::Unnamed, ClaimWay::NamedTemporary}) {
+        SCOPED_TRACE(test::ClaimWayName(way));
+        const test::ScopedClaimWay claimWay(way);
+        const OutputDirectory directory = OutputDirectory::Open(Dir.Str());
+        PendingFile file(directory, "maze0101000000.jpg", directory.PathOf("maze0101000000.jpg"),
+                         PendingFile::Placement::Claim);
+        file.Write(SomeBytes(1000));
+        file.Close();
+        EXPECT_FALSE(file.Claim("maze0101000000.jpg", directory.PathOf("maze0101000000.jpg")));
+        EXPECT_TRUE(file.Claim("maze0101000000-2.jpg", directory.PathOf("maze0101000000-2.jpg")));
+        EXPECT_EQ(file.DisplayPath(), Dir.Str() + "/maze0101000000-2.jpg");
+        EXPECT_EQ(ReadFileBytes(Dir.Str() + "/maze0101000000-2.jpg"), SomeBytes(1000));
+        std::vector<std::string> after = Before;
+        after.push_back("maze0101000000-2.jpg");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(Tree(Dir.Path()), after);
+        ExpectOutsideUntouched();
+        fs::remove(Dir.Path() / "maze0101000000-2.jpg");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheName, StandingTest, ::testing::ValuesIn(ThingsAtTheName),
                          [](const auto& param) { return std::string(param.param.Name); });
+
+// --- the two ways of a file for a claim ---
+
+class ClaimWayTest : public testing::TestWithParam<ClaimWay> {
+protected:
+    // Whether this test's files for a claim are unnamed: asked for, and the file system has them.
+    bool Unnamed() const { return GetParam() == ClaimWay::Unnamed && test::HasUnnamedFiles(Dir.Path()); }
+    // What the directory shows of one file on its way to maze0101000000.jpg: nothing when it is
+    // unnamed, its named temporary otherwise.
+    void ExpectPending(const std::vector<std::string>& entries) const {
+        if (Unnamed()) {
+            EXPECT_EQ(entries, std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_TRUE(entries[0].starts_with(".maze0101000000.jpg.") &&
+                        entries[0].ends_with(".tessarin-tmp"))
+                << entries[0];
+        }
+    }
+
+    const test::ScopedClaimWay Way{GetParam()};
+    TempDir Dir;
+};
+
+// Until it is claimed the file shows in its directory only as a named temporary, and after the
+// claim only under its name, with all its bytes; undone, the name is free again and the file
+// takes another one.
+TEST_P(ClaimWayTest, AFileShowsOnlyUnderTheNameItClaims) {
+    const OutputDirectory directory = OutputDirectory::Open(Dir.Str());
+    PendingFile file(directory, "maze0101000000.jpg", "new maze", PendingFile::Placement::Claim);
+    EXPECT_EQ(file.Unnamed(), Unnamed());
+    file.Write(SomeBytes(100000));
+    file.Close();
+    ExpectPending(Tree(Dir.Path()));
+    ASSERT_TRUE(file.Claim("maze0101000000.jpg", directory.PathOf("maze0101000000.jpg")));
+    EXPECT_FALSE(file.Unnamed());
+    EXPECT_EQ(Tree(Dir.Path()), std::vector<std::string>{"maze0101000000.jpg"});
+    EXPECT_EQ(ReadFileBytes(Dir.Str() + "/maze0101000000.jpg"), SomeBytes(100000));
+
+    file.Unclaim();
+    const std::vector<std::string> unclaimed = Tree(Dir.Path());
+    ASSERT_EQ(unclaimed.size(), 1u);
+    EXPECT_TRUE(unclaimed[0].ends_with(".tessarin-tmp")) << unclaimed[0];
+    ASSERT_TRUE(file.Claim("maze0101000000-2.jpg", directory.PathOf("maze0101000000-2.jpg")));
+    EXPECT_EQ(Tree(Dir.Path()), std::vector<std::string>{"maze0101000000-2.jpg"});
+    EXPECT_EQ(ReadFileBytes(Dir.Str() + "/maze0101000000-2.jpg"), SomeBytes(100000));
+}
+
+// A file never claimed is gone when it is dropped, and when its process is killed an unnamed one
+// is gone as well; only a named temporary stays (for the tidying of a later run).
+TEST_P(ClaimWayTest, ADroppedOrKilledFileLeavesOnlyANamedTemporary) {
+    const OutputDirectory directory = OutputDirectory::Open(Dir.Str());
+    {
+        PendingFile dropped(directory, "maze0101000000.jpg", "new maze", PendingFile::Placement::Claim);
+        dropped.Write(SomeBytes(1000));
+        dropped.Close();
+    }
+    EXPECT_EQ(Tree(Dir.Path()), std::vector<std::string>{});
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        PendingFile file(directory, "maze0101000000.jpg", "new maze", PendingFile::Placement::Claim);
+        file.Write(SomeBytes(100000));
+        file.Close();
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ExpectPending(Tree(Dir.Path()));
+}
+
+// Past a file size limit the write fails, naming the file as the caller said, and nothing of the
+// file stays. The child reports by its exit code what it saw.
+TEST_P(ClaimWayTest, AFailedWriteLeavesNothing) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{50, 50};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(10);
+        try {
+            const OutputDirectory directory = OutputDirectory::Open(Dir.Str());
+            PendingFile file(directory, "maze0101000000.jpg", "new maze", PendingFile::Placement::Claim);
+            file.Write(SomeBytes(100000));
+            _exit(11);
+        } catch (const EWriteError& error) {
+            _exit(error.Message() == WriteMessage("new maze") ? 0 : 12);
+        } catch (...) {
+            _exit(13);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: no exception, 12: wrong message, "
+                                         "13: wrong exception";
+    EXPECT_EQ(Tree(Dir.Path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClaimWayTest, testing::Values(ClaimWay::Unnamed, ClaimWay::NamedTemporary),
+                         [](const auto& param) { return test::ClaimWayName(param.param); });
+
+// Unnamed files stay open until they are claimed: with few descriptors allowed, the files past
+// half of them are named temporaries, and every file is still made and claimed. In a child with a
+// limit of 64 descriptors, 100 files wait at once.
+TEST(UnnamedFileTest, FilesPastHalfTheDescriptorsAreNamedTemporaries) {
+    TempDir dir;
+    if (!test::HasUnnamedFiles(dir.Path()))
+        GTEST_SKIP() << "no unnamed files on this file system";
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(10);
+        try {
+            const OutputDirectory directory = OutputDirectory::Open(dir.Str());
+            std::vector<PendingFile> files;
+            int unnamed = 0;
+            for (int i = 0; i < 100; ++i) {
+                files.emplace_back(directory, "maze.jpg", "new maze", PendingFile::Placement::Claim);
+                files.back().Write(SomeBytes(100));
+                files.back().Close();
+                unnamed += files.back().Unnamed() ? 1 : 0;
+            }
+            for (std::size_t i = 0; i < files.size(); ++i)
+                if (!files[i].Claim("maze" + std::to_string(i) + ".jpg", "maze"))
+                    _exit(11);
+            _exit(unnamed > 0 && unnamed <= 32 ? 0 : 12);
+        } catch (...) {
+            _exit(13);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: a claim failed, 12: not half unnamed, "
+                                         "13: a file could not be made (out of descriptors)";
+    EXPECT_EQ(Tree(dir.Path()).size(), 100u);
+    EXPECT_EQ(ReadFileBytes(dir.Str() + "/maze99.jpg"), SomeBytes(100));
+}
 
 // A file that is never placed leaves nothing behind, and the directory held open is the one
 // written into even after it has been moved.

@@ -97,10 +97,11 @@ std::string OutputPath(const std::string& directoryText, std::string_view fileNa
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : FDirectory(other.FDirectory), FName(std::move(other.FName)),
       FDisplayPath(std::move(other.FDisplayPath)), FTemporaryName(std::move(other.FTemporaryName)),
-      FDescriptor(other.FDescriptor), FFailed(other.FFailed), FPlaced(other.FPlaced), FDevice(other.FDevice),
-      FInode(other.FInode) {
+      FDescriptor(other.FDescriptor), FFailed(other.FFailed), FPlaced(other.FPlaced),
+      FUnnamed(other.FUnnamed), FClosed(other.FClosed), FDevice(other.FDevice), FInode(other.FInode) {
     other.FDescriptor = -1;
     other.FPlaced = true; // nothing left for it to remove
+    other.FUnnamed = false;
 }
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
@@ -114,10 +115,13 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     FDescriptor = other.FDescriptor;
     FFailed = other.FFailed;
     FPlaced = other.FPlaced;
+    FUnnamed = other.FUnnamed;
+    FClosed = other.FClosed;
     FDevice = other.FDevice;
     FInode = other.FInode;
     other.FDescriptor = -1;
     other.FPlaced = true;
+    other.FUnnamed = false;
     return *this;
 }
 
@@ -134,6 +138,11 @@ void PendingFile::ReplaceKeepOpen(Links links) {
 }
 
 void PendingFile::Close() {
+    // An unnamed file ends with its descriptor: it stays open for its claim.
+    if (FUnnamed) {
+        FClosed = true;
+        return;
+    }
     CloseChecked();
 }
 

@@ -5,7 +5,9 @@
 // window's rule: a file of the same name is replaced) or by a link that fails when the name is
 // taken (the headless command's rule: nothing that exists is ever replaced). A final name is
 // never opened for writing, so nothing is written through a symbolic link, a FIFO or a hard link,
-// and a failure or a kill leaves no torn file under a final name.
+// and a failure or a kill leaves no torn file under a final name. A file for the headless
+// command's rule is made without any name where the system allows it (Linux's O_TMPFILE): it
+// shows in the directory only once a link gives it its name, and a kill leaves nothing of it.
 // One header, two halves chosen by the build: OutputFilePosix.cpp (descriptors, openat, renameat)
 // and OutputFileWin32.cpp (handles, CreateFileW, MoveFileExW; names in UTF-8, wide inside).
 #pragma once
@@ -78,9 +80,17 @@ private:
 
 // A file on its way: a temporary in its directory, written, then put in place under a name. The
 // destructor removes the temporary when the file was never placed (a failure, an exception). A
-// temporary's name is ".<name>.<8 hex digits>.<process id>.tessarin-tmp".
+// temporary's name is ".<name>.<8 hex digits>.<process id>.tessarin-tmp"; a file for Claim may
+// have no name at all until it is claimed.
 class PendingFile {
 public:
+    // How the file will be put in place. For Replace it is a named temporary, renamed over the
+    // name. For Claim it is made without a name where the file system allows it (O_TMPFILE, with
+    // a link to the name to claim it: one operation on the directory a file, and nothing left by
+    // a kill) and is a named temporary elsewhere, or once this process holds open half of the
+    // descriptors it may have (unnamed files stay open until they are claimed).
+    enum class Placement { Replace, Claim };
+
     // What a replace does with a symbolic link standing at the name. A maze's name is the
     // program's own, so a link found there was planted and is replaced itself. A name the user
     // gave (a manifest, a book) may be a link on purpose, to a place a rename must not remove it
@@ -92,7 +102,8 @@ public:
     // whose final name is not known yet: a name it is offered may be taken). Raises
     // EFCreateError(displayPath) when it cannot be created (a missing or protected directory, an
     // invalid name).
-    PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath);
+    PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath,
+                Placement placement = Placement::Replace);
     PendingFile(PendingFile&&) noexcept;
     PendingFile& operator=(PendingFile&&) noexcept;
     ~PendingFile();
@@ -113,13 +124,15 @@ public:
     // The headless command's rule: closes the file and gives it `name` only if nothing stands
     // there. Returns false when the name is taken (by anything: a file, a link, a directory); the
     // file stays a temporary and may be offered another name. Raises EWriteError when closing
-    // fails, EFCreateError(displayPath) for any other refusal. After true, Name() is `name` and
+    // fails (an unnamed file is closed once it has its name, which it then gives up again),
+    // EFCreateError(displayPath) for any other refusal. After true, Name() is `name` and
     // DisplayPath() is `displayPath`.
     bool Claim(const std::string& name, std::string displayPath);
 
-    // Undoes a Claim: the file goes back to a temporary name, so it can claim another name (its
-    // partner's name was taken). Raises EInOutError when the name no longer holds this file or
-    // the rename fails; the file is then left where it is.
+    // Undoes a Claim: the file goes back to a temporary name (a named one, also for a file that
+    // was unnamed), so it can claim another name (its partner's name was taken). Raises
+    // EInOutError when the name no longer holds this file or the rename fails; the file is then
+    // left where it is.
     void Unclaim();
 
     // Raises what Replace would raise for what stands at the name now, without replacing it.
@@ -130,12 +143,15 @@ public:
     void ReplaceKeepOpen(Links links = Links::Replace);
     // Cuts the file back to `size` bytes (after a write that failed half way).
     void Truncate(std::uint64_t size);
-    // Closes a file kept open; raises EWriteError when that fails.
+    // Closes a file kept open; raises EWriteError when that fails. An unnamed file takes no more
+    // writes but stays open until it is claimed: closing it would end it.
     void Close();
 
     const std::string& Name() const { return FName; }
     const std::string& DisplayPath() const { return FDisplayPath; }
     bool Placed() const { return FPlaced; }
+    // Whether the file has no name in its directory yet (always false on Windows).
+    bool Unnamed() const { return FUnnamed; }
     // Identity of the file (device and inode; on Windows the volume serial number and file index),
     // so a name can be checked to still be this file.
     std::uint64_t Device() const { return FDevice; }
@@ -145,6 +161,8 @@ private:
     void CloseChecked();
     // CheckReplaceable, then the rename over the name (after closing, unless `keepOpen`).
     void ReplaceName(Links links, bool keepOpen);
+    // Claim for an unnamed file: a link to `name`, then the descriptor closed.
+    bool ClaimUnnamed(const std::string& name, std::string displayPath);
     // Closes the descriptor and removes the temporary, if there are any; never throws.
     void Release() noexcept;
 
@@ -157,9 +175,15 @@ private:
     std::intptr_t FDescriptor = -1;
     bool FFailed = false;
     bool FPlaced = false;
+    bool FUnnamed = false;
+    bool FClosed = false; // an unnamed file after Close: open, but taking no more writes
     std::uint64_t FDevice = 0;
     std::uint64_t FInode = 0;
 };
+
+// For tests: whether files for Claim may be unnamed (true unless set otherwise); false makes
+// every one a named temporary, as on a file system without unnamed files.
+void AllowUnnamedFiles(bool allowed);
 
 // The window's save: `bytes` written as the file `path` (the directory text, the separator and
 // the name, or a bare name), replacing a file of that name as described for Replace. Raises

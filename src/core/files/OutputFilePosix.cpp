@@ -1,25 +1,36 @@
 // SPDX-License-Identifier: MIT
 // POSIX: the directory is held as a descriptor and every name is resolved against it (openat,
-// renameat, unlinkat). Nothing here opens a final name.
+// renameat, unlinkat, linkat). Nothing here opens a final name. Files for a claim are made
+// unnamed (O_TMPFILE) where the file system allows it and linked under their name when claimed.
 #include "files/OutputFile.h"
 #include "files/OutputFileShared.h"
 
 #include "Exceptions.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessarin {
 
+// How an unnamed file gets a name in a directory: not found out yet, by its descriptor
+// (AT_EMPTY_PATH, which older kernels allow only to privileged processes), by its link in
+// /proc/self/fd, or not at all (no O_TMPFILE there, or no way to link).
+enum class LinkWay { Unknown, Descriptor, ProcLink, None };
+
 struct OutputDirectory::Impl {
     int Descriptor = -1;
     std::string Text;
+    // Found out by the first unnamed file; workers make files in the directory at once.
+    mutable std::atomic<LinkWay> UnnamedWay{LinkWay::Unknown};
     ~Impl() {
         if (Descriptor >= 0)
             ::close(Descriptor);
@@ -75,7 +86,65 @@ int RenameWithoutReplacing(int directory, const std::string& from, const std::st
     return 0;
 }
 
+std::atomic<bool> UnnamedAllowed{true};
+
+// Unnamed files stay open until they are claimed: at most half of the descriptors this process
+// may have are held by them, so a run of many jobs never runs out (the rest are named temporaries,
+// closed once written).
+std::atomic<long> UnnamedOpen{0};
+
+// Half of the descriptors this process may have now.
+long UnnamedBudget() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 1 << 20)
+        return 1L << 19;
+    return static_cast<long>(limit.rlim_cur / 2);
+}
+
+bool TakeUnnamedDescriptor() {
+    if (UnnamedOpen.fetch_add(1, std::memory_order_relaxed) < UnnamedBudget())
+        return true;
+    UnnamedOpen.fetch_sub(1, std::memory_order_relaxed);
+    return false;
+}
+
+void GiveUnnamedDescriptor() {
+    UnnamedOpen.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// "/proc/self/fd/N": the open file `descriptor` as a path to link.
+std::string ProcLinkOf(int descriptor) {
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
+    return path;
+}
+
+// Links the unnamed file `descriptor` as `name` in `directory`, the way `way` says. Returns 0 or
+// the errno value; EEXIST when the name is taken.
+int LinkUnnamed(int descriptor, LinkWay way, int directory, const char* name) {
+    const int linked = way == LinkWay::Descriptor ? ::linkat(descriptor, "", directory, name, AT_EMPTY_PATH)
+                                                  : ::linkat(AT_FDCWD, ProcLinkOf(descriptor).c_str(),
+                                                             directory, name, AT_SYMLINK_FOLLOW);
+    return linked == 0 ? 0 : errno;
+}
+
+// How unnamed files in `directory` get names, found out with the unnamed file `descriptor`. A link
+// to "." tells without making anything: it fails with EEXIST once the file to link is found, and
+// with ENOENT when it is not (AT_EMPTY_PATH refused, no /proc).
+LinkWay FindLinkWay(int descriptor, int directory) {
+    for (const LinkWay way : {LinkWay::Descriptor, LinkWay::ProcLink})
+        if (LinkUnnamed(descriptor, way, directory, ".") == EEXIST)
+            return way;
+    return LinkWay::None;
+}
+
 } // namespace
+
+void AllowUnnamedFiles(bool allowed) {
+    UnnamedAllowed = allowed;
+}
 
 OutputDirectory::OutputDirectory(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}
 OutputDirectory::OutputDirectory(OutputDirectory&&) noexcept = default;
@@ -150,20 +219,56 @@ void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) con
     ::closedir(entries);
 }
 
-PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath)
+namespace {
+
+// An unnamed file in `directory`, open for writing, or -1 (the file system has none, the budget
+// of descriptors is spent, or any failure: the named temporary that is made instead says why).
+int OpenUnnamed(const OutputDirectory::Impl& directory) {
+    if (!UnnamedAllowed || directory.UnnamedWay == LinkWay::None || !TakeUnnamedDescriptor())
+        return -1;
+    int descriptor;
+    do
+        descriptor = ::openat(directory.Descriptor, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        // Not on this file system (EOPNOTSUPP), or not in this kernel (EISDIR, EINVAL).
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            directory.UnnamedWay = LinkWay::None;
+        GiveUnnamedDescriptor();
+        return -1;
+    }
+    if (directory.UnnamedWay == LinkWay::Unknown)
+        directory.UnnamedWay = FindLinkWay(descriptor, directory.Descriptor);
+    if (directory.UnnamedWay == LinkWay::None) {
+        ::close(descriptor);
+        GiveUnnamedDescriptor();
+        return -1;
+    }
+    return descriptor;
+}
+
+} // namespace
+
+PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath,
+                         Placement placement)
     : FDirectory(&directory), FName(std::move(name)), FDisplayPath(std::move(displayPath)) {
     if (FName.empty() || HasNul(FName) || FName.find('/') != std::string::npos)
         throw EFCreateError(FDisplayPath, SystemReason(EINVAL));
     const int dir = directory.Handle().Descriptor;
     const bool namedByTemporary = FDisplayPath.empty();
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    if (placement == Placement::Claim)
+        FDescriptor = OpenUnnamed(directory.Handle());
+    FUnnamed = FDescriptor >= 0;
+    if (FUnnamed && namedByTemporary)
+        FDisplayPath = directory.PathOf(FName);
+    for (int attempt = 0; !FUnnamed && attempt < 100; ++attempt) {
         FTemporaryName = TemporaryNameFor(FName);
         FDescriptor =
             ::openat(dir, FTemporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (FDescriptor >= 0 || (errno != EEXIST && errno != EINTR))
             break;
     }
-    if (namedByTemporary)
+    if (namedByTemporary && !FUnnamed)
         FDisplayPath = directory.PathOf(FTemporaryName);
     if (FDescriptor < 0)
         throw EFCreateError(FDisplayPath, SystemReason(errno));
@@ -171,8 +276,12 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
     if (::fstat(FDescriptor, &status) != 0) {
         const int error = errno;
         ::close(FDescriptor);
-        ::unlinkat(dir, FTemporaryName.c_str(), 0);
+        if (FUnnamed)
+            GiveUnnamedDescriptor();
+        else
+            ::unlinkat(dir, FTemporaryName.c_str(), 0);
         FDescriptor = -1;
+        FUnnamed = false;
         throw EFCreateError(FDisplayPath, SystemReason(error));
     }
     FDevice = static_cast<std::uint64_t>(status.st_dev);
@@ -180,16 +289,21 @@ PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std
 }
 
 void PendingFile::Release() noexcept {
-    if (FDescriptor >= 0)
+    if (FDescriptor >= 0) {
+        // An unnamed file ends here with its descriptor.
         ::close(FDescriptor);
+        if (FUnnamed)
+            GiveUnnamedDescriptor();
+    }
     FDescriptor = -1;
-    if (!FPlaced)
+    if (!FPlaced && !FUnnamed)
         ::unlinkat(FDirectory->Handle().Descriptor, FTemporaryName.c_str(), 0);
+    FUnnamed = false;
     FPlaced = true;
 }
 
 void PendingFile::Write(std::span<const std::uint8_t> bytes) {
-    if (FFailed || FDescriptor < 0)
+    if (FFailed || FDescriptor < 0 || FClosed)
         throw EWriteError(FDisplayPath, SystemReason(EBADF));
     const std::uint8_t* data = bytes.data();
     std::size_t left = bytes.size();
@@ -316,8 +430,8 @@ void PendingFile::CheckReplaceable(Links links) const {
 }
 
 void PendingFile::ReplaceName(Links links, bool keepOpen) {
-    if (FFailed || FPlaced)
-        throw std::logic_error("PendingFile: replacing with a failed or placed file");
+    if (FFailed || FPlaced || FUnnamed)
+        throw std::logic_error("PendingFile: replacing with a failed, placed or unnamed file");
     CheckReplaceable(links);
     if (!keepOpen)
         CloseChecked();
@@ -330,6 +444,8 @@ void PendingFile::ReplaceName(Links links, bool keepOpen) {
 bool PendingFile::Claim(const std::string& name, std::string displayPath) {
     if (FFailed || FPlaced)
         throw std::logic_error("PendingFile::Claim on a failed or placed file");
+    if (FUnnamed)
+        return ClaimUnnamed(name, std::move(displayPath));
     CloseChecked();
     if (name.empty() || HasNul(name) || name.find('/') != std::string::npos)
         throw EFCreateError(displayPath, SystemReason(EINVAL));
@@ -341,6 +457,36 @@ bool PendingFile::Claim(const std::string& name, std::string displayPath) {
     FName = name;
     FDisplayPath = std::move(displayPath);
     FPlaced = true;
+    return true;
+}
+
+bool PendingFile::ClaimUnnamed(const std::string& name, std::string displayPath) {
+    if (name.empty() || HasNul(name) || name.find('/') != std::string::npos)
+        throw EFCreateError(displayPath, SystemReason(EINVAL));
+    const OutputDirectory::Impl& directory = FDirectory->Handle();
+    // A link never replaces: it fails with EEXIST wherever anything stands at the name.
+    const int error =
+        LinkUnnamed(static_cast<int>(FDescriptor), directory.UnnamedWay, directory.Descriptor, name.c_str());
+    if (error == EEXIST)
+        return false;
+    if (error != 0)
+        throw EFCreateError(displayPath, SystemReason(error));
+    FName = name;
+    FDisplayPath = std::move(displayPath);
+    FPlaced = true;
+    FUnnamed = false;
+    GiveUnnamedDescriptor();
+    try {
+        CloseChecked();
+    } catch (...) {
+        // Not all of it may have reached the file: the name is given up again.
+        try {
+            if (StillTheFile(directory.Descriptor, FName, FDevice, FInode, FDisplayPath))
+                ::unlinkat(directory.Descriptor, FName.c_str(), 0);
+        } catch (const Exception&) {
+        }
+        throw;
+    }
     return true;
 }
 

@@ -286,7 +286,11 @@ void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) con
     FindClose(search);
 }
 
-PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath)
+// Windows has no unnamed files: every file is a named temporary.
+void AllowUnnamedFiles(bool) {}
+
+PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath,
+                         Placement)
     : FDirectory(&directory), FName(std::move(name)), FDisplayPath(std::move(displayPath)) {
     std::wstring wide;
     if (!ValidName(FName, wide))
