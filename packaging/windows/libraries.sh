@@ -138,9 +138,19 @@ build_cli11() {
   cp -r /usr/share/cmake/CLI11 "$PREFIX/lib/cmake/"
 }
 
+# libintl alone, for the command's messages: gettext-runtime's intl folder, static, with its
+# Win32 code for the user's languages and its Win32 locks. No iconv (mingw has none): the
+# catalogues are UTF-8 and the command asks for UTF-8, so intl gives their texts as they are.
+build_libintl() {
+  local source=$SOURCES/gettext/gettext-runtime
+  autotools_library "$source" "$WORK/libintl.log" --disable-java --disable-csharp \
+    --disable-libasprintf --disable-c++ --without-libiconv-prefix
+  (cd "$source" && make -C intl -j "$JOBS" && make -C intl install) >>"$WORK/libintl.log" 2>&1
+}
+
 # GoogleTest from the host's source package (libgtest-dev), for the tests run under wine.
 build_googletest() {
   cmake_library /usr/src/googletest "$WORK/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 }
 
-libraries=(zlib libjpeg_turbo libpng freetype expat fontconfig pixman cairo cli11 googletest qtbase)
+libraries=(zlib libjpeg_turbo libpng freetype expat fontconfig pixman cairo libintl cli11 googletest qtbase)

@@ -7,12 +7,38 @@
 #if TESSARIN_GETTEXT
 #include <libintl.h>
 #endif
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace tessarin::batch {
 
 namespace {
 
 #if TESSARIN_GETTEXT
+#ifdef _WIN32
+// Windows: the "locale" folder beside the program, wherever it was installed or unpacked (the
+// program's own path, never the current directory), named to libintl in wide text so any folder
+// name serves. libintl takes the language from LANGUAGE, LC_ALL, LC_MESSAGES or LANG when one is
+// set, else from the user's display languages in Windows.
+void BindCatalogs(const char*) {
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (size == 0)
+            return;
+        if (size < program.size()) {
+            program.resize(size);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    const std::wstring::size_type separator = program.find_last_of(L'\\');
+    if (separator == std::wstring::npos)
+        return;
+    wbindtextdomain(MessageDomain, (program.substr(0, separator) + L"\\locale").c_str());
+}
+#else
 // The catalogs' directory: "locale" beside the program when it runs from its build tree, the
 // installed one otherwise.
 std::string CatalogDirectory(const char* programPath) {
@@ -25,15 +51,21 @@ std::string CatalogDirectory(const char* programPath) {
         return beside.string();
     return TESSARIN_LOCALEDIR;
 }
+
+void BindCatalogs(const char* programPath) {
+    bindtextdomain(MessageDomain, CatalogDirectory(programPath).c_str());
+}
+#endif
 #endif
 
 } // namespace
 
 void SetUpMessages(const char* programPath) {
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    // Unqualified: on Windows libintl's own setlocale stands for it, which knows POSIX names.
+    setlocale(LC_ALL, "");
+    setlocale(LC_NUMERIC, "C");
 #if TESSARIN_GETTEXT
-    bindtextdomain(MessageDomain, CatalogDirectory(programPath).c_str());
+    BindCatalogs(programPath);
     bind_textdomain_codeset(MessageDomain, "UTF-8");
 #else
     (void)programPath;

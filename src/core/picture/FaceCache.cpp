@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 // An entry is a text file named after its query: a header line, the key's lines, the face, then a
 // line per dependency, each path last on its line. A file that does not read back exactly is
-// ignored (and replaced by the next lookup).
+// ignored (and replaced by the next lookup). The system's part (its places, its file states) is in
+// FaceCacheSystem.h.
 #include "picture/FaceCache.h"
 
+#include "files/OutputFile.h"
+#include "picture/FaceCacheSystem.h"
+
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fontconfig/fontconfig.h>
-#include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessarin::face_cache {
 
@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* Magic = "tessarin label face 1";
 
+// The environment fontconfig reads on every system.
 const char* const Environment[] = {"FONTCONFIG_FILE",
                                    "FONTCONFIG_PATH",
                                    "FONTCONFIG_SYSROOT",
@@ -41,53 +42,12 @@ std::string Variable(const char* name) {
     return text;
 }
 
-// The cache's directory, or empty when there is none.
-std::string CacheDirectory() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/')
-        return std::string(cache) + "/tessarin/label-faces";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.cache/tessarin/label-faces";
-    return {};
-}
-
-std::string EntryPath(const std::string& directory, const std::string& family, int pixelHeight) {
+std::string EntryName(const std::string& family, int pixelHeight) {
     // The family in the name only as letters and digits; the entry holds it in full.
     std::string name;
     for (const char c : family)
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return directory + "/" + name + "-" + std::to_string(pixelHeight);
-}
-
-// The state of what stands at `path`: one line, "missing" when nothing does.
-std::string StateOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return "missing";
-    std::ostringstream state;
-    state << info.st_dev << ' ' << info.st_ino << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.'
-          << info.st_mtim.tv_nsec << ' ' << info.st_ctim.tv_sec << '.' << info.st_ctim.tv_nsec;
-    return state.str();
-}
-
-// The places fontconfig's standard configuration reads the user's own configuration from, if
-// they exist: none of them shows in the list of files loaded while it is missing. (The home
-// directory itself changes too often to be one.)
-std::vector<std::string> UserConfigurationPlaces() {
-    std::vector<std::string> places;
-    const char* home = std::getenv("HOME");
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string configHome = config != nullptr && config[0] == '/' ? std::string(config) : std::string();
-    if (configHome.empty() && home != nullptr)
-        configHome = std::string(home) + "/.config";
-    if (!configHome.empty())
-        for (const char* place : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
-            places.push_back(configHome + place);
-    if (home != nullptr)
-        for (const char* place : {"/.fonts.conf", "/.fonts.conf.d"})
-            places.push_back(std::string(home) + place);
-    return places;
+    return name + "-" + std::to_string(pixelHeight);
 }
 
 // Everything an entry is checked against except its dependencies' states.
@@ -95,9 +55,12 @@ std::string Key(const std::string& family, int pixelHeight) {
     std::ostringstream key;
     key << Magic << '\n'
         << "fontconfig " << FcGetVersion() << '\n'
-        << "query " << pixelHeight << ' ' << family << '\n';
-    for (const char* name : Environment)
-        key << "env " << name << Variable(name) << '\n';
+        << "query " << pixelHeight << ' ' << family << '\n'
+        << system::SystemKey();
+    for (const std::span<const char* const> names :
+         {std::span<const char* const>(Environment), system::MoreSteeringVariables()})
+        for (const char* name : names)
+            key << "env " << name << Variable(name) << '\n';
     return key.str();
 }
 
@@ -108,16 +71,15 @@ bool Printable(const std::string& text) {
 } // namespace
 
 std::optional<Face> Read(const std::string& family, int pixelHeight) {
-    const std::string directory = CacheDirectory();
+    const std::string directory = system::Directory();
     if (directory.empty() || !Printable(family))
         return std::nullopt;
-    std::ifstream file(EntryPath(directory, family, pixelHeight));
-    if (!file)
-        return std::nullopt;
+    const std::optional<std::string> text =
+        system::ReadWhole(OutputPath(directory, EntryName(family, pixelHeight)));
     const std::string key = Key(family, pixelHeight);
-    std::string text(key.size(), '\0');
-    if (!file.read(text.data(), static_cast<std::streamsize>(text.size())) || text != key)
+    if (!text || text->compare(0, key.size(), key) != 0)
         return std::nullopt;
+    std::istringstream file(text->substr(key.size()));
     Face face;
     std::string line;
     if (!std::getline(file, line) || line.rfind("face ", 0) != 0)
@@ -140,7 +102,7 @@ std::optional<Face> Read(const std::string& family, int pixelHeight) {
         }
         // "<state>\t<path>": the state as StateOf gives it now.
         const std::string::size_type tab = line.find('\t');
-        if (tab == std::string::npos || StateOf(line.substr(tab + 1)) != line.substr(0, tab))
+        if (tab == std::string::npos || system::StateOf(line.substr(tab + 1)) != line.substr(0, tab))
             return std::nullopt;
         ++dependencies;
     }
@@ -151,43 +113,36 @@ std::optional<Face> Read(const std::string& family, int pixelHeight) {
 
 void Write(const std::string& family, int pixelHeight, const Face& face,
            std::vector<std::string> dependencies) {
-    const std::string directory = CacheDirectory();
+    const std::string directory = system::Directory();
     if (directory.empty() || !Printable(family) || !Printable(face.File))
         return;
+    for (std::string& path : system::ConfigurationPlaces())
+        dependencies.push_back(std::move(path));
     dependencies.push_back(face.File);
-    for (std::string& place : UserConfigurationPlaces())
-        dependencies.push_back(std::move(place));
+    std::sort(dependencies.begin(), dependencies.end());
+    dependencies.erase(std::unique(dependencies.begin(), dependencies.end()), dependencies.end());
     std::string text =
         Key(family, pixelHeight) + "face " + std::to_string(face.Index) + ' ' + face.File + '\n';
     for (const std::string& path : dependencies) {
         if (!Printable(path))
             return;
-        text += StateOf(path) + '\t' + path + '\n';
+        text += system::StateOf(path) + '\t' + path + '\n';
     }
     text += "end\n";
 
-    // The directories made as needed, the entry written beside its name and renamed over it.
-    for (std::string::size_type slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-        ::mkdir(directory.substr(0, slash).c_str(), 0700);
-        if (slash == std::string::npos)
-            break;
-    }
-    const std::string path = EntryPath(directory, family, pixelHeight);
-    // A temporary of its own (mkstemp), so runs and threads writing at once never share one.
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
+    // Through the safe writer: a temporary of its own beside the name (runs and threads writing
+    // at once never share one), renamed over the entry, so a run reading meanwhile sees the old
+    // entry or the new one.
+    if (!system::MakeDirectories(directory))
         return;
-    bool written = true;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t count = ::write(descriptor, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        written = count > 0;
-        done += written ? static_cast<std::size_t>(count) : 0;
+    try {
+        const OutputDirectory place = OutputDirectory::Open(directory);
+        PendingFile entry(place, EntryName(family, pixelHeight), {});
+        entry.Write(text);
+        entry.Replace();
+    } catch (...) {
+        // a cache that cannot be written is left alone
     }
-    if (::close(descriptor) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0)
-        std::remove(temporary.c_str());
 }
 
 } // namespace tessarin::face_cache

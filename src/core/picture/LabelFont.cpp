@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 
 #include "Exceptions.h"
+#include "files/OutputFile.h"
 #include "picture/FaceCache.h"
 
 #include <algorithm>
@@ -308,9 +309,9 @@ std::vector<std::string> LookupDependencies(FcConfig* config) {
             return;
         while (FcChar8* path = FcStrListNext(list)) {
             paths.emplace_back(reinterpret_cast<const char*>(path));
-            const std::string::size_type slash = paths.back().rfind('/');
-            if (withParent && slash != std::string::npos && slash > 0)
-                paths.push_back(paths.back().substr(0, slash));
+            // On Windows either separator, as fontconfig writes both.
+            if (std::string parent = DirectoryTextOf(paths.back()); withParent && !parent.empty())
+                paths.push_back(std::move(parent));
         }
         FcStrListDone(list);
     };

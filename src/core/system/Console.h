@@ -51,7 +51,10 @@ bool StderrIsTerminal();
 // names in any script survive. Starts with the program's name.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// Sets the console window to show UTF-8 text (Windows); nothing elsewhere.
+// Windows: makes the UTF-8 text of std::cout, std::cerr and WriteStandardOutput show in a console
+// window as it is, written as UTF-16 (WriteConsoleW) and the console's code page left as the user
+// had it; a pipe or a file takes the UTF-8 bytes. Nothing elsewhere. Call it before the first
+// output.
 void UseUtf8Console();
 
 } // namespace tessarin
