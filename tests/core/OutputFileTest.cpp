@@ -423,6 +423,17 @@ INSTANTIATE_TEST_SUITE_P(AtTheName, StandingTest, ::testing::ValuesIn(ThingsAtTh
 
 // --- the two ways of a file for a claim ---
 
+// Runs `body` in a child process and returns its exit code (-1 when it did not exit).
+int ExitCodeInChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 class ClaimWayTest : public testing::TestWithParam<ClaimWay> {
 protected:
     // Whether this test's files for a claim are unnamed: asked for, and the file system has them.
@@ -497,29 +508,23 @@ TEST_P(ClaimWayTest, ADroppedOrKilledFileLeavesOnlyANamedTemporary) {
 // Past a file size limit the write fails, naming the file as the caller said, and nothing of the
 // file stays. The child reports by its exit code what it saw.
 TEST_P(ClaimWayTest, AFailedWriteLeavesNothing) {
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    const int code = ExitCodeInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{50, 50};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(10);
+            return 10;
         try {
             const OutputDirectory directory = OutputDirectory::Open(Dir.Str());
             PendingFile file(directory, "maze0101000000.jpg", "new maze", PendingFile::Placement::Claim);
             file.Write(SomeBytes(100000));
-            _exit(11);
+            return 11;
         } catch (const EWriteError& error) {
-            _exit(error.Message() == WriteMessage("new maze") ? 0 : 12);
+            return error.Message() == WriteMessage("new maze") ? 0 : 12;
         } catch (...) {
-            _exit(13);
+            return 13;
         }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: no exception, 12: wrong message, "
-                                         "13: wrong exception";
+    });
+    EXPECT_EQ(code, 0) << "10: setrlimit failed, 11: no exception, 12: wrong message, 13: wrong exception";
     EXPECT_EQ(Tree(Dir.Path()), std::vector<std::string>{});
 }
 
@@ -533,14 +538,12 @@ TEST(UnnamedFileTest, FilesPastHalfTheDescriptorsAreNamedTemporaries) {
     TempDir dir;
     if (!test::HasUnnamedFiles(dir.Path()))
         GTEST_SKIP() << "no unnamed files on this file system";
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    const int code = ExitCodeInChild([&] {
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = 64;
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-            _exit(10);
+            return 10;
         try {
             const OutputDirectory directory = OutputDirectory::Open(dir.Str());
             std::vector<PendingFile> files;
@@ -553,17 +556,14 @@ TEST(UnnamedFileTest, FilesPastHalfTheDescriptorsAreNamedTemporaries) {
             }
             for (std::size_t i = 0; i < files.size(); ++i)
                 if (!files[i].Claim("maze" + std::to_string(i) + ".jpg", "maze"))
-                    _exit(11);
-            _exit(unnamed > 0 && unnamed <= 32 ? 0 : 12);
+                    return 11;
+            return unnamed > 0 && unnamed <= 32 ? 0 : 12;
         } catch (...) {
-            _exit(13);
+            return 13;
         }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: a claim failed, 12: not half unnamed, "
-                                         "13: a file could not be made (out of descriptors)";
+    });
+    EXPECT_EQ(code, 0) << "10: setrlimit failed, 11: a claim failed, 12: not half unnamed, "
+                          "13: a file could not be made (out of descriptors)";
     EXPECT_EQ(Tree(dir.Path()).size(), 100u);
     EXPECT_EQ(ReadFileBytes(dir.Str() + "/maze99.jpg"), SomeBytes(100));
 }

@@ -161,8 +161,6 @@ private:
     void CloseChecked();
     // CheckReplaceable, then the rename over the name (after closing, unless `keepOpen`).
     void ReplaceName(Links links, bool keepOpen);
-    // Claim for an unnamed file: a link to `name`, then the descriptor closed.
-    bool ClaimUnnamed(const std::string& name, std::string displayPath);
     // Closes the descriptor and removes the temporary, if there are any; never throws.
     void Release() noexcept;
 

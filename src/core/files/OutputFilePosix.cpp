@@ -444,29 +444,18 @@ void PendingFile::ReplaceName(Links links, bool keepOpen) {
 bool PendingFile::Claim(const std::string& name, std::string displayPath) {
     if (FFailed || FPlaced)
         throw std::logic_error("PendingFile::Claim on a failed or placed file");
-    if (FUnnamed)
-        return ClaimUnnamed(name, std::move(displayPath));
-    CloseChecked();
-    if (name.empty() || HasNul(name) || name.find('/') != std::string::npos)
-        throw EFCreateError(displayPath, SystemReason(EINVAL));
-    const int error = RenameWithoutReplacing(FDirectory->Handle().Descriptor, FTemporaryName, name);
-    if (error == EEXIST)
-        return false;
-    if (error != 0)
-        throw EFCreateError(displayPath, SystemReason(error));
-    FName = name;
-    FDisplayPath = std::move(displayPath);
-    FPlaced = true;
-    return true;
-}
-
-bool PendingFile::ClaimUnnamed(const std::string& name, std::string displayPath) {
+    // An unnamed file ends with its descriptor: it is closed once it has its name.
+    const bool unnamed = FUnnamed;
+    if (!unnamed)
+        CloseChecked();
     if (name.empty() || HasNul(name) || name.find('/') != std::string::npos)
         throw EFCreateError(displayPath, SystemReason(EINVAL));
     const OutputDirectory::Impl& directory = FDirectory->Handle();
-    // A link never replaces: it fails with EEXIST wherever anything stands at the name.
-    const int error =
-        LinkUnnamed(static_cast<int>(FDescriptor), directory.UnnamedWay, directory.Descriptor, name.c_str());
+    // Neither a link nor this rename replaces: both fail with EEXIST wherever anything stands at
+    // the name.
+    const int error = unnamed ? LinkUnnamed(static_cast<int>(FDescriptor), directory.UnnamedWay,
+                                            directory.Descriptor, name.c_str())
+                              : RenameWithoutReplacing(directory.Descriptor, FTemporaryName, name);
     if (error == EEXIST)
         return false;
     if (error != 0)
@@ -474,18 +463,20 @@ bool PendingFile::ClaimUnnamed(const std::string& name, std::string displayPath)
     FName = name;
     FDisplayPath = std::move(displayPath);
     FPlaced = true;
-    FUnnamed = false;
-    GiveUnnamedDescriptor();
-    try {
-        CloseChecked();
-    } catch (...) {
-        // Not all of it may have reached the file: the name is given up again.
+    if (unnamed) {
+        FUnnamed = false;
+        GiveUnnamedDescriptor();
         try {
-            if (StillTheFile(directory.Descriptor, FName, FDevice, FInode, FDisplayPath))
-                ::unlinkat(directory.Descriptor, FName.c_str(), 0);
-        } catch (const Exception&) {
+            CloseChecked();
+        } catch (...) {
+            // Not all of it may have reached the file: the name is given up again.
+            try {
+                if (StillTheFile(directory.Descriptor, FName, FDevice, FInode, FDisplayPath))
+                    ::unlinkat(directory.Descriptor, FName.c_str(), 0);
+            } catch (const Exception&) {
+            }
+            throw;
         }
-        throw;
     }
     return true;
 }
