@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "files/OutputFile.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -223,6 +224,41 @@ TEST_F(OutputFileWin32Test, ADirectoryIsTheSameThroughAnyTextForIt) {
     EXPECT_TRUE(one.SameAs(other));
     EXPECT_FALSE(one.SameAs(sub));
     EXPECT_EQ(sub.PathOf("maze.jpg"), DirText + "/sub\\maze.jpg");
+}
+
+// The window's save in a folder where this user may not add a file: a plain file of the name that
+// the user may write is written in place; anything else is refused and left as it was, and no
+// file is made. The folder is made by tests/windows/InPlace.sh, which runs this test as a user the
+// folder refuses (TESSARIN_PROTECTED_FOLDER names it) and checks the file's owner and mode after.
+TEST(OutputFileWin32InPlaceTest, AWritableFileInAProtectedFolderIsWrittenInPlaceAndNothingElse) {
+    const char* folder = std::getenv("TESSARIN_PROTECTED_FOLDER");
+    if (folder == nullptr)
+        GTEST_SKIP() << "runs from tests/windows/InPlace.sh, as a user the folder refuses";
+    const fs::path place = Utf8(folder);
+    WriteOutputFile(std::string(folder) + "\\mine.jpg", Bytes("new maze"));
+    EXPECT_EQ(ReadAll(place / "mine.jpg"), "new maze");
+    WriteOutputFile(std::string(folder) + "\\mine.jpg", Bytes("short"));
+    EXPECT_EQ(ReadAll(place / "mine.jpg"), "short") << "a shorter save leaves nothing of the longer one";
+
+    struct Refused {
+        const char* Name;
+        const char* Why;
+    };
+    for (const Refused& refused :
+         {Refused{"theirs.jpg", "a file this user may not write"},
+          Refused{"read-only.jpg", "a read-only file"}, Refused{"linked.jpg", "a file with a second name"},
+          Refused{"folder.jpg", "a folder"}, Refused{"new.jpg", "no file at all"}}) {
+        const bool existed = fs::exists(place / refused.Name);
+        const std::string before =
+            existed && !fs::is_directory(place / refused.Name) ? ReadAll(place / refused.Name) : "";
+        EXPECT_THROW(WriteOutputFile(std::string(folder) + "\\" + refused.Name, Bytes("new maze")),
+                     EFCreateError)
+            << refused.Why;
+        EXPECT_EQ(fs::exists(place / refused.Name), existed) << refused.Why;
+        if (existed && !fs::is_directory(place / refused.Name)) {
+            EXPECT_EQ(ReadAll(place / refused.Name), before) << refused.Why;
+        }
+    }
 }
 
 } // namespace

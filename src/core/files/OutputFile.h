@@ -193,7 +193,8 @@ void AllowUnnamedFiles(bool allowed);
 // EFCreateError(path) when the file cannot be created or may not be replaced, EWriteError(path)
 // when writing fails; either way the file system is as it was. In a directory this user may not
 // write, where no temporary can be made, a regular file of the name that the user may write (and
-// that has no other name) is written in place instead, keeping its owner and mode; a failed write
+// that has no other name) is written in place instead, keeping its owner and mode (on Windows: in
+// a folder that refuses this user a new file, keeping its owner and access list); a failed write
 // there can leave it short.
 void WriteOutputFile(const std::string& path, std::span<const std::uint8_t> bytes);
 

@@ -11,6 +11,7 @@
 #include "files/OutputFileShared.h"
 #include "system/Utf16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <windows.h>
@@ -196,13 +197,6 @@ bool ProcessHasEnded(long id) {
     const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     CloseHandle(process);
     return ended;
-}
-
-// Windows decides who may create files in a folder and who may write a file in it with the same
-// access lists; a folder that refuses the temporary gets no save in place either.
-bool WriteInPlace(const OutputDirectory&, const std::string&, const std::string&,
-                  std::span<const std::uint8_t>) {
-    return false;
 }
 
 OutputDirectory::OutputDirectory(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}
@@ -395,6 +389,83 @@ void CheckReplaceableName(const std::wstring& path, const std::string& displayPa
 }
 
 } // namespace
+
+namespace {
+
+// Whether the folder refuses this user a new file: a probe made and removed at once (Windows has
+// no access call that answers it for a folder's rights and its owner's).
+bool RefusesNewFiles(const OutputDirectory& directory, const std::string& name) {
+    std::wstring probe;
+    if (!WideFromUtf8(TemporaryNameFor(name), probe))
+        return false;
+    const HANDLE handle =
+        CreateFileW((directory.Handle().Base + probe).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// A plain file with one name: no folder, no link (a reparse point), no hard link.
+bool IsLoneFile(const BY_HANDLE_FILE_INFORMATION& information) {
+    return (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+           information.nNumberOfLinks == 1;
+}
+
+} // namespace
+
+// Windows grants adding a file to a folder apart from writing a file in it: in a folder that
+// refuses the temporary, a plain file of the name with no other name that this user may write is
+// written in place, and so keeps its owner and its access list (a rename would give it the
+// temporary's).
+bool WriteInPlace(const OutputDirectory& directory, const std::string& name, const std::string& path,
+                  std::span<const std::uint8_t> bytes) {
+    std::wstring wide;
+    if (!ValidName(name, wide) || IsDeviceName(name))
+        return false;
+    const std::wstring full = directory.Handle().Base + wide;
+    DWORD error = 0;
+    const HANDLE looked = OpenName(full, FILE_READ_ATTRIBUTES, error);
+    if (looked == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION before{};
+    const bool lone = GetFileInformationByHandle(looked, &before) && IsLoneFile(before);
+    CloseHandle(looked);
+    if (!lone || !RefusesNewFiles(directory, name))
+        return false;
+    CheckReplaceableName(full, path, PendingFile::Links::Refuse);
+    // Not following a link put there meanwhile; checked once open.
+    const HANDLE file = CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw EFCreateError(path, Win32Reason(GetLastError()));
+    BY_HANDLE_FILE_INFORMATION opened{};
+    if (!GetFileInformationByHandle(file, &opened) || !IsLoneFile(opened) ||
+        opened.dwVolumeSerialNumber != before.dwVolumeSerialNumber ||
+        opened.nFileIndexHigh != before.nFileIndexHigh || opened.nFileIndexLow != before.nFileIndexLow) {
+        CloseHandle(file);
+        throw EFCreateError(path, N_("replaced while it was opened"));
+    }
+    const auto fail = [&] {
+        const DWORD failure = GetLastError();
+        CloseHandle(file);
+        throw EWriteError(path, Win32Reason(failure));
+    };
+    if (!SetEndOfFile(file))
+        fail();
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD written = 0;
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        if (!WriteFile(file, bytes.data() + done, count, &written, nullptr))
+            fail();
+        done += written;
+    }
+    if (!CloseHandle(file))
+        throw EWriteError(path, Win32Reason(GetLastError()));
+    return true;
+}
 
 void PendingFile::CheckReplaceable(Links links) const {
     std::wstring wide;
