@@ -523,6 +523,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // With a range, nobody knows how many draws the count takes: the writer stops the workers.
     const std::uint64_t draws = RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
     Pipeline pipeline(draws, 4 * jobs);
+    // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
+    KeepDescriptorsForWriting(static_cast<long>(jobs));
     Workers workers(pipeline, jobs);
     for (std::size_t i = 0; i < jobs; ++i)
         workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, waitForCoder, directory});

@@ -18,6 +18,7 @@
 #include "maze/MazeGrid.h"
 #include "maze/methods/MazeMethod.h"
 #include "system/Console.h"
+#include "system/Processors.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -33,7 +34,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -73,8 +73,9 @@ CLI::Validator CellsValidator() {
         "");
 }
 
+// One job a processor this process may use (taskset and cpusets honoured), within --jobs' range.
 unsigned DefaultJobs() {
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return std::min(tessarin::UsableProcessors(), 1024u);
 }
 
 // A stop request (tessarin::CatchStopSignals) lets the file being written finish, and the run

@@ -281,20 +281,30 @@ TEST(KillTest, AKilledRunLeavesNoTornFileUnderAFinalName) {
 }
 
 // Files waiting for their names hold descriptors while they are unnamed: a run of many jobs
-// under a low limit of descriptors (ulimit -n 64) makes the rest named temporaries and writes
-// every file.
+// under a low limit of descriptors makes the rest named temporaries and writes every file, up to
+// as many jobs as descriptors (--jobs 1024 under Debian's usual ulimit -n 1024), where every
+// worker needs one for the file it writes.
 TEST(DescriptorTest, ManyJobsWithFewDescriptorsWriteEveryFile) {
-    const test::TempDir dir;
-    Outcome outcome;
-    {
-        const test::ScopedLimit limit(RLIMIT_NOFILE, 64);
-        ASSERT_TRUE(limit.Set());
-        outcome = RunBatchCommand(
-            {"--cells", "5x5", "--count", "300", "--jobs", "32", "--answers", "--seed", "3", dir.Str()});
+    struct Case {
+        rlim_t Descriptors;
+        const char* Jobs;
+        const char* Count;
+        std::size_t Files;
+    };
+    for (const Case& c : {Case{64, "32", "300", 600}, Case{1024, "1024", "3000", 6000}}) {
+        SCOPED_TRACE(std::string(c.Jobs) + " jobs, " + std::to_string(c.Descriptors) + " descriptors");
+        const test::TempDir dir;
+        Outcome outcome;
+        {
+            const test::ScopedLimit limit(RLIMIT_NOFILE, c.Descriptors);
+            ASSERT_TRUE(limit.Set());
+            outcome = RunBatchCommand({"--cells", "5x5", "--count", c.Count, "--jobs", c.Jobs, "--answers",
+                                       "--seed", "3", dir.Str()});
+        }
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        EXPECT_EQ(outcome.OutLines().size(), c.Files);
+        EXPECT_EQ(test::DirectoryEntries(dir.Path()).size(), c.Files) << "no temporary left";
     }
-    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
-    EXPECT_EQ(outcome.OutLines().size(), 600u);
-    EXPECT_EQ(test::DirectoryEntries(dir.Path()).size(), 600u) << "no temporary left";
 }
 
 // A book that goes into the output directory keeps its name from the run's mazes, though it only

@@ -87,8 +87,9 @@ public:
     // How the file will be put in place. For Replace it is a named temporary, renamed over the
     // name. For Claim it is made without a name where the file system allows it (O_TMPFILE, with
     // a link to the name to claim it: one operation on the directory a file, and nothing left by
-    // a kill) and is a named temporary elsewhere, or once this process holds open half of the
-    // descriptors it may have (unnamed files stay open until they are claimed).
+    // a kill) and is a named temporary elsewhere, or once unnamed files hold half of the
+    // descriptors this process may have, less those kept for writing (KeepDescriptorsForWriting):
+    // unnamed files stay open until they are claimed.
     enum class Placement { Replace, Claim };
 
     // What a replace does with a symbolic link standing at the name. A maze's name is the
@@ -178,6 +179,10 @@ private:
     std::uint64_t FDevice = 0;
     std::uint64_t FInode = 0;
 };
+
+// The descriptors to keep free of unnamed files for the files written at once (one a thread that
+// writes), besides half of those this process may have; 0 unless set.
+void KeepDescriptorsForWriting(long count);
 
 // For tests: whether files for Claim may be unnamed (true unless set otherwise); false makes
 // every one a named temporary, as on a file system without unnamed files.

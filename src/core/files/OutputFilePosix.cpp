@@ -88,19 +88,20 @@ int RenameWithoutReplacing(int directory, const std::string& from, const std::st
 
 std::atomic<bool> UnnamedAllowed{true};
 
-// Unnamed files stay open until they are claimed: at most half of the descriptors this process
-// may have are held by them, so a run of many jobs never runs out (the rest are named temporaries,
-// closed once written).
+// Unnamed files stay open until they are claimed: they hold at most half of the descriptors this
+// process may have, less those kept for the files being written at once, so a run of many jobs
+// never runs out (the rest are named temporaries, closed once written).
 std::atomic<long> UnnamedOpen{0};
+std::atomic<long> KeptForWriting{0};
 
-// Half of the descriptors this process may have now.
 long UnnamedBudget() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 0;
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 1 << 20)
-        return 1L << 19;
-    return static_cast<long>(limit.rlim_cur / 2);
+    const long half = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 1 << 20
+                          ? 1L << 19
+                          : static_cast<long>(limit.rlim_cur / 2);
+    return half - KeptForWriting.load(std::memory_order_relaxed);
 }
 
 bool TakeUnnamedDescriptor() {
@@ -144,6 +145,10 @@ LinkWay FindLinkWay(int descriptor, int directory) {
 
 void AllowUnnamedFiles(bool allowed) {
     UnnamedAllowed = allowed;
+}
+
+void KeepDescriptorsForWriting(long count) {
+    KeptForWriting = count;
 }
 
 OutputDirectory::OutputDirectory(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}

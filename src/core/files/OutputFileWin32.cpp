@@ -282,6 +282,7 @@ void OutputDirectory::RemoveStaleTemporaries(std::int64_t minimumAgeSeconds) con
 
 // Windows has no unnamed files: every file is a named temporary.
 void AllowUnnamedFiles(bool) {}
+void KeepDescriptorsForWriting(long) {}
 
 PendingFile::PendingFile(const OutputDirectory& directory, std::string name, std::string displayPath,
                          Placement)
