@@ -9,12 +9,7 @@
 # Usage: FaceCache.sh TESSARIN-BATCH.EXE
 set -euo pipefail
 built=$(realpath "$1")
-command -v wine >/dev/null || { echo "skipped: wine is not installed (script/bootstrap installs it)"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+. "$(dirname "${BASH_SOURCE[0]}")/Wine.sh"
 
 # The program and its fonts folder, copied.
 install_copy() { # folder

@@ -7,10 +7,7 @@
 set -euo pipefail
 linux=$(realpath "$1")
 windows=$(realpath "$2")
-command -v wine >/dev/null || { echo "skipped: wine is not installed (script/bootstrap installs it)"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/Wine.sh"
 failures=0
 
 # A file's bytes, but for a PDF's creation date: the clock's reading, not the platform's doing.

@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: MIT
+# Sourced by the wine test scripts: skips (exit 77) without wine, makes the scratch folder $work
+# (removed on exit), and gives fail MESSAGE and windows_path PATH (a Linux path as wine's Z: path).
+command -v wine >/dev/null || { echo "skipped: wine is not installed (script/bootstrap installs it)"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
