@@ -3,13 +3,16 @@
 
 #include "Exceptions.h"
 #include "Images.h"
+#include "system/Console.h"
 
 #include <QFont>
 #include <QMessageBox>
 #include <QWidget>
 #include <algorithm>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -51,10 +54,14 @@ std::vector<char*> TApplication::DisplayArguments(int argc, char** argv) {
 namespace {
 
 // The name the program was run by: argv[0], which names a link rather than the file it leads to;
-// the program file where there is none.
+// the program file where there is none. On Windows it is read from the wide command line, since
+// argv holds it in the code page, where a name outside that page has lost its letters.
 QString ProgramPath(int argc, char** argv) {
-    if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0')
-        return QString::fromLocal8Bit(argv[0]);
+    if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
+        const std::vector<std::string> arguments = tessarin::CommandLineArguments(argc, argv);
+        return QString::fromStdString(arguments.empty() || arguments.front().empty() ? std::string(argv[0])
+                                                                                      : arguments.front());
+    }
     return QCoreApplication::applicationFilePath();
 }
 

@@ -252,6 +252,25 @@ case_title_of_a_link() {
   window=$main
 }
 
+# A program file whose name is outside the system's code page still gives that name to the
+# failure box's caption (on Windows it is read from the wide command line, not the code page's).
+before_title_of_a_wide_name() {
+  ln -s "$program" "$work/迷路Tool.exe"
+  program=$work/迷路Tool.exe
+}
+
+case_title_of_a_wide_name() {
+  local main=$window
+  click 150 34 # Edit1
+  xdotool type --delay 20 "$(typed_path "$PWD/missing")"
+  until click 389 116 && try_for 50 find_window "迷路tool"; do # Button1, "Generate"
+    alive "$app_pid" || fail "the program ended before its failure box"
+  done
+  "$close_window" "$window" || fail "could not ask the failure box to close"
+  wait_for eval '! find_window 迷路tool' || fail "the failure box did not close"
+  window=$main
+}
+
 # After the create question is answered No, the keyboard is back in the dialog: Esc reaches it
 # and closes it, and the main window's entry keeps its text (empty).
 case_question_returns_focus() {
