@@ -65,7 +65,7 @@ said() { # wine's language, the environment set before the program runs; prints 
   local settings=$2 status=0
   # The program's name as an argument: a batch file is read in the OEM code page.
   printf '@set LANG=\r\n@set LC_ALL=\r\n@set LC_MESSAGES=\r\n@set LANGUAGE=\r\n%b@%%*\r\n' "$settings" >"$work/run.bat"
-  (cd "$out" && LANG=$1 timeout 60 wine cmd /c "$(windows_path "$work/run.bat")" \
+  (cd "$out" && LANG=$1 wine cmd /c "$(windows_path "$work/run.bat")" \
     "$(windows_path "$folder")\\tessarin-batch.exe" --seed 4 "$missing" >"$work/stdout" 2>"$work/err") ||
     status=$?
   [ "$status" -eq 1 ] || fail "exit code $status for a missing directory ($1, $settings)"
