@@ -242,14 +242,20 @@ before_title_of_a_link() {
   file_size_limit=8
 }
 
-case_title_of_a_link() {
-  local main=$window
-  until click 389 116 && try_for 50 find_window "Other"; do # Button1, "Generate"
+# Generate until a failure box captioned $1 shows, then closes it through its close box; $window
+# is the main window again afterwards.
+failure_box_captioned() {
+  local main=$window caption=$1
+  until click 389 116 && try_for 50 find_window "$caption"; do # Button1, "Generate"
     alive "$app_pid" || fail "the program ended before its failure box"
   done
   "$close_window" "$window" || fail "could not ask the failure box to close"
-  wait_for eval '! find_window Other' || fail "the failure box did not close"
+  wait_for eval '! find_window "$caption"' || fail "the failure box did not close"
   window=$main
+}
+
+case_title_of_a_link() {
+  failure_box_captioned Other
 }
 
 # A program file whose name is outside the system's code page still gives that name to the
@@ -260,15 +266,9 @@ before_title_of_a_wide_name() {
 }
 
 case_title_of_a_wide_name() {
-  local main=$window
   click 150 34 # Edit1
   xdotool type --delay 20 "$(typed_path "$PWD/missing")"
-  until click 389 116 && try_for 50 find_window "迷路tool"; do # Button1, "Generate"
-    alive "$app_pid" || fail "the program ended before its failure box"
-  done
-  "$close_window" "$window" || fail "could not ask the failure box to close"
-  wait_for eval '! find_window 迷路tool' || fail "the failure box did not close"
-  window=$main
+  failure_box_captioned 迷路tool
 }
 
 # After the create question is answered No, the keyboard is back in the dialog: Esc reaches it
