@@ -8,7 +8,7 @@
 #include <libintl.h>
 #endif
 #ifdef _WIN32
-#include <windows.h>
+#include "system/Utf16.h"
 #endif
 
 namespace tessarin::batch {
@@ -22,17 +22,7 @@ namespace {
 // name serves. libintl takes the language from LANGUAGE, LC_ALL, LC_MESSAGES or LANG when one is
 // set, else from the user's display languages in Windows.
 void BindCatalogs(const char*) {
-    std::wstring program(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-        if (size == 0)
-            return;
-        if (size < program.size()) {
-            program.resize(size);
-            break;
-        }
-        program.resize(program.size() * 2);
-    }
+    const std::wstring program = ProgramFileWide();
     const std::wstring::size_type separator = program.find_last_of(L'\\');
     if (separator == std::wstring::npos)
         return;

@@ -18,21 +18,6 @@ namespace {
 // Where fontconfig takes a home from on Windows, and its own cache's place.
 const char* const Environment[] = {"USERPROFILE", "LOCALAPPDATA"};
 
-// The program's own file name, wide.
-std::wstring ProgramFile() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (size == 0)
-            return {};
-        if (size < path.size()) {
-            path.resize(size);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 // The ANSI path's wide form, as the narrow calls fontconfig uses would read it.
 bool WideFromAnsi(const std::string& text, std::wstring& wide) {
     if (text.empty())
@@ -107,7 +92,7 @@ std::span<const char* const> MoreSteeringVariables() {
 }
 
 std::string SystemKey() {
-    return "program " + Utf8FromWide(ProgramFile()) + '\n';
+    return "program " + Utf8FromWide(ProgramFileWide()) + '\n';
 }
 
 std::string StateOf(const std::string& path) {
@@ -137,7 +122,7 @@ std::string StateOf(const std::string& path) {
 
 // fontconfig's configuration file in the fonts folder beside the program, present or not.
 std::vector<std::string> ConfigurationPlaces() {
-    std::wstring program = ProgramFile();
+    std::wstring program = ProgramFileWide();
     const std::wstring::size_type separator = program.find_last_of(L'\\');
     if (separator == std::wstring::npos)
         return {};

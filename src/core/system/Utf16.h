@@ -14,6 +14,9 @@ bool WideFromUtf8(std::string_view text, std::wstring& wide);
 // The UTF-8 text of `wide` (unpaired surrogates become U+FFFD).
 std::string Utf8FromWide(std::wstring_view wide);
 
+// The running program's own file, as a full wide path; empty when the system does not say.
+std::wstring ProgramFileWide();
+
 // The system's message for a Win32 error code, in UTF-8, without the final full stop and line end.
 std::string Win32Reason(unsigned long error);
 
