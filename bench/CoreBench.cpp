@@ -2,6 +2,7 @@
 // The costs inside one Generate: the maze, the drawing, libjpeg's encode, and the whole command
 // with its file; the maze coder (MazeJpegCoder) for mazes and answer keys, and a whole maze made,
 // coded and written against libjpeg's encode of its picture.
+#include "BenchDir.h"
 #include "Generate.h"
 #include "files/OutputFile.h"
 #include "formats/ByteSink.h"
@@ -18,8 +19,6 @@
 #include "picture/LabelFont.h"
 #include "picture/MazePicture.h"
 #include "picture/Raster.h"
-
-#include "BenchDir.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -285,17 +284,31 @@ void BM_FormatPerJpeg(benchmark::State& state) {
     const auto write = [&] {
         MemorySink sink;
         switch (format) {
-        case MazeFormat::Jpeg: draw(); sink.Bytes = EncodeJpeg(picture, MazeJpegQuality); break;
-        case MazeFormat::Png: draw(); EncodePng(picture, sink); break;
-        case MazeFormat::Svg: WriteSvg(description, face, sink); break;
-        case MazeFormat::Pdf: WritePdf(description, face, sink, "2026-12-23T15:30:57"); break;
+        case MazeFormat::Jpeg:
+            draw();
+            sink.Bytes = EncodeJpeg(picture, MazeJpegQuality);
+            break;
+        case MazeFormat::Png:
+            draw();
+            EncodePng(picture, sink);
+            break;
+        case MazeFormat::Svg:
+            WriteSvg(description, face, sink);
+            break;
+        case MazeFormat::Pdf:
+            WritePdf(description, face, sink, "2026-12-23T15:30:57");
+            break;
         }
         bytes = sink.Bytes.size();
         benchmark::DoNotOptimize(sink.Bytes.data());
     };
     TimeInTurns(
-        state, [&] { draw(); benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data()); }, write, "jpeg",
-        FormatRow(format).Name);
+        state,
+        [&] {
+            draw();
+            benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data());
+        },
+        write, "jpeg", FormatRow(format).Name);
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_FormatPerJpeg)

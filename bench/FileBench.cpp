@@ -3,12 +3,10 @@
 // files were written before, and as nothing here writes them now) against the window's rule (a
 // temporary, then a rename over the name) and the command's (a temporary, then a claim of a free
 // name), taken in turns on the same directory so all three see the same disk.
+#include "BenchDir.h"
 #include "files/OutputFile.h"
 
-#include "BenchDir.h"
-
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
@@ -60,7 +58,8 @@ void BM_WriteRules(benchmark::State& state) {
         claimed += afterClaim - beforeClaim;
     }
     const auto micro = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+        return std::chrono::duration<double, std::micro>(total).count() /
+               static_cast<double>(state.iterations());
     };
     state.counters["straight_us"] = micro(straight);
     state.counters["replace_us"] = micro(replaced);

@@ -40,10 +40,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <utility>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -199,11 +199,13 @@ void Startup(const char* self, int rounds) {
     };
     const auto [bareLow, bareHigh] = range(bareRatios);
     const auto [controlsLow, controlsHigh] = range(controlsRatios);
-    std::printf("startup: bare Qt window %.1f ms, with the same controls %.1f ms, tessarin %.1f ms (medians of %d)\n",
-                Median(bare), Median(controls), Median(form), rounds);
-    std::printf("startup: tessarin / bare window %.2f (%.2f-%.2f), / the same controls %.2f (%.2f-%.2f) (medians "
-                "of the rounds' ratios)\n",
-                Median(bareRatios), bareLow, bareHigh, Median(controlsRatios), controlsLow, controlsHigh);
+    std::printf(
+        "startup: bare Qt window %.1f ms, with the same controls %.1f ms, tessarin %.1f ms (medians of %d)\n",
+        Median(bare), Median(controls), Median(form), rounds);
+    std::printf(
+        "startup: tessarin / bare window %.2f (%.2f-%.2f), / the same controls %.2f (%.2f-%.2f) (medians "
+        "of the rounds' ratios)\n",
+        Median(bareRatios), bareLow, bareHigh, Median(controlsRatios), controlsLow, controlsHigh);
 }
 
 // A directory of its own, made the current one for the files Generate writes.
@@ -315,10 +317,11 @@ void FirstTimes(int& argc, char** argv, int rounds) {
                 }
         }
         for (int size = 0; size < 3; ++size)
-            std::printf("first click at %d, %d ms after the last: %.2f ms prepared, %.2f ms unprepared (medians "
-                        "of %d), ratio %.2f\n",
-                        tessarin::SizePresets[static_cast<std::size_t>(size)].Side, pause, Median(prepared[size]),
-                        Median(unprepared[size]), rounds, Median(prepared[size]) / Median(unprepared[size]));
+            std::printf(
+                "first click at %d, %d ms after the last: %.2f ms prepared, %.2f ms unprepared (medians "
+                "of %d), ratio %.2f\n",
+                tessarin::SizePresets[static_cast<std::size_t>(size)].Side, pause, Median(prepared[size]),
+                Median(unprepared[size]), rounds, Median(prepared[size]) / Median(unprepared[size]));
     }
 }
 

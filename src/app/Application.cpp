@@ -60,7 +60,7 @@ QString ProgramPath(int argc, char** argv) {
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
         const std::vector<std::string> arguments = tessarin::CommandLineArguments(argc, argv);
         return QString::fromStdString(arguments.empty() || arguments.front().empty() ? std::string(argv[0])
-                                                                                      : arguments.front());
+                                                                                     : arguments.front());
     }
     return QCoreApplication::applicationFilePath();
 }

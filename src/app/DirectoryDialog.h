@@ -27,8 +27,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SelectDirOpts)
 bool SelectDirectory(QString& directory, SelectDirOpts options, int helpContext, QWidget* parent = nullptr);
 
 // The dialog behind SelectDirectory. Opening a directory in its list (a double-click) or choosing a
-// drive makes that directory the process's current directory; nothing restores the old one. A directory that cannot
-// be opened is a tessarin::EInOutError shown in the application's failure box, and the dialog stays
+// drive makes that directory the process's current directory; nothing restores the old one. A directory that
+// cannot be opened is a tessarin::EInOutError shown in the application's failure box, and the dialog stays
 // where it was. "OK", also pressed by Enter wherever the focus is, accepts the entry's text as it
 // stands, after asking when it names no existing directory (sdPrompt); the dialog itself creates
 // nothing.

@@ -372,7 +372,8 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
 
 // Removes a maze's placed files again after `failure` (its manifest row could not be written).
 // A removal that fails is reported with the failure, never dropped.
-[[noreturn]] void TakeBack(const OutputDirectory& directory, const PlacedMaze& placed, std::exception_ptr failure) {
+[[noreturn]] void TakeBack(const OutputDirectory& directory, const PlacedMaze& placed,
+                           std::exception_ptr failure) {
     std::string notRemoved;
     std::string reason;
     for (const std::optional<PendingFile>* file : {&placed.Maze, &placed.Answer}) {
@@ -451,9 +452,10 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     CheckSolutionRange(options);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a
     // maze that one worker alone could not hold fails here, before any file.
-    const unsigned jobsThatFit =
-        JobsThatFit(options.Shape, options.Format, options.Answers, std::max(options.Jobs, 1u), PhysicalMemory());
-    const std::size_t jobs = static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, jobsThatFit));
+    const unsigned jobsThatFit = JobsThatFit(options.Shape, options.Format, options.Answers,
+                                             std::max(options.Jobs, 1u), PhysicalMemory());
+    const std::size_t jobs =
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, jobsThatFit));
 
     // Held open for the whole run: moving or replacing the directory meanwhile sends no file
     // elsewhere. Temporaries of runs that died here are tidied away first.
@@ -521,7 +523,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // go on while a slow one still holds the maze the writer waits for. Their files wait as
     // temporaries on the disk; only a book's grids wait in memory.
     // With a range, nobody knows how many draws the count takes: the writer stops the workers.
-    const std::uint64_t draws = RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
+    const std::uint64_t draws =
+        RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
     Pipeline pipeline(draws, 4 * jobs);
     // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
     KeepDescriptorsForWriting(static_cast<long>(jobs));
@@ -561,9 +564,10 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
             bookSeeds.push_back(seed);
         }
         const PlacedMaze placed =
-            options.SingleFiles ? PlaceMaze(directory, names, WithExtension(MazeFileName(maze.Time), options.Format),
-                                            reserved, std::move(maze.Files))
-                                : PlacedMaze{};
+            options.SingleFiles
+                ? PlaceMaze(directory, names, WithExtension(MazeFileName(maze.Time), options.Format),
+                            reserved, std::move(maze.Files))
+                : PlacedMaze{};
         WrittenMaze record;
         if (placed.Maze)
             record.MazePath = placed.Maze->DisplayPath();

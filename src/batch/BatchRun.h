@@ -97,9 +97,9 @@ std::string AnswerFileName(const std::string& mazeFileName);
 struct WrittenMaze {
     std::string MazePath;
     std::string AnswerPath; // empty without Answers
-    std::int32_t Side = 0; // the picture's width in pixels, its side when square
+    std::int32_t Side = 0;  // the picture's width in pixels, its side when square
     std::uint64_t Seed = 0; // MazeRandom(Seed) with Method makes this maze again
-    MazeFigures Figures; // all 0 unless the options asked for answers, figures or a range
+    MazeFigures Figures;    // all 0 unless the options asked for answers, figures or a range
     MazeShape Shape;
     std::int64_t Page = 0;       // its page in the book; 0 without a book
     std::int64_t AnswerPage = 0; // its answer's page; 0 without a book or without Answers

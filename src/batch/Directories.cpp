@@ -25,8 +25,7 @@ bool DirectoryIsMissing(const std::string& text) {
     if (text.empty())
         return false;
     std::error_code error;
-    return std::filesystem::status(Utf8Path(text), error).type() ==
-           std::filesystem::file_type::not_found;
+    return std::filesystem::status(Utf8Path(text), error).type() == std::filesystem::file_type::not_found;
 }
 
 } // namespace tessarin::batch

@@ -27,7 +27,8 @@ std::string ManifestRow(const WrittenMaze& maze) {
            (maze.Page > 0 ? std::to_string(maze.Page) : std::string()) + ',' +
            (maze.AnswerPage > 0 ? std::to_string(maze.AnswerPage) : std::string()) + ',' +
            MethodRow(maze.Method).Name + ',' + PercentText(maze.Figures.DeadEnds, maze.Figures.Rooms) + ',' +
-           PercentText(maze.Figures.SolutionRooms, maze.Figures.Rooms) + ',' + std::to_string(maze.Figures.Decisions);
+           PercentText(maze.Figures.SolutionRooms, maze.Figures.Rooms) + ',' +
+           std::to_string(maze.Figures.Decisions);
 }
 
 Manifest::Manifest(const std::string& path)

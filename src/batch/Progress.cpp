@@ -21,8 +21,9 @@ void ProgressBar::Show(std::uint64_t done) {
     std::string bar(BarWidth, '.');
     bar.replace(0, filled, filled, '#');
     const int digits = static_cast<int>(std::to_string(FTotal).size());
-    const int printed = std::fprintf(FStream, "\r[%s] %*llu/%llu", bar.c_str(), digits,
-                                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(FTotal));
+    const int printed =
+        std::fprintf(FStream, "\r[%s] %*llu/%llu", bar.c_str(), digits, static_cast<unsigned long long>(done),
+                     static_cast<unsigned long long>(FTotal));
     std::fflush(FStream);
     FShownLength = printed > 1 ? static_cast<std::size_t>(printed - 1) : 0;
 }

@@ -7,7 +7,6 @@
 
 namespace tessarin::batch {
 
-
 // One line on stderr, redrawn in place: "[#########...............]  12/200". Does nothing when
 // disabled. Clear() before anything else is printed to the terminal, Show() after it.
 class ProgressBar {

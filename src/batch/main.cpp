@@ -108,7 +108,8 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
     for (const std::string* path : paths)
         if (!path->empty())
             list += *path + end;
-    if (!ListCut && !list.empty() && !tessarin::WriteStandardOutput(list)) // none for a maze on a page of the book only
+    if (!ListCut && !list.empty() &&
+        !tessarin::WriteStandardOutput(list)) // none for a maze on a page of the book only
         ListCut = true;
 }
 
@@ -194,9 +195,10 @@ int main(int argc, char** argv) {
             ->check(CLI::IsMember({512, 768, 1024}).description(""));
     std::string cells;
     CLI::Option* cellsOption =
-        app.add_option("--cells", cells,
-                       "Grid of W x H cells instead of --size, both odd, 5 to 4001; the picture is 8(W + 1) x "
-                       "8(H + 3) pixels (--size S is --cells (S/8 - 1)x(S/8 - 3))")
+        app.add_option(
+               "--cells", cells,
+               "Grid of W x H cells instead of --size, both odd, 5 to 4001; the picture is 8(W + 1) x "
+               "8(H + 3) pixels (--size S is --cells (S/8 - 1)x(S/8 - 3))")
             ->type_name("WxH")
             ->check(CellsValidator())
             ->excludes(sizeOption);
@@ -239,11 +241,12 @@ int main(int argc, char** argv) {
             ->check(CLI::IsMember(methodChoices).description(""));
     std::string difficulty;
     const CLI::Option* difficultyOption =
-        app.add_option("--difficulty", difficulty,
-                       "Pick the method, and on grids from the 512 preset's size up a solution range, by how hard "
-                       "the mazes should be: easy (prim, solution at most 1.5 times the shortest possible), medium "
-                       "(wilson, longer than that) or hard (backtracker, at least 4.5 times the shortest, so at "
-                       "least three times an easy one's); --min-solution and --max-solution replace its bounds")
+        app.add_option(
+               "--difficulty", difficulty,
+               "Pick the method, and on grids from the 512 preset's size up a solution range, by how hard "
+               "the mazes should be: easy (prim, solution at most 1.5 times the shortest possible), medium "
+               "(wilson, longer than that) or hard (backtracker, at least 4.5 times the shortest, so at "
+               "least three times an easy one's); --min-solution and --max-solution replace its bounds")
             ->type_name("LEVEL")
             ->check(CLI::IsMember({"easy", "medium", "hard"}).description(""))
             ->excludes(methodOption);
@@ -251,25 +254,29 @@ int main(int argc, char** argv) {
                  "Also write each maze's answer key, its path shaded grey, named like the maze with "
                  "\"-answer\" before the extension (\".jpg\")");
     std::string manifestPath;
-    const CLI::Option* manifestOption = app.add_option("--manifest", manifestPath,
-                   "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
-                   "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
-                   "dead-end share, solution share (per cent of the rooms), decisions on the solution")
-        ->type_name("FILE");
+    const CLI::Option* manifestOption =
+        app.add_option(
+               "--manifest", manifestPath,
+               "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
+               "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
+               "dead-end share, solution share (per cent of the rooms), decisions on the solution")
+            ->type_name("FILE");
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
-    const CLI::Option* minOption = app.add_option("--min-solution", options.MinSolution,
-                   "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
-                   "others are drawn in their place")
-        ->type_name("N")
-        ->transform(DecimalBetween(0, longestRange));
-    const CLI::Option* maxOption =
-        app.add_option("--max-solution", options.MaxSolution, "Keep only mazes whose solution has at most N cells")
-        ->type_name("N")
-        ->transform(DecimalBetween(0, longestRange));
+    const CLI::Option* minOption =
+        app.add_option("--min-solution", options.MinSolution,
+                       "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
+                       "others are drawn in their place")
+            ->type_name("N")
+            ->transform(DecimalBetween(0, longestRange));
+    const CLI::Option* maxOption = app.add_option("--max-solution", options.MaxSolution,
+                                                  "Keep only mazes whose solution has at most N cells")
+                                       ->type_name("N")
+                                       ->transform(DecimalBetween(0, longestRange));
     CLI::Option* bookOption =
-        app.add_option("--book", options.BookPath,
-                       "Also lay out every maze on the pages of one PDF, the puzzle book (with --answers, the answer "
-                       "pages follow all the puzzles); without DIR no other file is written")
+        app.add_option(
+               "--book", options.BookPath,
+               "Also lay out every maze on the pages of one PDF, the puzzle book (with --answers, the answer "
+               "pages follow all the puzzles); without DIR no other file is written")
             ->type_name("FILE.pdf");
     std::string paper = "a4";
     const CLI::Option* paperOption =
@@ -361,11 +368,12 @@ int main(int argc, char** argv) {
     options.Book.Seeds = !noSeed;
     // A book alone writes only the book; with a directory, the single files too.
     options.SingleFiles = bookOption->count() == 0 || directoryOption->count() > 0;
-    options.Shape = cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
+    options.Shape =
+        cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
     options.Method = tessarin::MethodNamed(method)->Method;
     if (difficultyOption->count() > 0)
-        tessarin::batch::ApplyDifficulty(tessarin::batch::DifficultyNamed(difficulty)->Level, minOption->count() > 0,
-                                         maxOption->count() > 0, options);
+        tessarin::batch::ApplyDifficulty(tessarin::batch::DifficultyNamed(difficulty)->Level,
+                                         minOption->count() > 0, maxOption->count() > 0, options);
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;
 
@@ -438,11 +446,12 @@ int main(int argc, char** argv) {
                                               options.Count > 1 && tessarin::StderrIsTerminal());
         std::uint64_t written = 0;
         progress.Show(0);
-        const bool finished = tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
-            progress.Clear();
-            ListPaths({&maze.MazePath, &maze.AnswerPath}, nullEnded ? '\0' : '\n');
-            progress.Show(++written);
-        });
+        const bool finished =
+            tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
+                progress.Clear();
+                ListPaths({&maze.MazePath, &maze.AnswerPath}, nullEnded ? '\0' : '\n');
+                progress.Show(++written);
+            });
         progress.Clear();
         if (finished && bookOption->count() > 0)
             ListPaths({&options.BookPath}, nullEnded ? '\0' : '\n');

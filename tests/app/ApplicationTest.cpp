@@ -121,13 +121,14 @@ private Q_SLOTS:
         const QString program = QStringLiteral("tessarin");
         QTest::newRow("none") << QStringList{program} << QStringList{program};
         QTest::newRow("layout and looks are dropped")
-            << QStringList{program, "-reverse", "-geometry", "10x10+5+5", "-style", "fusion", "--stylesheet=x.qss",
-                           "-qwindowtitle", "other", "file.jpg"}
+            << QStringList{program,  "-reverse",           "-geometry",     "10x10+5+5", "-style",
+                           "fusion", "--stylesheet=x.qss", "-qwindowtitle", "other",     "file.jpg"}
             << QStringList{program};
-        QTest::newRow("the display is kept") << QStringList{program, "-reverse", "-display", ":7", "-platform", "xcb"}
-                                             << QStringList{program, "-display", ":7", "-platform", "xcb"};
-        QTest::newRow("with two dashes") << QStringList{program, "--display", ":7"}
-                                         << QStringList{program, "--display", ":7"};
+        QTest::newRow("the display is kept")
+            << QStringList{program, "-reverse", "-display", ":7", "-platform", "xcb"}
+            << QStringList{program, "-display", ":7", "-platform", "xcb"};
+        QTest::newRow("with two dashes")
+            << QStringList{program, "--display", ":7"} << QStringList{program, "--display", ":7"};
         QTest::newRow("a name without its value") << QStringList{program, "-display"} << QStringList{program};
     }
     void DisplayArguments() {

@@ -425,7 +425,8 @@ void DirectoryDialogTest::OpeningADirectoryShowsItAndMovesTheCurrentDirectory() 
 
     ModalScript script{[&](QWidget* dialog) {
         TypeIntoEntry(dialog, QStringLiteral("typed and lost"));
-        DoubleClickDirectory(dialog, target == QLatin1String("..") ? Q(start.parent_path().filename()) : target);
+        DoubleClickDirectory(dialog,
+                             target == QLatin1String("..") ? Q(start.parent_path().filename()) : target);
         QVERIFY(dialog->isVisible());
         QCOMPARE(EntryText(dialog), Q(opened));
         QVERIFY(EntryAllSelected(dialog));

@@ -47,7 +47,10 @@ private Q_SLOTS:
                 const int sourceY = (2 * y + 1) * 32 / (2 * size);
                 if (Seen(icon.pixel(x, y)) != Seen(design.pixel(sourceX, sourceY)))
                     QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs from the design's %3, %4")
-                                         .arg(x).arg(y).arg(sourceX).arg(sourceY)));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(sourceX)
+                                         .arg(sourceY)));
             }
     }
 

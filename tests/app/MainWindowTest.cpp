@@ -210,10 +210,10 @@ private Q_SLOTS:
         QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 
         QCOMPARE(boxes.Boxes().size(), 1u);
-        tessarin::test::CheckFailureBox(
-            boxes.Boxes().front(), ProgramTitle,
-            QString::fromStdString("ファイル " + missing + tessarin::DirectorySeparator + FixedFileName +
-                                   " を作成できません."));
+        tessarin::test::CheckFailureBox(boxes.Boxes().front(), ProgramTitle,
+                                        QString::fromStdString("ファイル " + missing +
+                                                               tessarin::DirectorySeparator + FixedFileName +
+                                                               " を作成できません."));
         QVERIFY(FDir->FileNames().empty());
         QVERIFY(!fs::exists(missing));
         // The new maze is on screen although it is in no file.

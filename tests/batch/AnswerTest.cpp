@@ -125,7 +125,9 @@ struct DecodedCells {
     std::vector<Shade> Cells;
 
     Shade At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Width + x]; }
-    bool Open(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height && At(x, y) != Shade::Wall; }
+    bool Open(int x, int y) const {
+        return x >= 0 && y >= 0 && x < Width && y < Height && At(x, y) != Shade::Wall;
+    }
 };
 
 DecodedCells CellsOf(const DecodedJpeg& picture) {
@@ -212,7 +214,8 @@ int ExpectTrueAnswerKey(const std::string& mazePath, const std::string& answerPa
     std::vector<bool> touchedBlock(static_cast<std::size_t>(maze.Width / 8) * (maze.Height / 8), false);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            EXPECT_NE(mazeCells.At(x, y), Shade::Path) << "the maze itself has a grey cell at " << x << "," << y;
+            EXPECT_NE(mazeCells.At(x, y), Shade::Path)
+                << "the maze itself has a grey cell at " << x << "," << y;
             if (answerCells.At(x, y) == Shade::Path) {
                 ++grey;
                 EXPECT_EQ(mazeCells.At(x, y), Shade::Floor) << "path over a wall at " << x << "," << y;
@@ -223,7 +226,8 @@ int ExpectTrueAnswerKey(const std::string& mazePath, const std::string& answerPa
                 int greyNeighbours = 0;
                 for (const auto& [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}}) {
                     const int nx = x + dx, ny = y + dy;
-                    greyNeighbours += nx >= 0 && ny >= 0 && nx < w && ny < h && answerCells.At(nx, ny) == Shade::Path;
+                    greyNeighbours +=
+                        nx >= 0 && ny >= 0 && nx < w && ny < h && answerCells.At(nx, ny) == Shade::Path;
                 }
                 EXPECT_EQ(greyNeighbours, end ? 1 : 2) << "the path branches or breaks at " << x << "," << y;
             } else {
@@ -252,7 +256,9 @@ int ExpectTrueAnswerKey(const std::string& mazePath, const std::string& answerPa
 }
 
 // A path inside the directory, as the batch prints it.
-std::string In(const test::TempDir& dir, const std::string& name) { return dir.Str() + "/" + name; }
+std::string In(const test::TempDir& dir, const std::string& name) {
+    return dir.Str() + "/" + name;
+}
 
 class AnswerKeyTest : public testing::TestWithParam<int> {};
 
@@ -261,8 +267,9 @@ TEST_P(AnswerKeyTest, TheKeyMarksTheOnlyWayAndTheManifestCountsTrue) {
     const test::TempDir dir;
     const test::TempDir elsewhere;
     const fs::path manifest = elsewhere.Path() / "mazes.csv";
-    const Outcome outcome = RunBatchCommand({"--size", std::to_string(side), "--count", "3", "--seed", "21",
-                                             "--jobs", "3", "--answers", "--manifest", manifest.string(), dir.Str()});
+    const Outcome outcome =
+        RunBatchCommand({"--size", std::to_string(side), "--count", "3", "--seed", "21", "--jobs", "3",
+                         "--answers", "--manifest", manifest.string(), dir.Str()});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
 
     const std::vector<ManifestRow> rows = ReadManifest(manifest);
@@ -298,8 +305,9 @@ INSTANTIATE_TEST_SUITE_P(Sides, AnswerKeyTest, testing::Values(512, 768, 1024),
 
 TEST(AnswerKeyTest, AManifestSeedMakesTheSameFilesAgainWhateverTheJobs) {
     const test::TempDir one, four, again;
-    const std::vector<std::string> common{"--size", "768", "--count", "4", "--seed", "18446744073709551614",
-                                          "--answers", "--min-solution", "233", "--manifest"};
+    const std::vector<std::string> common{
+        "--size",         "768", "--count",   "4", "--seed", "18446744073709551614", "--answers",
+        "--min-solution", "233", "--manifest"};
     auto withOne = common, withFour = common;
     withOne.insert(withOne.end(), {In(one, "m.csv"), "--jobs", "1", one.Str()});
     withFour.insert(withFour.end(), {In(four, "m.csv"), "--jobs", "4", four.Str()});
@@ -440,7 +448,8 @@ TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
     }
     EXPECT_EQ(test::ReadText(elsewhere.Path() / "target"), "kept");
     EXPECT_TRUE(fs::is_symlink(elsewhere.Path() / "link"));
-    EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()), (std::vector<std::string>{"fifo", "link", "taken", "target"}))
+    EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()),
+              (std::vector<std::string>{"fifo", "link", "taken", "target"}))
         << "no temporary left";
 }
 
@@ -450,8 +459,8 @@ TEST(ManifestTest, OddPathsSurviveTheRoundTrip) {
     const fs::path odd = parent.Path() / "a,b \"c\"\nd";
     fs::create_directory(odd);
     const fs::path manifest = parent.Path() / "m.csv";
-    const Outcome outcome =
-        RunBatchCommand({"--count", "2", "--seed", "9", "--answers", "--manifest", manifest.string(), odd.string()});
+    const Outcome outcome = RunBatchCommand(
+        {"--count", "2", "--seed", "9", "--answers", "--manifest", manifest.string(), odd.string()});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
     const std::vector<ManifestRow> rows = ReadManifest(manifest);
     ASSERT_EQ(rows.size(), 2u);
@@ -480,8 +489,9 @@ TEST(SolutionRangeTest, KeptMazesLieInTheRangeAndEveryDrawIsAccountedFor) {
     // About one maze in five of 512 has 165 to 173 cells; the manifest's seeds show the dropped
     // draws between the kept ones, and the files' own figures agree.
     const test::TempDir dir;
-    const Outcome outcome = RunBatchCommand({"--count", "6", "--seed", "700", "--min-solution", "165",
-                                             "--max-solution", "173", "--manifest", In(dir, "m.csv"), dir.Str()});
+    const Outcome outcome =
+        RunBatchCommand({"--count", "6", "--seed", "700", "--min-solution", "165", "--max-solution", "173",
+                         "--manifest", In(dir, "m.csv"), dir.Str()});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
     const std::vector<ManifestRow> rows = ReadManifest(In(dir, "m.csv"));
     ASSERT_EQ(rows.size(), 6u);
@@ -597,15 +607,16 @@ TEST(SolutionRangeTest, ThousandMissesInARowStopTheRunButScatteredMissesDoNot) {
     const Outcome hopeless = RunBatchCommand(
         {"--count", "2", "--seed", "5", "--min-solution", "1861", "--manifest", In(dir, "m.csv"), dir.Str()});
     EXPECT_EQ(hopeless.ExitCode, 1);
-    EXPECT_EQ(hopeless.Err, "tessarin-batch: none of 1000 mazes drawn in a row had a solution of at least 1861 "
-                            "cells; 0 of 2 mazes were written\n");
+    EXPECT_EQ(hopeless.Err,
+              "tessarin-batch: none of 1000 mazes drawn in a row had a solution of at least 1861 "
+              "cells; 0 of 2 mazes were written\n");
     EXPECT_TRUE(dir.FileNames().empty()) << "a run that writes no maze makes no manifest";
 
     // One maze in fifty or so has 193 cells or more: well over a thousand misses in all, but never
     // a thousand in a row.
     const test::TempDir rare;
-    const Outcome patient = RunBatchCommand(
-        {"--count", "30", "--seed", "5", "--min-solution", "193", "--manifest", In(rare, "m.csv"), rare.Str()});
+    const Outcome patient = RunBatchCommand({"--count", "30", "--seed", "5", "--min-solution", "193",
+                                             "--manifest", In(rare, "m.csv"), rare.Str()});
     ASSERT_EQ(patient.ExitCode, 0) << patient.Err;
     const std::vector<ManifestRow> rows = ReadManifest(In(rare, "m.csv"));
     ASSERT_EQ(rows.size(), 30u);
@@ -637,7 +648,9 @@ TEST(AnswerNamesTest, KeysOfOneSecondFollowTheirMazesNumbers) {
     const test::TempDir dir;
     const batch::BatchOptions options = AnswersInOneSecond(3, dir.Str());
     std::vector<std::pair<std::string, std::string>> written;
-    batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.emplace_back(maze.MazePath, maze.AnswerPath); });
+    batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+        written.emplace_back(maze.MazePath, maze.AnswerPath);
+    });
     const std::vector<std::pair<std::string, std::string>> expected{
         {In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg")},
         {In(dir, "maze0307210503-2.jpg"), In(dir, "maze0307210503-2-answer.jpg")},
@@ -680,7 +693,12 @@ TEST(ManifestTest, ARowThatDoesNotFitIsCutAwayWhole) {
     // fit fails, and the file ends with the last whole row.
     const test::TempDir dir;
     const std::string path = In(dir, "m.csv");
-    batch::WrittenMaze maze{In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg"), 512, 7, {145, 247, 226}, {63, 61}};
+    batch::WrittenMaze maze{In(dir, "maze0307210503.jpg"),
+                            In(dir, "maze0307210503-answer.jpg"),
+                            512,
+                            7,
+                            {145, 247, 226},
+                            {63, 61}};
     const std::size_t rowSize = batch::ManifestRow(maze).size() + 1;
     const rlim_t room = std::char_traits<char>::length(batch::ManifestHeader) + 1 + rowSize * 5 / 2;
     const pid_t child = fork();

@@ -92,8 +92,8 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
     else if (stdoutTarget.How == StdoutTarget::OnDescriptor)
         posix_spawn_file_actions_adddup2(&actions, stdoutTarget.Descriptor, STDOUT_FILENO);
     else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     // The test's environment, its locale settings replaced by LC_ALL alone, and `moreEnvironment`.

@@ -135,7 +135,8 @@ TEST(BatchCommandTest, BadArgumentsFailAndWriteNothing) {
         EXPECT_EQ(outcome.ExitCode, 2);
         EXPECT_EQ(outcome.Out, "");
         EXPECT_TRUE(outcome.Err.starts_with("tessarin-batch: ")) << outcome.Err;
-        EXPECT_TRUE(outcome.Err.ends_with("\nTry 'tessarin-batch --help' for more information.\n")) << outcome.Err;
+        EXPECT_TRUE(outcome.Err.ends_with("\nTry 'tessarin-batch --help' for more information.\n"))
+            << outcome.Err;
         EXPECT_TRUE(fs::is_empty(dir.Path()));
     }
 }
@@ -401,8 +402,9 @@ protected:
     std::vector<std::string> Run(batch::BatchOptions options) {
         options.DirectoryText = Dir.Str();
         std::vector<std::string> names;
-        batch::RunBatch(options,
-                        [&](const batch::WrittenMaze& maze) { names.push_back(NamesIn({maze.MazePath}, Dir.Str())[0]); });
+        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+            names.push_back(NamesIn({maze.MazePath}, Dir.Str())[0]);
+        });
         return names;
     }
 
@@ -488,7 +490,6 @@ TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {
 
 namespace tessarin {
 namespace {
-
 
 // A stop signal while files are being written: the file under way is finished, the run stops
 // before the next one with 128 + the signal, and every file it leaves is a whole JPEG that stdout

@@ -319,12 +319,15 @@ TEST(BookNameTest, TheMazesPassOverTheBooksName) {
     options.BookPath = In(dir, "maze0307210503.pdf");
     options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
     std::vector<std::string> written;
-    ASSERT_TRUE(batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }));
-    EXPECT_EQ(written, (std::vector<std::string>{In(dir, "maze0307210503-2.pdf"), In(dir, "maze0307210503-3.pdf")}));
+    ASSERT_TRUE(
+        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{In(dir, "maze0307210503-2.pdf"), In(dir, "maze0307210503-3.pdf")}));
     const std::vector<std::uint8_t> book = test::ReadFileBytes(In(dir, "maze0307210503.pdf"));
     EXPECT_NE(book, test::ReadFileBytes(written[0])) << "the book is not a maze's file";
-    EXPECT_EQ(test::DirectoryEntries(dir.Path()),
-              (std::vector<std::string>{"maze0307210503-2.pdf", "maze0307210503-3.pdf", "maze0307210503.pdf"}));
+    EXPECT_EQ(
+        test::DirectoryEntries(dir.Path()),
+        (std::vector<std::string>{"maze0307210503-2.pdf", "maze0307210503-3.pdf", "maze0307210503.pdf"}));
 }
 
 // Workers code a maze with libjpeg until the run's coder is ready and through the coder after:
@@ -342,7 +345,8 @@ TEST(CoderTest, EveryMazeAndKeyIsThePlainBytesWhicheverWayItWasCoded) {
         options.Answers = true;
         options.DirectoryText = dir.Str();
         std::vector<batch::WrittenMaze> written;
-        ASSERT_TRUE(batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze); }));
+        ASSERT_TRUE(
+            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze); }));
         ASSERT_EQ(written.size(), 24u);
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
         const MazeGrid grid{shape.Width, shape.Height, cells.data()};
@@ -352,7 +356,8 @@ TEST(CoderTest, EveryMazeAndKeyIsThePlainBytesWhicheverWayItWasCoded) {
             Raster picture;
             SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());
             DrawMaze(picture, grid, font);
-            ASSERT_EQ(test::ReadFileBytes(maze.MazePath), EncodeJpeg(picture, MazeJpegQuality)) << maze.MazePath;
+            ASSERT_EQ(test::ReadFileBytes(maze.MazePath), EncodeJpeg(picture, MazeJpegQuality))
+                << maze.MazePath;
             DrawSolution(picture, SolveMaze(grid));
             ASSERT_EQ(test::ReadFileBytes(maze.AnswerPath), EncodeGreyJpeg(picture, MazeJpegQuality))
                 << maze.AnswerPath;
@@ -364,9 +369,9 @@ TEST(CoderTest, EveryMazeAndKeyIsThePlainBytesWhicheverWayItWasCoded) {
 // been opened as descriptor 1, holds nothing but its rows.
 TEST(StandardStreamsTest, AClosedStdoutTakesNoFileOfTheRun) {
     const test::TempDir dir;
-    const Outcome outcome =
-        RunBatchCommand({"--count", "3", "--seed", "4", "--answers", "--manifest", In(dir, "m.csv"), dir.Str()}, {},
-                        false, {test::StdoutTarget::Closed, {}});
+    const Outcome outcome = RunBatchCommand(
+        {"--count", "3", "--seed", "4", "--answers", "--manifest", In(dir, "m.csv"), dir.Str()}, {}, false,
+        {test::StdoutTarget::Closed, {}});
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
     const auto rows = ManifestFiles(In(dir, "m.csv"));
     ASSERT_EQ(rows.size(), 3u);
@@ -381,8 +386,9 @@ TEST(StandardStreamsTest, AClosedStdoutTakesNoFileOfTheRun) {
 // the manifest.
 TEST(StandardStreamsTest, AStdoutThatFailsEndsTheRunWithItsReason) {
     const test::TempDir dir;
-    const Outcome outcome = RunBatchCommand({"--count", "3", "--seed", "4", "--manifest", In(dir, "m.csv"), dir.Str()},
-                                            {}, false, {test::StdoutTarget::OnFile, "/dev/full"});
+    const Outcome outcome =
+        RunBatchCommand({"--count", "3", "--seed", "4", "--manifest", In(dir, "m.csv"), dir.Str()}, {}, false,
+                        {test::StdoutTarget::OnFile, "/dev/full"});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Err, "tessarin-batch: cannot write to standard output: No space left on device\n");
     const auto rows = ManifestFiles(In(dir, "m.csv"));

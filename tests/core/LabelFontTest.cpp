@@ -158,11 +158,13 @@ TEST(LabelFontFind, WithoutTheFamilyTakesDejaVuSansMonoEvenWhereAnotherMonospace
 }
 
 TEST(LabelFontFind, WithoutDejaVuSansMonoTooTakesTheSystemsMonospaceFace) {
-    const ScopedFontConfig config(std::string(PreferIpaGothicAsMonospace) +
-                                  "  <selectfont><rejectfont>\n"
-                                  "    <pattern><patelt name=\"family\"><string>DejaVu Sans Mono</string></patelt></pattern>\n"
-                                  "  </rejectfont></selectfont>\n");
-    ASSERT_NE(FcMatch("%{family[0]}", "DejaVu Sans Mono"), "DejaVu Sans Mono") << "the test's set-up is not in force";
+    const ScopedFontConfig config(
+        std::string(PreferIpaGothicAsMonospace) +
+        "  <selectfont><rejectfont>\n"
+        "    <pattern><patelt name=\"family\"><string>DejaVu Sans Mono</string></patelt></pattern>\n"
+        "  </rejectfont></selectfont>\n");
+    ASSERT_NE(FcMatch("%{family[0]}", "DejaVu Sans Mono"), "DejaVu Sans Mono")
+        << "the test's set-up is not in force";
     const LabelFont font = LabelFont::Find("Tessarin No Such Face", 7, 96);
     EXPECT_EQ(font.FontFile(), FcMatch("%{file}", "monospace"));
     EXPECT_EQ(font.PixelHeight(), 9);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "PerfectMaze.h"
 #include "maze/MazeGrid.h"
 
-#include <gtest/gtest.h>
+#include "PerfectMaze.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -31,13 +31,16 @@ private:
 
 struct OwnedGrid {
     explicit OwnedGrid(const SizePreset& preset, std::uint8_t fill = 0)
-        : Cells(static_cast<std::size_t>(preset.Width) * preset.Height, fill),
-          Grid{preset.Width, preset.Height, Cells.data()} {}
+        : Cells(static_cast<std::size_t>(preset.Width) * preset.Height, fill), Grid{preset.Width,
+                                                                                    preset.Height,
+                                                                                    Cells.data()} {}
     std::vector<std::uint8_t> Cells;
     MazeGrid Grid;
 };
 
-int PostCount(const SizePreset& p) { return ((p.Width - 3) / 2) * ((p.Height - 3) / 2); }
+int PostCount(const SizePreset& p) {
+    return ((p.Width - 3) / 2) * ((p.Height - 3) / 2);
+}
 
 TEST(SizePresetTest, TableMatchesTheSides) {
     const std::int32_t expected[][3] = {{512, 63, 61}, {768, 95, 93}, {1024, 127, 125}};
@@ -149,7 +152,8 @@ TEST(MakeMazeScriptTest, UpIntoAWallIsRefusedAndDrawnAgainFromTheSameRange) {
     // remaining posts topple right.
     std::vector<std::int32_t> script{3, 2, 1};
     std::size_t next = 0;
-    ScriptedRandom random([&](std::int32_t, std::int32_t) { return next < script.size() ? script[next++] : 1; });
+    ScriptedRandom random(
+        [&](std::int32_t, std::int32_t) { return next < script.size() ? script[next++] : 1; });
     MakeMaze(owned.Grid, random);
 
     ASSERT_GE(random.Calls.size(), 3u);

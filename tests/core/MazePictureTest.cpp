@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
-
 #include <new>
 #include <ostream>
 #include <vector>

@@ -4,9 +4,8 @@
 #include "maze/MazeGrid.h"
 #include "maze/Random.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +16,8 @@ namespace {
 // A grid drawn as text: '#' a wall, anything else open; all rows of one length.
 struct TextGrid {
     explicit TextGrid(const std::vector<std::string>& rows)
-        : Cells(), Grid{static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size()), nullptr} {
+        : Cells(), Grid{static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size()),
+                        nullptr} {
         for (const std::string& row : rows)
             for (const char c : row)
                 Cells.push_back(c == '#' ? WallCell : OpenCell);
@@ -65,7 +65,8 @@ void ExpectOpenWalk(const MazeGrid& grid, const std::vector<MazeCell>& path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         EXPECT_EQ(grid.At(path[i].X, path[i].Y), OpenCell) << "cell " << i;
         if (i > 0) {
-            EXPECT_EQ(std::abs(path[i].X - path[i - 1].X) + std::abs(path[i].Y - path[i - 1].Y), 1) << "step " << i;
+            EXPECT_EQ(std::abs(path[i].X - path[i - 1].X) + std::abs(path[i].Y - path[i - 1].Y), 1)
+                << "step " << i;
         }
     }
 }
@@ -88,9 +89,9 @@ TEST(SolveMazeTest, BacksOutOfADeadEndThatLeadsTowardsTheExit) {
 
 TEST(SolveMazeTest, NoWayThroughGivesNoPath) {
     const std::vector<std::vector<std::string>> cases{
-        {"#.###", "#.#.#", "###.#"},     // a wall between
-        {"#####", "#...#", "###.#"},     // entrance walled up
-        {"#.###", "#...#", "#####"},     // exit walled up
+        {"#.###", "#.#.#", "###.#"}, // a wall between
+        {"#####", "#...#", "###.#"}, // entrance walled up
+        {"#.###", "#...#", "#####"}, // exit walled up
     };
     for (const auto& rows : cases) {
         const TextGrid maze(rows);
@@ -143,8 +144,8 @@ TEST(SolutionLengthsTest, TheSeriesAtThePresets) {
 TEST(SolutionLengthsTest, AnyWithinFindsALengthOfTheSeries) {
     const SolutionLengths lengths{121, 1861};
     const std::vector<std::tuple<std::int64_t, std::int64_t, bool>> cases{
-        {0, 120, false},     {0, 121, true},      {122, 124, false}, {122, 125, true},
-        {125, 125, true},    {1861, 1861, true},  {1858, 1860, false}, {1862, 1000000, false},
+        {0, 120, false},      {0, 121, true},     {122, 124, false},   {122, 125, true},
+        {125, 125, true},     {1861, 1861, true}, {1858, 1860, false}, {1862, 1000000, false},
         {0, INT64_MAX, true}, {200, 100, false},
     };
     for (const auto& [lowest, highest, expected] : cases)
@@ -154,7 +155,8 @@ TEST(SolutionLengthsTest, AnyWithinFindsALengthOfTheSeries) {
 // Every maze MakeMaze can make on a small grid, one per sequence of toppling directions: the
 // lengths they have are exactly the series, both ends included.
 TEST(SolutionLengthsTest, EveryMazeOfASmallGridHasALengthOfTheSeriesAndEveryLengthOccurs) {
-    for (const auto& [w, h] : std::vector<std::pair<std::int32_t, std::int32_t>>{{7, 5}, {7, 7}, {9, 7}, {11, 7}, {9, 9}}) {
+    for (const auto& [w, h] :
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{7, 5}, {7, 7}, {9, 7}, {11, 7}, {9, 9}}) {
         OwnedGrid owned(w, h);
         const std::int32_t columns = (w - 3) / 2, rows = (h - 3) / 2;
         std::vector<std::int32_t> choices(static_cast<std::size_t>(columns * rows), 0);
@@ -185,7 +187,8 @@ TEST(SolutionLengthsTest, EveryMazeOfASmallGridHasALengthOfTheSeriesAndEveryLeng
         }
         const SolutionLengths lengths = PossibleSolutionLengths(w, h);
         std::set<std::int32_t> series;
-        for (std::int32_t length = lengths.Shortest; length <= lengths.Longest; length += SolutionLengths::Step)
+        for (std::int32_t length = lengths.Shortest; length <= lengths.Longest;
+             length += SolutionLengths::Step)
             series.insert(length);
         EXPECT_EQ(seen, series) << w << " x " << h;
     }
@@ -223,7 +226,8 @@ TEST(SolutionLengthsTest, RandomMazesAtThePresetsStayInTheSeries) {
             const auto length = static_cast<std::int32_t>(path.size());
             EXPECT_GE(length, lengths.Shortest);
             EXPECT_LE(length, lengths.Longest);
-            EXPECT_EQ((length - lengths.Shortest) % SolutionLengths::Step, 0) << preset.Caption << " seed " << seed;
+            EXPECT_EQ((length - lengths.Shortest) % SolutionLengths::Step, 0)
+                << preset.Caption << " seed " << seed;
             EXPECT_EQ(path.front(), MazeEntrance(owned.Grid));
             EXPECT_EQ(path.back(), MazeExit(owned.Grid));
         }

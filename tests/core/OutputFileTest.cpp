@@ -103,7 +103,9 @@ struct CreateCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CreateCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const CreateCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class CreateFailureTest : public ::testing::TestWithParam<CreateCase> {};
 
@@ -319,7 +321,9 @@ struct Standing {
     bool Replaced; // by the window's rule
 };
 
-void PrintTo(const Standing& standing, std::ostream* out) { *out << standing.Name; }
+void PrintTo(const Standing& standing, std::ostream* out) {
+    *out << standing.Name;
+}
 
 const Standing ThingsAtTheName[] = {
     {"RegularFile", [](const fs::path& path, const fs::path&) { WriteText(path, "an earlier maze"); }, true},

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "maze/Random.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace tessarin {
 namespace {
 
 TEST(MazeRandomTest, SequenceIsFixedBySeedAlone) {
-    // xoshiro256** after SplitMix64(0), as its authors define them: the same seed must give the same mazes with every compiler and library.
+    // xoshiro256** after SplitMix64(0), as its authors define them: the same seed must give the same mazes
+    // with every compiler and library.
     MazeRandom random(0);
-    const std::array<std::uint64_t, 3> expected{0x99EC5F36CB75F2B4ULL, 0xBF6E1F784956452AULL, 0x1A5F849D4933E6E0ULL};
+    const std::array<std::uint64_t, 3> expected{0x99EC5F36CB75F2B4ULL, 0xBF6E1F784956452AULL,
+                                                0x1A5F849D4933E6E0ULL};
     for (std::uint64_t value : expected)
         EXPECT_EQ(random.Next(), value);
 

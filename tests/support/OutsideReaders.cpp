@@ -77,7 +77,8 @@ std::string Unescaped(std::string text) {
 std::vector<std::string> InflatedStreams(const std::vector<std::uint8_t>& bytes) {
     const std::string text(bytes.begin(), bytes.end());
     std::vector<std::string> streams;
-    for (std::size_t at = text.find("stream\n"); at != std::string::npos; at = text.find("stream\n", at + 1)) {
+    for (std::size_t at = text.find("stream\n"); at != std::string::npos;
+         at = text.find("stream\n", at + 1)) {
         if (at > 0 && text[at - 1] == 'd')
             continue; // "endstream"
         const std::size_t start = at + 7, end = text.find("\nendstream", start);
@@ -102,7 +103,8 @@ bool HasRgbGrey(const std::string& drawing) {
     std::istringstream words(drawing);
     std::vector<std::string> last;
     for (std::string word; words >> word;) {
-        if ((word == "rg" || word == "RG") && last.size() >= 3 && last[last.size() - 1] == last[last.size() - 2] &&
+        if ((word == "rg" || word == "RG") && last.size() >= 3 &&
+            last[last.size() - 1] == last[last.size() - 2] &&
             last[last.size() - 2] == last[last.size() - 3] &&
             last.back().find_first_not_of("0123456789.") == std::string::npos)
             return true;

@@ -20,7 +20,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code error;
     // A test may have taken write permission away; give it back so everything can go.
-    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(FPath, error))
         if (entry.is_directory(error))
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,

@@ -2,10 +2,9 @@
 // POSIX: the directory is held as a descriptor and every name is resolved against it (openat,
 // renameat, unlinkat, linkat). Nothing here opens a final name. Files for a claim are made
 // unnamed (O_TMPFILE) where the file system allows it and linked under their name when claimed.
+#include "Exceptions.h"
 #include "files/OutputFile.h"
 #include "files/OutputFileShared.h"
-
-#include "Exceptions.h"
 
 #include <atomic>
 #include <cerrno>
@@ -64,7 +63,8 @@ bool StillTheFile(int directory, const std::string& name, std::uint64_t device, 
             return false;
         throw RemoveFileError(shown, SystemReason(errno));
     }
-    return static_cast<std::uint64_t>(status.st_dev) == device && static_cast<std::uint64_t>(status.st_ino) == inode;
+    return static_cast<std::uint64_t>(status.st_dev) == device &&
+           static_cast<std::uint64_t>(status.st_ino) == inode;
 }
 
 // Renames `from` to `to` in one directory only if nothing stands at `to`. Returns 0, or the errno
@@ -183,7 +183,8 @@ OutputDirectory OutputDirectory::OpenParentOf(const std::string& path, std::stri
 }
 
 bool OutputDirectory::SameAs(const OutputDirectory& other) const {
-    struct stat mine {}, theirs {};
+    struct stat mine {
+    }, theirs{};
     return ::fstat(FImpl->Descriptor, &mine) == 0 && ::fstat(other.FImpl->Descriptor, &theirs) == 0 &&
            mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }

@@ -289,7 +289,8 @@ void GreyPdfSink::RewriteTrailer() {
                 continue;
             if (first + i < FOffset.size() && FOffset[first + i] != 0) {
                 char offset[24];
-                std::snprintf(offset, sizeof offset, "%010llu", static_cast<unsigned long long>(FOffset[first + i]));
+                std::snprintf(offset, sizeof offset, "%010llu",
+                              static_cast<unsigned long long>(FOffset[first + i]));
                 trailer.replace(at, 10, offset);
             }
         }

@@ -30,9 +30,9 @@ private:
     void RewriteTrailer();
 
     ByteSink& FOut;
-    std::vector<std::uint8_t> FPending;                // bytes not yet passed on
-    std::uint64_t FWritten = 0;                        // bytes passed on
-    std::vector<std::uint64_t> FOffset;                 // each object's new offset, by its number (0: none yet)
+    std::vector<std::uint8_t> FPending; // bytes not yet passed on
+    std::uint64_t FWritten = 0;         // bytes passed on
+    std::vector<std::uint64_t> FOffset; // each object's new offset, by its number (0: none yet)
     std::map<std::uint64_t, std::uint64_t> FNewLength; // a length object's new value, until it is written
     bool FHeaderDone = false;
     bool FColour = false; // some colour that is not a grey has come

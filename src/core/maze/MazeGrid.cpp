@@ -40,10 +40,18 @@ void MakeMaze(const MazeGrid& grid, RandomSource& random) {
             for (;;) {
                 std::int32_t tx = x, ty = y;
                 switch (random.RandomRange(lowest, 4)) {
-                case 0: tx = x - 1; break;
-                case 1: tx = x + 1; break;
-                case 2: ty = y - 1; break;
-                default: ty = y + 1; break;
+                case 0:
+                    tx = x - 1;
+                    break;
+                case 1:
+                    tx = x + 1;
+                    break;
+                case 2:
+                    ty = y - 1;
+                    break;
+                default:
+                    ty = y + 1;
+                    break;
                 }
                 std::uint8_t& target = grid.At(tx, ty);
                 if (target == OpenCell) {

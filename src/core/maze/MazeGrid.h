@@ -3,10 +3,10 @@
 // grid with a new random maze by the toppling-posts method.
 #pragma once
 
+#include "maze/Random.h"
+
 #include <array>
 #include <cstdint>
-
-#include "maze/Random.h"
 
 namespace tessarin {
 
@@ -42,7 +42,9 @@ inline constexpr std::array<SizePreset, 3> SizePresets{{
     {SizeChoice::Size1024, "1024x1024", 1024, 127, 125},
 }};
 
-constexpr const SizePreset& PresetFor(SizeChoice choice) { return SizePresets[static_cast<int>(choice)]; }
+constexpr const SizePreset& PresetFor(SizeChoice choice) {
+    return SizePresets[static_cast<int>(choice)];
+}
 
 // The preset whose side is `side`, or nullptr when no preset has that side.
 const SizePreset* PresetForSide(std::int32_t side);

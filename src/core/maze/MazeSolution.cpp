@@ -54,11 +54,21 @@ std::vector<MazeCell> SolveMaze(const MazeGrid& grid) {
     for (MazeCell cell = exit;;) {
         path.push_back(cell);
         switch (reachedBy[static_cast<std::size_t>(cell.Y) * w + cell.X]) {
-        case FromAbove: --cell.Y; break;
-        case FromLeft: --cell.X; break;
-        case FromRight: ++cell.X; break;
-        case FromBelow: ++cell.Y; break;
-        default: std::reverse(path.begin(), path.end()); return path;
+        case FromAbove:
+            --cell.Y;
+            break;
+        case FromLeft:
+            --cell.X;
+            break;
+        case FromRight:
+            ++cell.X;
+            break;
+        case FromBelow:
+            ++cell.Y;
+            break;
+        default:
+            std::reverse(path.begin(), path.end());
+            return path;
         }
     }
 }
@@ -84,8 +94,9 @@ MazeFigures MeasureMaze(const MazeGrid& grid, const std::vector<MazeCell>& solut
         const std::uint8_t* row = &grid.At(0, y);
         for (std::int32_t x = 1; x < w - 1; ++x)
             if (row[x] == OpenCell)
-                count(x, y, (row[x - w] == OpenCell) + (row[x - 1] == OpenCell) + (row[x + 1] == OpenCell) +
-                                (row[x + w] == OpenCell));
+                count(x, y,
+                      (row[x - w] == OpenCell) + (row[x - 1] == OpenCell) + (row[x + 1] == OpenCell) +
+                          (row[x + w] == OpenCell));
     }
     // The frame, where MakeMaze leaves only the entrance and the exit open.
     const auto frameCell = [&](std::int32_t x, std::int32_t y) {

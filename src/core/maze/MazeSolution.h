@@ -3,11 +3,11 @@
 // figures that say how hard it is.
 #pragma once
 
+#include "maze/MazeGrid.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "maze/MazeGrid.h"
 
 namespace tessarin {
 
@@ -18,8 +18,12 @@ struct MazeCell {
 };
 
 // The entrance (1, 0) and the exit (W - 2, H - 1) that MakeMaze opens in the frame.
-constexpr MazeCell MazeEntrance(const MazeGrid&) { return {1, 0}; }
-constexpr MazeCell MazeExit(const MazeGrid& grid) { return {grid.MazeWidth - 2, grid.MazeHeight - 1}; }
+constexpr MazeCell MazeEntrance(const MazeGrid&) {
+    return {1, 0};
+}
+constexpr MazeCell MazeExit(const MazeGrid& grid) {
+    return {grid.MazeWidth - 2, grid.MazeHeight - 1};
+}
 
 // A path of open cells from the entrance to the exit, both included, each cell a step up, down,
 // left or right from the one before, none twice. In a maze of MakeMaze's it is the only path; on

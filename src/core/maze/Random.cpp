@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "maze/Random.h"
-#include "system/Clock.h"
 
+#include "system/Clock.h"
 
 namespace tessarin {
 
@@ -14,7 +14,9 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+constexpr std::uint64_t RotateLeft(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 } // namespace
 

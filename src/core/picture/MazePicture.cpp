@@ -5,7 +5,9 @@
 
 namespace tessarin {
 
-void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height) { picture.Resize(width, height, White); }
+void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height) {
+    picture.Resize(width, height, White);
+}
 
 void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font) {
     // The labels go first: a wall block that overlaps a glyph is wholly black.

@@ -3,12 +3,12 @@
 // each an 8 x 8 black block with its top-left pixel at (8x, 8y + 12).
 #pragma once
 
-#include <cstdint>
-
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
+
+#include <cstdint>
 
 namespace tessarin {
 

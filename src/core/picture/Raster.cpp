@@ -21,7 +21,8 @@ void Raster::Resize(std::int32_t width, std::int32_t height, Rgb fill) {
         FillRect(0, 0, width, height, fill);
 }
 
-void Raster::FillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, Rgb colour) {
+void Raster::FillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                      Rgb colour) {
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, FWidth);

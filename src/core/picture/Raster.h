@@ -46,7 +46,9 @@ public:
     }
 
     // Precondition: 0 <= y < Height().
-    const std::uint8_t* Row(std::int32_t y) const { return FPixels.data() + static_cast<std::size_t>(y) * Stride(); }
+    const std::uint8_t* Row(std::int32_t y) const {
+        return FPixels.data() + static_cast<std::size_t>(y) * Stride();
+    }
     std::uint8_t* Row(std::int32_t y) { return FPixels.data() + static_cast<std::size_t>(y) * Stride(); }
     const std::vector<std::uint8_t>& Bytes() const { return FPixels; }
 
