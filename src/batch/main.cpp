@@ -9,6 +9,7 @@
 #include "Manifest.h"
 #include "Messages.h"
 #include "Progress.h"
+#include "Version.h"
 #include "files/StartUp.h"
 #include "formats/MazeBook.h"
 #include "formats/MazeFormat.h"
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
                  "with answer keys if asked, and lays them out in PDF puzzle books.",
                  ProgramName};
     app.formatter(std::make_shared<tessarin::batch::HelpFormatter>());
-    app.set_version_flag("--version", std::string(ProgramName) + " " + TESSARIN_VERSION);
+    app.set_version_flag("--version", std::string(ProgramName) + " " + tessarin::Version);
     CLI::Option* sizeOption =
         app.add_option("--size", side, "Picture side in pixels: 512, 768 or 1024 (default: 512)")
             ->type_name("SIDE")
