@@ -8,7 +8,7 @@
 
 namespace tessarin {
 
-void MakeHuntAndKillMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeHuntAndKillMaze(MazeGrid grid, RandomSource& random) {
     RoomCells rooms(grid);
     std::vector<std::int32_t> unvisitedInRow(static_cast<std::size_t>(rooms.Down), rooms.Across);
     const auto visit = [&](std::int32_t room) {

@@ -47,7 +47,7 @@ private:
 
 } // namespace
 
-void MakeKruskalMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
     const RoomCells rooms(grid);
     // Wall 2r + 0 lies right of room r (numbered row by row), wall 2r + 1 below it; roomCells
     // holds each room's cell, so opening a wall needs no division.

@@ -5,7 +5,7 @@
 
 namespace tessarin {
 
-RoomCells::RoomCells(const MazeGrid& grid)
+RoomCells::RoomCells(MazeGrid grid)
     : Grid(grid), Across((grid.MazeWidth - 1) / 2),
       Down((grid.MazeHeight - 1) / 2), Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth},
       FMarks(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, 0) {

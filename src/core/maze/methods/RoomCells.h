@@ -20,7 +20,7 @@ class RoomCells {
 public:
     // Walls every cell but the rooms and the two openings; no room is visited. Precondition: as
     // MazeMaker's.
-    explicit RoomCells(const MazeGrid& grid);
+    explicit RoomCells(MazeGrid grid);
 
     const MazeGrid Grid;
     const std::int32_t Across; // rooms in a row
