@@ -200,16 +200,29 @@ TEST(MazeMethodStatisticsTest, DeadEndSharesLieInTheirMethodsBands) {
     }
 }
 
-// A grid of 3 x 3 rooms has 192 spanning trees. Of 19,200 mazes, a method that makes each equally
-// likely makes each about 100 times, and the chi-square of the counts then follows its law with
-// 191 degrees of freedom: mean 191, spread (sqrt(2 x 191)) about 19.5. Below 290, five spreads
-// above the mean, for wilson and aldous-broder (about 190 and 220 for these seeds); kruskal, whose
-// trees are not all equally likely, lies far above (about 680), which shows the check can tell.
+// The mazes of 3 x 3 rooms (7 x 7 cells) that `method` makes from the seeds 0 to 19,199, each
+// counted by its fingerprint. Every one must be perfect: one of the grid's 192 spanning trees.
+std::map<std::uint64_t, int> SmallGridMazes(MazeMethod method) {
+    constexpr int Mazes = 19200;
+    std::map<std::uint64_t, int> counts;
+    OwnedMazeGrid grid({7, 7});
+    for (int seed = 0; seed < Mazes; ++seed) {
+        MazeRandom random(static_cast<std::uint64_t>(seed));
+        MakeMazeBy(method, grid, random);
+        if (++counts[Fingerprint(grid)] == 1)
+            test::ExpectPerfectMaze(grid);
+    }
+    return counts;
+}
+
+// Of 19,200 mazes, a method that makes each of the 192 trees equally likely makes each about 100
+// times, and the chi-square of the counts then follows its law with 191 degrees of freedom: mean
+// 191, spread (sqrt(2 x 191)) about 19.5. Below 290, five spreads above the mean, for wilson and
+// aldous-broder (about 190 and 220 for these seeds); kruskal, whose trees are not all equally
+// likely, lies far above (about 680), which shows the check can tell.
 double ChiSquareOverTrees(MazeMethod method) {
     constexpr int Trees = 192, Mazes = 19200;
-    std::map<std::uint64_t, int> counts;
-    for (int seed = 0; seed < Mazes; ++seed)
-        ++counts[Fingerprint(MazeOf(method, {7, 7}, static_cast<std::uint64_t>(seed)))];
+    const std::map<std::uint64_t, int> counts = SmallGridMazes(method);
     const double expected = static_cast<double>(Mazes) / Trees;
     double chiSquare =
         static_cast<double>(Trees - static_cast<int>(counts.size())) * expected; // trees never made
@@ -218,6 +231,29 @@ double ChiSquareOverTrees(MazeMethod method) {
     EXPECT_LE(counts.size(), static_cast<std::size_t>(Trees))
         << "more trees than the grid has: not perfect mazes";
     return chiSquare;
+}
+
+// How many of the 192 trees each method can make at all, which its way of building them decides:
+// the binary tree chooses between two ways in four rooms only (2^4); the toppling posts topple
+// each of the four posts into one of four (first column) or three cells, never two into one
+// (15 x 8); the other methods' ways of growing leave out trees of their own. A method swapped for
+// another or broken in its choices makes another number, where the dead-end bands above overlap.
+// The rarest tree of any method comes about once in 1,100 mazes (eller, prim, hunt-and-kill), and
+// every count is complete by seed 2,800: 19,200 seeds reach each with room to spare.
+TEST(MazeMethodStatisticsTest, EachMethodMakesItsOwnNumberOfTheSmallGridsTrees) {
+    const std::map<MazeMethod, std::size_t> trees{
+        {MazeMethod::BinaryTree, 16},     {MazeMethod::Sidewinder, 64},
+        {MazeMethod::Backtracker, 88},    {MazeMethod::HuntAndKill, 111},
+        {MazeMethod::TopplingPosts, 120}, {MazeMethod::RecursiveDivision, 144},
+        {MazeMethod::Eller, 176},         {MazeMethod::Prim, 192},
+        {MazeMethod::Kruskal, 192},       {MazeMethod::Wilson, 192},
+        {MazeMethod::AldousBroder, 192},  {MazeMethod::GrowingTree, 192},
+    };
+    ASSERT_EQ(trees.size(), MazeMethods.size());
+    for (const auto& [method, count] : trees) {
+        SCOPED_TRACE(MethodRow(method).Name);
+        EXPECT_EQ(SmallGridMazes(method).size(), count);
+    }
 }
 
 TEST(MazeMethodStatisticsTest, WilsonAndAldousBroderMakeEverySpanningTreeEquallyOften) {
