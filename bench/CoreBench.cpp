@@ -33,7 +33,7 @@ namespace tessarin {
 namespace {
 
 const LabelFont& BenchFont() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    static const LabelFont font = LabelFont::Find(LabelFamily, LabelPoints, 96);
     return font;
 }
 
@@ -403,7 +403,7 @@ BENCHMARK(BM_WholeMazePerEncode)->Arg(512)->Arg(1024)->Unit(benchmark::kMicrosec
 void BM_PreparedGeneratePerEncode(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
     const BenchDir dir;
-    GeneratePreparation preparation("Terminal", 7, 96);
+    GeneratePreparation preparation(std::string(LabelFamily), LabelPoints, 96);
     preparation.Wait();
     if (preparation.Font() == nullptr || preparation.CoderFor(preset.Shape(), *preparation.Font()) == nullptr)
         state.SkipWithError("no prepared coder");

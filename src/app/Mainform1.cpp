@@ -35,7 +35,8 @@ int ScreenPixelsPerInch() {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, DialogFrame), FRandom(tessarin::SeedFromClock()), FPixelsPerInch(ScreenPixelsPerInch()),
-      FPreparation("Terminal", 7, FPixelsPerInch, tessarin::LabelFont::Configuration::Shared) {
+      FPreparation(std::string(tessarin::LabelFamily), tessarin::LabelPoints, FPixelsPerInch,
+                   tessarin::LabelFont::Configuration::Shared) {
     setupUi(this);
     // A label takes the size of its text; the designed 85 x 12 is that of the design face, and the
     // face standing in for it runs wider.
@@ -82,7 +83,8 @@ tessarin::GenerateContext& TForm1::Context() {
         const tessarin::LabelFont* font = FPreparation.Font();
         if (font == nullptr) {
             if (!FLabelFont)
-                FLabelFont.emplace(tessarin::LabelFont::Find("Terminal", 7, FPixelsPerInch));
+                FLabelFont.emplace(
+                    tessarin::LabelFont::Find(tessarin::LabelFamily, tessarin::LabelPoints, FPixelsPerInch));
             font = &*FLabelFont;
         }
         FGenerate.emplace(mainscreen->Canvas(), *font, FRandom, FClock);

@@ -469,7 +469,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     // The labels in the window's face and size on a screen of 96 pixels per inch. Found before
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
-    const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    const LabelFont font = LabelFont::Find(LabelFamily, LabelPoints, 96);
     const std::unique_ptr<const VectorLabelFace> vectorFace =
         FormatRow(options.Format).NeedsPicture && options.BookPath.empty()
             ? nullptr

@@ -100,7 +100,7 @@ const LabelFont& FaceAt(int pixelsPerInch) {
     static std::map<int, std::unique_ptr<LabelFont>> faces;
     auto& face = faces[pixelsPerInch];
     if (!face)
-        face = std::make_unique<LabelFont>(LabelFont::Find("Terminal", 7, pixelsPerInch));
+        face = std::make_unique<LabelFont>(LabelFont::Find(LabelFamily, LabelPoints, pixelsPerInch));
     return *face;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "picture/MazePicture.h"
 
+#include "PictureFixtures.h"
 #include "maze/MazeGrid.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
@@ -15,10 +16,7 @@
 namespace tessarin {
 namespace {
 
-const LabelFont& Font96() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
-    return font;
-}
+using test::Font96;
 
 bool AllWhite(const Raster& picture) {
     for (const std::uint8_t byte : picture.Bytes())
@@ -171,7 +169,7 @@ TEST_P(DrawMazeTest, TheBandAboveGoalAndTheRightMarginAreWhiteAndBothLabelsAreDr
 
 TEST(DrawMazeClipping, ALabelTallerThanTheBottomMarginIsCutAtTheEdge) {
     // 7 points at 192 pixels per inch: 19 pixels, far more than the 8 rows below "GOAL"'s top.
-    const LabelFont tall = LabelFont::Find("Terminal", 7, 192);
+    const LabelFont tall = LabelFont::Find(LabelFamily, LabelPoints, 192);
     const DrawnMaze maze(PresetFor(SizeChoice::Size512), 5, tall);
     const int side = 512;
     Raster beyond(side + 40, side + 40);

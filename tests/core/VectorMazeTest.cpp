@@ -6,6 +6,7 @@
 #include "formats/VectorMaze.h"
 
 #include "OutsideReaders.h"
+#include "PictureFixtures.h"
 #include "TempDir.h"
 #include "files/ByteSink.h"
 #include "maze/MazeDescription.h"
@@ -22,10 +23,7 @@
 namespace tessarin {
 namespace {
 
-const LabelFont& Font96() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
-    return font;
-}
+using test::Font96;
 
 struct GridCase {
     const char* Name;

@@ -12,15 +12,15 @@
 
 namespace tessarin::test {
 
-// The batch's font: "Terminal" at 7 points on a screen of 96 pixels per inch.
+// The batch's font: the labels' face on a screen of 96 pixels per inch.
 inline const LabelFont& Font96() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    static const LabelFont font = LabelFont::Find(LabelFamily, LabelPoints, 96);
     return font;
 }
 
 // The same at 240: labels that reach down into the grid's first rows of cells.
 inline const LabelFont& TallFont() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 240);
+    static const LabelFont font = LabelFont::Find(LabelFamily, LabelPoints, 240);
     return font;
 }
 

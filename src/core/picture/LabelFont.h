@@ -13,6 +13,10 @@
 
 namespace tessarin {
 
+// The labels' face, as the window and the command draw them: "Terminal" at 7 points.
+inline constexpr std::string_view LabelFamily = "Terminal";
+inline constexpr int LabelPoints = 7;
+
 class LabelFont {
 public:
     // Size in points to character height in pixels: points * pixelsPerInch / 72, rounded to the
@@ -25,7 +29,7 @@ public:
     // it to the end of the process.
     enum class Configuration { Own, Shared };
 
-    // The face `family` at `points` points (the labels: "Terminal", 7) for a screen of
+    // The face `family` at `points` points (the labels: LabelFamily, LabelPoints) for a screen of
     // pixelsPerInch; where no face of that family is installed, DejaVu Sans Mono, and only where
     // that is missing too, the system's monospace face. Raises Exception when no usable face is
     // found.
