@@ -2,6 +2,10 @@
 // What the safe writer's POSIX and Win32 halves share: the temporaries' names, paths.
 #pragma once
 
+#include "files/OutputFile.h"
+
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
