@@ -3,6 +3,7 @@
 // writes: pictures decoded with libjpeg, manifests read as CSV, figures counted here again.
 #include "BatchCommand.h"
 #include "BatchRun.h"
+#include "CellShades.h"
 #include "ClaimWay.h"
 #include "Exceptions.h"
 #include "JpegFile.h"
@@ -38,6 +39,7 @@ using test::DecodedJpeg;
 using test::Outcome;
 using test::RunBatchCommand;
 using test::ScopedLimit;
+using test::Shade;
 
 // A CSV file read back: quoted fields with doubled quotes, rows ending in "\n".
 std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
@@ -116,8 +118,6 @@ std::vector<ManifestRow> ReadManifest(const fs::path& path) {
     return rows;
 }
 
-enum class Shade { Wall, Path, Floor };
-
 // The cells of a decoded maze or answer key, told apart by the mean brightness of each cell's
 // middle 4 x 4 pixels: black walls, the grey path, the white floor.
 struct DecodedCells {
@@ -134,15 +134,8 @@ DecodedCells CellsOf(const DecodedJpeg& picture) {
     DecodedCells cells;
     cells.Width = picture.Width / 8 - 1;
     cells.Height = picture.Width / 8 - 3;
-    for (int y = 0; y < cells.Height; ++y)
-        for (int x = 0; x < cells.Width; ++x) {
-            double sum = 0;
-            for (int py = 8 * y + 14; py < 8 * y + 18; ++py)
-                for (int px = 8 * x + 2; px < 8 * x + 6; ++px)
-                    sum += picture.Luma(px, py);
-            const double mean = sum / 16;
-            cells.Cells.push_back(mean < 64 ? Shade::Wall : mean > 192 ? Shade::Floor : Shade::Path);
-        }
+    cells.Cells =
+        test::CellShades({cells.Width, cells.Height}, [&](int x, int y) { return picture.Luma(x, y); });
     return cells;
 }
 

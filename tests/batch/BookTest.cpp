@@ -29,13 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::DecodedPng;
 using test::Outcome;
+using test::PdfInfo;
 using test::RunBatchCommand;
-
-std::string PdfInfo(const std::string& path) {
-    std::string info;
-    EXPECT_TRUE(test::RunTool("pdfinfo " + test::ShellQuoted(path), &info)) << path;
-    return info;
-}
 
 // The text of one page, as pdftotext reads it.
 std::string PageText(const std::string& path, int page) {

@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ClaimWay;
+using test::ExpectWholeJpeg;
 using test::Outcome;
 using test::RunBatchCommand;
 using test::Split;
@@ -55,14 +56,6 @@ std::vector<std::pair<std::string, std::string>> ManifestFiles(const fs::path& p
             files.emplace_back(fields[0], fields[1]);
     }
     return files;
-}
-
-void ExpectWholeJpeg(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
-    ASSERT_GE(bytes.size(), 4u) << path;
-    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF) << path;
-    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9) << path << " ends before its end-of-image marker";
-    test::ParseJpegSegments(bytes);
 }
 
 // What a hostile user, or a careless script, leaves at the name the next maze would take.

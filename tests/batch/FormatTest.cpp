@@ -4,6 +4,7 @@
 // maze the same seed makes.
 #include "BatchCommand.h"
 #include "BatchRun.h"
+#include "CellShades.h"
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "MazeFiles.h"
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 using test::DecodedPng;
 using test::Outcome;
 using test::RunBatchCommand;
+using test::Shade;
 
 // Any file of ours as grey pixels, decoded or rendered at 96 dpi by a reader of its kind.
 DecodedPng ReadBack(const std::string& path, const fs::path& scratch) {
@@ -53,23 +55,6 @@ DecodedPng ReadBack(const std::string& path, const fs::path& scratch) {
     if (extension == ".svg")
         return test::RenderSvg(path, scratch);
     return test::RenderPdfPage(path, 1, scratch);
-}
-
-enum class Shade { Wall, Path, Floor };
-
-// The shade of every cell, from the mean of its block's middle 4 x 4 pixels.
-std::vector<Shade> CellShades(const DecodedPng& picture, MazeShape shape) {
-    std::vector<Shade> shades;
-    for (int y = 0; y < shape.Height; ++y)
-        for (int x = 0; x < shape.Width; ++x) {
-            int sum = 0;
-            for (int py = 8 * y + 14; py < 8 * y + 18; ++py)
-                for (int px = 8 * x + 2; px < 8 * x + 6; ++px)
-                    sum += picture.At(px, py);
-            const int mean = sum / 16;
-            shades.push_back(mean < 64 ? Shade::Wall : mean > 192 ? Shade::Floor : Shade::Path);
-        }
-    return shades;
 }
 
 // The maze of `seed` at `shape`, and its shades as a maze or as an answer key.
@@ -103,8 +88,7 @@ void ExpectVectorGeometry(const std::string& path, MazeShape shape) {
             text.find("width=\"" + w + "px\" height=\"" + h + "px\" viewBox=\"0 0 " + w + " " + h + "\""),
             std::string::npos);
     } else if (extension == ".pdf") {
-        std::string info;
-        ASSERT_TRUE(test::RunTool("pdfinfo " + test::ShellQuoted(path), &info));
+        const std::string info = test::PdfInfo(path);
         const auto points = [](int pixels) {
             char text[32];
             std::snprintf(text, sizeof text, "%g", pixels * 0.75);
@@ -159,7 +143,8 @@ TEST_P(FormatTest, MazeAndKeyReadBackAsTheMazeOfTheSeed) {
         const DecodedPng picture = ReadBack(path, scratch.Path());
         ASSERT_EQ(picture.Width, c.Shape.PictureWidth());
         ASSERT_EQ(picture.Height, c.Shape.PictureHeight());
-        const std::vector<Shade> shades = CellShades(picture, c.Shape);
+        const std::vector<Shade> shades =
+            test::CellShades(c.Shape, [&](int x, int y) { return picture.At(x, y); });
         const std::vector<Shade> want = expected.Shades(answer);
         int wrong = 0;
         for (std::size_t i = 0; i < shades.size(); ++i)
@@ -230,7 +215,7 @@ TEST_P(ThinWallsTest, CellsLieOnTheThinGridAndWallsAreThin) {
                 };
                 const int grey =
                     picture.At(middle(ColumnSpan(WallStyle::Thin, x)), middle(RowSpan(WallStyle::Thin, y)));
-                const Shade shade = grey < 64 ? Shade::Wall : grey > 192 ? Shade::Floor : Shade::Path;
+                const Shade shade = test::ShadeOf(grey);
                 wrong += shade != want[static_cast<std::size_t>(y) * c.Shape.Width + x];
             }
         EXPECT_EQ(wrong, 0) << "cells that differ from the maze of seed " << seed;

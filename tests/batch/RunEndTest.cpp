@@ -32,6 +32,7 @@ namespace tessarin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ExpectWholeJpeg;
 using test::Outcome;
 using test::RunBatchCommand;
 using test::ScopedLimit;
@@ -66,13 +67,6 @@ std::vector<std::string> PathsIn(const test::TempDir& dir) {
         paths.push_back(In(dir.Path(), name));
     }
     return paths;
-}
-
-void ExpectWholeJpeg(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
-    ASSERT_GE(bytes.size(), 4u) << path;
-    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF) << path;
-    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9) << path << " ends before its end-of-image marker";
 }
 
 struct Pipe {

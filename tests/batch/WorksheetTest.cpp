@@ -285,8 +285,7 @@ TEST(WorksheetTest, PuzzlePagesAndAnswerPagesCarryTheirParts) {
         {"--book", book, "--count", "3", "--seed", "40", "--answers", "--answers-per-page", "3", "--no-seed",
          "--name-line", "--instructions", "Draw the way out.", "--title", "Week 2", "--manifest", manifest});
     ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
-    std::string info;
-    ASSERT_TRUE(test::RunTool("pdfinfo " + test::ShellQuoted(book), &info));
+    const std::string info = test::PdfInfo(book);
     EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << "three puzzle pages, one of answers";
 
     const auto text = [&](int page) {

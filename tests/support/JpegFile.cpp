@@ -94,6 +94,14 @@ std::vector<JpegSegment> ParseJpegSegments(std::span<const std::uint8_t> bytes) 
     }
 }
 
+void ExpectWholeJpeg(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 4u) << path;
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF) << path;
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9) << path << " ends before its end-of-image marker";
+    ParseJpegSegments(bytes);
+}
+
 double DecodedJpeg::Luma(int x, int y) const {
     const std::uint8_t* p = &Pixels[(static_cast<std::size_t>(y) * Width + x) * 3];
     return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];

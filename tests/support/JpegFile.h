@@ -33,6 +33,10 @@ struct DecodedJpeg {
     double Luma(int x, int y) const;
 };
 
+// Fails the current test unless the file at `path` is a whole JPEG stream: well-formed segments
+// up to its end-of-image marker, none cut short.
+void ExpectWholeJpeg(const std::string& path);
+
 // Decodes with libjpeg into RGB. Fails the current test on a decoding error.
 DecodedJpeg DecodeJpeg(std::span<const std::uint8_t> bytes);
 

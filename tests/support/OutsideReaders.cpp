@@ -113,6 +113,12 @@ bool HasRgbGrey(const std::string& drawing) {
     return false;
 }
 
+std::string PdfInfo(const std::string& path) {
+    std::string info;
+    EXPECT_TRUE(RunTool("pdfinfo " + ShellQuoted(path), &info)) << path;
+    return info;
+}
+
 PdfPageWords PdfWords(const std::string& path, int page) {
     std::string xhtml;
     const std::string number = std::to_string(page);

@@ -18,6 +18,10 @@ bool RunTool(const std::string& commandLine, std::string* out = nullptr);
 // `text` quoted for the shell.
 std::string ShellQuoted(const std::string& text);
 
+// What pdfinfo says of a PDF file (its pages, page size, ...). Fails the current test when
+// pdfinfo fails.
+std::string PdfInfo(const std::string& path);
+
 // An SVG rendered at 96 dpi by rsvg-convert, or one page (from 1) of a PDF by pdftoppm, through
 // a PNG file in `scratch`, decoded with libpng. Fails the current test when the tool fails.
 DecodedPng RenderSvg(const std::string& path, const std::filesystem::path& scratch);
