@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The quantised DCT coefficients of one 8 x 8 block, computed as IJG libjpeg's floating-point
-// method (JDCT_FLOAT) computes them in its plain C code. libjpeg-turbo's SIMD code rounds some
-// of them differently (the grey of an answer key shows it), so a file coded from these
-// coefficients has the same bytes whatever libjpeg build or machine makes it: those libjpeg
-// gives with its C code (JSIMD_FORCENONE=1 for libjpeg-turbo).
+// The quantised DCT coefficients of one 8 x 8 block, as IJG libjpeg's floating-point method
+// (JDCT_FLOAT) computes them in its plain C code, so a file coded from them has the same bytes
+// whatever libjpeg build or machine makes it (doc/design.md, "The JPEG coder").
 #pragma once
 
 #include <array>

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// JPEG encoding of grey pictures (every pixel R = G = B, as in an answer key) with the same
-// settings as EncodeJpeg, but the DCT coefficients worked out here by IJG libjpeg's rule for its
-// float DCT (FloatDct) and the scan written by JpegStream, so the bytes are the same on every
-// machine: those EncodeJpeg gives when libjpeg runs its plain C code (JSIMD_FORCENONE=1 for
-// libjpeg-turbo), whose SIMD code rounds some coefficients of grey blocks differently. Only the
-// header (JpegHeader) comes from the linked libjpeg.
+// JPEG encoding of grey pictures (every pixel R = G = B, as in an answer key) with EncodeJpeg's
+// settings, the coefficients worked out here (FloatDct) and the scan written by JpegStream, so the
+// bytes are the same on every machine: those of libjpeg's plain C code. Only the header comes from
+// the linked libjpeg (doc/design.md, "The JPEG coder").
 #pragma once
 
 #include "files/ByteSink.h"

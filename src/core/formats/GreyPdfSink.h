@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A sink for cairo's PDF output that sets its greys in DeviceGray: cairo gives every colour as
-// RGB ("0.5 0.5 0.5 rg"), which a printer may make of three toners; a grey as "0.5 g" takes the
-// black one only. Each content stream is inflated, its grey colour operators rewritten and
-// deflated again, and the lengths, the cross-reference table and startxref follow the new
-// offsets. One object is held at a time, so a long document streams through.
+// A sink for cairo's PDF output that sets its greys in DeviceGray ("0.5 g" for cairo's
+// "0.5 0.5 0.5 rg"), so a printer takes the black toner only; one object is held at a time, so a
+// long document streams through (doc/design.md, "Grey PDF").
 #pragma once
 
 #include "files/ByteSink.h"

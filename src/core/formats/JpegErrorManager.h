@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: MIT
-// libjpeg's error handling for the core's calls into the library (not part of the core's
-// interface): the error exit must not return, so it jumps back to the frame that called into the
-// library, carrying the message code out in the struct. Warnings, trace output and messages are
-// never shown.
-//
-// Use: Install the manager into the library object's err, then `if (setjmp(errors.Escape))` in the
-// function that makes the libjpeg calls. Between that setjmp and the end of the function nothing
-// may have a destructor, and no C++ exception may be thrown through the library's frames.
+// libjpeg's error handling for the core's calls into the library: the error exit jumps back to
+// the calling frame with the message code; warnings and messages are never shown. Use: Install
+// into the library object's err, then `if (setjmp(errors.Escape))` in the function that calls
+// libjpeg; from there to its end nothing may have a destructor and no C++ exception may pass.
 #pragma once
 
 #include <csetjmp>

@@ -1,23 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The JPEG of a maze, byte for byte as EncodeJpeg makes it at MazeJpegQuality, or of its answer
-// key (the maze with its solution marked, DrawSolution) as EncodeGreyJpeg makes it, at a small part
-// of their cost.
-//
-// A maze picture is made of few kinds of 8 x 8 block: each luma block of the grid holds the lower
-// half of one cell and the upper half of the one below it, each wall, open or on the path, and
-// only the blocks under the labels differ from place to place. The coder learns each kind's
-// coefficients once, and then writes a picture's entropy-coded data from the grid and the path
-// alone, as libjpeg's baseline Huffman coder would write it (JpegStream). A maze's blocks have
-// the coefficients libjpeg gives them (encoded once and read back), so a maze is libjpeg's bytes;
-// a key's blocks, all of them, those of libjpeg's C rule (FloatDct), so a key has the same bytes
-// on every machine. Every pixel is grey, so both chroma planes are flat (all coefficients zero).
-//
-// When the coder is made it checks itself (for a shape larger than the presets, on a maze of the
-// smallest preset's shape, whose blocks are the same): a picture of the blocks of mazes and a maze
-// of the shape written the fast way must be EncodeJpeg's bytes, a picture of all the blocks
-// EncodeGreyJpeg's, and every block of the maze's answer key, drawn the plain way, the block the
-// fast way puts there. If not (a libjpeg that codes differently), every Encode takes the plain
-// way: the picture drawn, then EncodeJpeg for a maze, EncodeGreyJpeg for a key.
+// key as EncodeGreyJpeg makes it, at a small part of their cost: written from the grid and the
+// path alone, out of the coefficients of the few kinds of 8 x 8 block a maze picture holds, learnt
+// once. A coder checks itself when it is made and, if it fails, takes the plain way (the picture
+// drawn and encoded): the same bytes either way. doc/design.md ("The JPEG coder") says how.
 #pragma once
 
 #include "files/ByteSink.h"
@@ -51,14 +37,11 @@ public:
     ~MazeJpegCoder();
 
     // The JPEG of the grid's picture with `path` marked: exactly EncodeGreyJpeg(picture after
-    // DrawSolution(picture, path), MazeJpegQuality); an empty path gives the maze itself, exactly
-    // EncodeJpeg(picture, MazeJpegQuality).
-    // Precondition: `picture` holds the maze as DrawMaze drew it for `grid` in Font(). The fast way
-    // reads only grid and path and leaves `picture` as it is. What it cannot take (a grid of
-    // another shape, a path cell outside the grid) goes the plain way, which marks `picture` and
-    // encodes it, as does every call when Fast() is false; afterwards `picture` holds the answer
-    // key. Safe to call from several threads at once on one coder, each with its own picture.
-    // May throw EJPEG / std::bad_alloc.
+    // DrawSolution(picture, path), MazeJpegQuality); an empty path gives EncodeJpeg(picture,
+    // MazeJpegQuality). Precondition: `picture` holds the maze as DrawMaze drew it for `grid` in
+    // Font(). The fast way leaves `picture` as it is; the plain way (a grid of another shape, a
+    // path cell outside it, or Fast() false) leaves the answer key in it. Safe from several
+    // threads at once, each with its own picture. May throw EJPEG / std::bad_alloc.
     std::vector<std::uint8_t> Encode(ConstMazeGrid grid, const std::vector<MazeCell>& path,
                                      Raster& picture) const;
 

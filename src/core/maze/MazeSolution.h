@@ -53,13 +53,8 @@ MazeFigures MeasureMaze(ConstMazeGrid grid, const std::vector<MazeCell>& solutio
 // is 0. Integer arithmetic only, so the text is the same everywhere.
 std::string PercentText(std::int64_t part, std::int64_t whole);
 
-// The solution lengths a maze of MakeMaze's can have at a grid size (both odd, at least 5). A
-// solution alternates between rooms (odd x and odd y) and the cells joining them: k rooms make
-// 2k + 1 cells with the entrance and the exit. On the grid of rooms every detour from the
-// straight way adds an even number of rooms, so every length is Shortest + 4n, and none passes
-// more rooms than there are. Shortest is the way down the first column and along the bottom row
-// (every post toppled up); Longest, where the rooms across are odd in number, a path through every
-// room (posts toppled up and down in alternate columns, as in all three presets).
+// The solution lengths a maze of MakeMaze's can have at a grid size (both odd, at least 5):
+// Shortest + 4n up to Longest (doc/design.md, "Solution lengths", says why).
 struct SolutionLengths {
     std::int32_t Shortest = 0;
     std::int32_t Longest = 0;

@@ -1,24 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The label face fontconfig chose, kept in the user's cache directory with everything the choice
-// depended on, so a later run takes the same face without loading fontconfig's configuration
-// (most of a short run's start-up).
-//
-// An entry holds the query (family, pixel height), fontconfig's version, the environment that
-// steers fontconfig (FONTCONFIG_FILE, FONTCONFIG_PATH, FONTCONFIG_SYSROOT, HOME, XDG_CONFIG_HOME,
-// XDG_DATA_HOME, FC_LANG, LANGUAGE, LC_ALL, LC_CTYPE, LANG; on Windows USERPROFILE and
-// LOCALAPPDATA too), and the state (device, inode, size, modification and change times, or being
-// missing) of every file and directory the choice read:
-// the configuration files fontconfig loaded and the directories holding them, the user's
-// configuration places (present or not), every font directory fontconfig scanned, and the face's
-// own file. It is used only when all of these are as recorded; anything else (a changed or new
-// configuration file, a font installed or removed, another locale) looks the face up again and
-// keeps the new answer. The cache is $XDG_CACHE_HOME/tessarin/label-faces/, else
-// $HOME/.cache/tessarin/label-faces/; on Windows %LOCALAPPDATA%\tessarin\label-faces\, where a
-// state is the volume serial number, file index, size, and last write and change times, the
-// program's own path is part of the key (fontconfig reads the configuration beside it) and the
-// configuration file there is kept present or not (FaceCacheSystem.h has the system's part).
-// Without a place, or where it cannot be read or written, the face is looked up every time and
-// nothing fails.
+// depended on (the query, fontconfig's version, the environment that steers it, the state of each
+// file it read), so a later run takes the same face without loading fontconfig's configuration.
+// An entry is used only while all of that is as recorded; without a cache nothing fails.
+// doc/design.md ("The label face and its cache") has the whole key and the places.
 #pragma once
 
 #include <optional>

@@ -21,12 +21,10 @@ public:
     // Rows drawn at a time: two MCU rows of a 4:2:0 JPEG.
     static constexpr std::int32_t BandRows = 32;
 
-    // The picture of `grid` (its cells must outlive this object and stay as they are) with the
-    // labels in `font` (the same) and `path` shaded (none: the maze itself). Cells of the path
-    // outside the grid are drawn as DrawSolution draws them, clipped at the picture's edges.
-    // In Thin style each wall cell is a black rectangle ThinPixelWallWidth pixels across its wall
-    // line (ColumnSpan, RowSpan), and the path a line ThinPixelPathWidth wide through the middles
-    // of its cells, in AnswerShade; the labels stand where they do in Block style.
+    // The picture of `grid` with the labels in `font` and `path` shaded (none: the maze itself);
+    // the cells and the font must outlive this object and stay as they are. Path cells outside the
+    // grid are clipped as DrawSolution clips them. Thin style draws walls ThinPixelWallWidth and
+    // the path ThinPixelPathWidth wide along the cells' middles (WallStyle.h).
     MazeBands(ConstMazeGrid grid, const LabelFont& font, const std::vector<MazeCell>& path,
               WallStyle walls = WallStyle::Block);
 
