@@ -4,14 +4,18 @@
 // passage in the middle of every side it opens, on every grid.
 #include "formats/CellDrawing.h"
 
+#include "JpegFile.h"
 #include "OutsideReaders.h"
 #include "PngFile.h"
 #include "TempDir.h"
 #include "files/ByteSink.h"
+#include "formats/CellFiles.h"
+#include "formats/JpegImage.h"
 #include "formats/PngImage.h"
 #include "maze/Random.h"
 #include "maze/cells/CellMethods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -72,13 +76,29 @@ TEST_P(CellDrawingTest, EveryFormatShowsAWallWhereTheMazeHasOneAndAPassageWhereN
     const test::TempDir dir;
 
     MemorySink png;
-    CellBands bands(description, Font96());
-    EncodePng(bands, png);
+    WriteCellFile(MazeFormat::Png, {&Font96(), nullptr, nullptr}, description, {}, png);
     Save(png, (dir.Path() / "m.png").string());
     const test::DecodedPng raster = test::DecodePngFile((dir.Path() / "m.png").string());
     ASSERT_EQ(raster.Width, grid->PictureWidth());
     ASSERT_EQ(raster.Height, grid->PictureHeight());
     EXPECT_EQ(WrongSides(maze, raster), 0) << "PNG";
+
+    // The JPEG: libjpeg's stream of every maze picture of that size (baseline, 4:2:0, quality 50),
+    // and the walls where they are, within what the coding leaves of them.
+    MemorySink jpeg;
+    WriteCellFile(MazeFormat::Jpeg, {&Font96(), nullptr, nullptr}, description, {}, jpeg);
+    const std::vector<std::uint8_t> header =
+        JpegHeader(grid->PictureWidth(), grid->PictureHeight(), MazeJpegQuality);
+    ASSERT_GE(jpeg.Bytes.size(), header.size());
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), jpeg.Bytes.begin()));
+    const test::DecodedJpeg decoded = test::DecodeJpeg(jpeg.Bytes);
+    test::DecodedPng fromJpeg;
+    fromJpeg.Width = decoded.Width;
+    fromJpeg.Height = decoded.Height;
+    for (int y = 0; y < decoded.Height; ++y)
+        for (int x = 0; x < decoded.Width; ++x)
+            fromJpeg.Grey.push_back(static_cast<std::uint8_t>(decoded.Luma(x, y)));
+    EXPECT_EQ(WrongSides(maze, fromJpeg), 0) << "JPEG";
 
     const VectorLabelFace face(Font96());
     MemorySink svg, pdf;

@@ -26,11 +26,24 @@ PicturePoint SideMiddle(const CellSide& side, PicturePoint centre) {
     return {centre.X + dx * radius / length, centre.Y + dy * radius / length};
 }
 
+// Coordinates go to cairo on a grid of sixteenths of a pixel: a sixteenth is not seen at any
+// scale a maze is printed at, and the SVG writer then prints short numbers (printing every digit
+// of the exact corners took most of its time).
+double Snap(double value) {
+    return std::round(value * 16) / 16;
+}
+void MoveTo(cairo_t* cr, PicturePoint p) {
+    cairo_move_to(cr, Snap(p.X), Snap(p.Y));
+}
+void LineTo(cairo_t* cr, PicturePoint p) {
+    cairo_line_to(cr, Snap(p.X), Snap(p.Y));
+}
+
 // Adds the side to the current path, which ends at its From: a line, or the arc as one cubic
 // Bezier curve (sides are short arcs), its control points from the corners alone.
 void AddSide(cairo_t* cr, const CellSide& side, PicturePoint centre) {
     if (!side.Arc) {
-        cairo_line_to(cr, side.To.X, side.To.Y);
+        LineTo(cr, side.To);
         return;
     }
     const double ux = side.From.X - centre.X, uy = side.From.Y - centre.Y;
@@ -41,8 +54,9 @@ void AddSide(cairo_t* cr, const CellSide& side, PicturePoint centre) {
     const double halfTan = std::abs(cross) / (squared + dot);
     const double k = 4.0 / 3.0 * halfTan / (1 + std::sqrt(1 + halfTan * halfTan));
     const double turn = cross > 0 ? 1 : -1;
-    cairo_curve_to(cr, side.From.X - turn * k * uy, side.From.Y + turn * k * ux, side.To.X + turn * k * vy,
-                   side.To.Y - turn * k * vx, side.To.X, side.To.Y);
+    cairo_curve_to(cr, Snap(side.From.X - turn * k * uy), Snap(side.From.Y + turn * k * ux),
+                   Snap(side.To.X + turn * k * vy), Snap(side.To.Y - turn * k * vx), Snap(side.To.X),
+                   Snap(side.To.Y));
 }
 
 // The closed sides of `cell` that it draws: those into the outline that are no opening, and those
@@ -61,7 +75,7 @@ void AddCellWalls(cairo_t* cr, const CellMaze& maze, std::int32_t cell) {
             continue;
         }
         if (!drawing)
-            cairo_move_to(cr, side.From.X, side.From.Y);
+            MoveTo(cr, side.From);
         AddSide(cr, side, centre);
         drawing = true;
     }
@@ -76,19 +90,19 @@ PicturePoint OpeningPoint(const CellGrid& grid, CellOpening end) {
 
 void AddPath(cairo_t* cr, const CellGrid& grid, std::span<const std::int32_t> path) {
     const PicturePoint start = OpeningPoint(grid, grid.Entrance());
-    cairo_move_to(cr, start.X, start.Y);
+    MoveTo(cr, start);
     for (std::size_t i = 0; i < path.size(); ++i) {
         const PicturePoint middle = grid.Middle(path[i]);
-        cairo_line_to(cr, middle.X, middle.Y);
+        LineTo(cr, middle);
         if (i + 1 < path.size()) {
             const int side = grid.SideTowards(path[i], path[i + 1]);
             const PicturePoint through =
                 SideMiddle(grid.Outline(path[i]).Sides[static_cast<std::size_t>(side)], grid.Centre());
-            cairo_line_to(cr, through.X, through.Y);
+            LineTo(cr, through);
         }
     }
     const PicturePoint end = OpeningPoint(grid, grid.Exit());
-    cairo_line_to(cr, end.X, end.Y);
+    LineTo(cr, end);
 }
 
 // DrawCellGrid for the cells `cells` only (all: null).
@@ -222,6 +236,7 @@ const Raster& CellBands::RowsFrom(std::int32_t top) {
     const std::int32_t width = Width();
     const std::int32_t rows = std::min(BandRows, Height() - top);
     cairo_t* cr = cairo_create(FSurface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_translate(cr, 0, -top);
