@@ -39,6 +39,9 @@ void MakeWilsonMaze(const MazeGrid& grid, RandomSource& random);
 void MakeAldousBroderMaze(const MazeGrid& grid, RandomSource& random);
 void MakeHuntAndKillMaze(const MazeGrid& grid, RandomSource& random);
 void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random);
+// The growing tree taking the newest room `share` per cent of the time (0 to 100; 50 is
+// MakeGrowingTreeMaze).
+void MakeGrowingTreeShareMaze(const MazeGrid& grid, RandomSource& random, int share);
 void MakeEllerMaze(const MazeGrid& grid, RandomSource& random);
 void MakeSidewinderMaze(const MazeGrid& grid, RandomSource& random);
 void MakeBinaryTreeMaze(const MazeGrid& grid, RandomSource& random);
