@@ -12,11 +12,11 @@
 
 namespace tessarin {
 
-void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeGrowingTreeMaze(MazeGrid grid, RandomSource& random) {
     MakeGrowingTreeShareMaze(grid, random, 50);
 }
 
-void MakeGrowingTreeShareMaze(const MazeGrid& grid, RandomSource& random, int share) {
+void MakeGrowingTreeShareMaze(MazeGrid grid, RandomSource& random, int share) {
     constexpr std::int32_t Gone = -1;
     RoomCells rooms(grid);
     Coins coins(random);

@@ -31,7 +31,7 @@ std::string MethodChoiceName(MethodChoice choice) {
     return name + std::string(1, ':') + std::to_string(choice.GrowingShare);
 }
 
-void MakeMazeByChoice(MethodChoice choice, const MazeGrid& grid, RandomSource& random) {
+void MakeMazeByChoice(MethodChoice choice, MazeGrid grid, RandomSource& random) {
     if (choice.Method == MazeMethod::GrowingTree)
         MakeGrowingTreeShareMaze(grid, random, choice.GrowingShare);
     else

@@ -27,6 +27,6 @@ std::optional<MethodChoice> ParseMethodChoice(std::string_view text);
 std::string MethodChoiceName(MethodChoice choice);
 
 // Fills the grid with a new maze by the method. Precondition: as MazeMaker's.
-void MakeMazeByChoice(MethodChoice choice, const MazeGrid& grid, RandomSource& random);
+void MakeMazeByChoice(MethodChoice choice, MazeGrid grid, RandomSource& random);
 
 } // namespace tessarin
