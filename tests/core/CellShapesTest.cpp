@@ -340,8 +340,7 @@ TEST(GrowingShareTest, TheShareSpansPrimLikeToBacktrackerLikeTextures) {
 
 TEST(GrowingShareTest, TheSquareBlockGridTakesTheShareToo) {
     for (const int share : {0, 100}) {
-        std::vector<std::uint8_t> cells(61 * 61);
-        const MazeGrid grid{61, 61, cells.data()};
+        OwnedMazeGrid grid({61, 61});
         MazeRandom random(6);
         MakeMazeByChoice({MazeMethod::GrowingTree, share}, grid, random);
         const MazeFigures figures = MeasureMaze(grid, SolveMaze(grid));
