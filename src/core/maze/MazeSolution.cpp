@@ -12,7 +12,7 @@ enum Step : std::uint8_t { NotReached, FromAbove, FromLeft, FromRight, FromBelow
 
 } // namespace
 
-std::vector<MazeCell> SolveMaze(ConstMazeGrid grid) {
+std::vector<MazeCell> SolveMaze(const ConstMazeGrid& grid) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     const MazeCell entrance = MazeEntrance(grid);
@@ -73,7 +73,7 @@ std::vector<MazeCell> SolveMaze(ConstMazeGrid grid) {
     }
 }
 
-MazeFigures MeasureMaze(ConstMazeGrid grid, const std::vector<MazeCell>& solution) {
+MazeFigures MeasureMaze(const ConstMazeGrid& grid, const std::vector<MazeCell>& solution) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     const MazeCell entrance = MazeEntrance(grid);
