@@ -14,7 +14,7 @@
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "maze/Random.h"
-#include "picture/WallStyle.h"
+#include "maze/WallStyle.h"
 
 #include <algorithm>
 #include <cctype>
