@@ -13,7 +13,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,8 +21,6 @@
 #include <vector>
 
 namespace tessarin {
-
-using LocalClock = std::function<LocalTime()>;
 
 // "maze" + MMDDhhmmss + ".jpg", two digits each (maze0307210503.jpg).
 std::string MazeFileName(const LocalTime& time);
