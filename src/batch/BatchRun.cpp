@@ -14,6 +14,7 @@
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
 #include "system/Console.h"
+#include "system/MazeFileName.h"
 #include "system/Memory.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 // The headless run: many mazes made in parallel, written in order under names that stay unique.
 #pragma once
 
-#include "Generate.h"
 #include "formats/MazeBook.h"
 #include "formats/MazeFormat.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "maze/methods/MazeMethod.h"
+#include "system/Clock.h"
 
 #include <cstdint>
 #include <functional>

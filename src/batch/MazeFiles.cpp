@@ -2,14 +2,13 @@
 #include "MazeFiles.h"
 
 #include "Exceptions.h"
-#include "Generate.h"
 #include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/PngImage.h"
 #include "picture/MazeBands.h"
+#include "system/MazeFileName.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tessarin::batch {
 
@@ -42,13 +41,6 @@ void WriteVectorFile(const MazeWriters& writers, const MazeDescription& maze, co
 }
 
 } // namespace
-
-std::string IsoDateTime(const LocalTime& time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.Year, time.Month, time.Day,
-                  time.Hour, time.Minute, time.Second);
-    return text;
-}
 
 void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool answerKey, ByteSink& file,
                    const LocalTime& time) {

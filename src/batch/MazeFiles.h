@@ -3,12 +3,12 @@
 // many workers the machine's memory holds at a size.
 #pragma once
 
-#include "Generate.h"
 #include "formats/MazeFormat.h"
 #include "formats/MazeJpegCoder.h"
 #include "formats/VectorMaze.h"
 #include "maze/MazeDescription.h"
 #include "picture/LabelFont.h"
+#include "system/Clock.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,9 +34,6 @@ struct MazeWriters {
 // clock reading the file's name comes from, the PDF's creation date. Passes on what the sink raises.
 void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool answerKey, ByteSink& file,
                    const LocalTime& time);
-
-// "2026-12-23T15:30:57": the clock reading as ISO 8601 local time.
-std::string IsoDateTime(const LocalTime& time);
 
 // Bytes one worker holds at a time for a maze of `shape` in `format`: its picture, if the format
 // needs one, one maze's files and the grids of the few mazes waiting for the writer. An

@@ -5,18 +5,10 @@
 #include "formats/JpegImage.h"
 #include "picture/MazePicture.h"
 
-#include <cstdio>
 #include <memory>
 #include <system_error>
 
 namespace tessarin {
-
-std::string MazeFileName(const LocalTime& time) {
-    char name[32];
-    std::snprintf(name, sizeof name, "maze%02d%02d%02d%02d%02d.jpg", time.Month, time.Day, time.Hour,
-                  time.Minute, time.Second);
-    return name;
-}
 
 void SaveJpeg(const Raster& picture, const std::string& path) {
     JpegImage jpeg;

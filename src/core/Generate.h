@@ -10,6 +10,7 @@
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
 #include "system/Clock.h"
+#include "system/MazeFileName.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -21,9 +22,6 @@
 #include <vector>
 
 namespace tessarin {
-
-// "maze" + MMDDhhmmss + ".jpg", two digits each (maze0307210503.jpg).
-std::string MazeFileName(const LocalTime& time);
 
 // Encodes the picture at MazeJpegQuality and writes it to `path`.
 void SaveJpeg(const Raster& picture, const std::string& path);
