@@ -278,15 +278,15 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
                 writers.Coder = shared.WaitForCoder ? shared.Coder.get().get() : ReadyCoder(shared.Coder);
                 maze.Time = options.Clock();
                 if (options.SingleFiles) {
-                    const MazeDescription description{shape, grid, path, options.Walls};
+                    const MazeWriter write = FormatRow(options.Format).Write;
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
                     maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
-                        WriteMazeFile(writers, description, false, file, maze.Time);
+                        write({shape, grid, {}, options.Walls}, writers, maze.Time, file);
                     });
                     if (options.Answers)
                         maze.Files.Answer =
                             WriteTemporary(shared.Directory, AnswerFileName(name), [&](ByteSink& file) {
-                                WriteMazeFile(writers, description, true, file, maze.Time);
+                                write({shape, grid, path, options.Walls}, writers, maze.Time, file);
                             });
                 }
                 if (!options.BookPath.empty())
@@ -517,8 +517,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         coder = StartCoder(font, options.Shape);
     const bool waitForCoder = coder.valid() && setup < pixels;
 
-    const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get(),
-                              options.Paper ? &*options.Paper : nullptr};
+    const MazeWriters writers{&font, nullptr, vectorFace.get(), options.Paper ? &*options.Paper : nullptr};
 
     // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
     // go on while a slow one still holds the maze the writer waits for. Their files wait as

@@ -5,10 +5,10 @@
 
 namespace tessarin::batch {
 
-const DifficultyRow* DifficultyNamed(std::string_view name) {
+std::optional<Difficulty> DifficultyNamed(std::string_view name) {
     const auto* row = std::find_if(Difficulties.begin(), Difficulties.end(),
                                    [name](const DifficultyRow& level) { return level.Name == name; });
-    return row == Difficulties.end() ? nullptr : row;
+    return row == Difficulties.end() ? std::nullopt : std::optional(row->Level);
 }
 
 SolutionRange DifficultyRange(Difficulty level, MazeShape shape) {

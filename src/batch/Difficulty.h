@@ -9,8 +9,10 @@
 #pragma once
 
 #include "BatchRun.h"
+#include "EnumTable.h"
 
 #include <array>
+#include <optional>
 #include <limits>
 #include <string_view>
 
@@ -22,16 +24,20 @@ struct DifficultyRow {
     Difficulty Level;
     const char* Name; // "easy", as --difficulty takes it
     MazeMethod Method;
+    const char* Note; // what --help says of its range, after the method's name
 };
 
 inline constexpr std::array<DifficultyRow, 3> Difficulties{{
-    {Difficulty::Easy, "easy", MazeMethod::Prim},
-    {Difficulty::Medium, "medium", MazeMethod::Wilson},
-    {Difficulty::Hard, "hard", MazeMethod::Backtracker},
+    {Difficulty::Easy, "easy", MazeMethod::Prim, "solution at most 1.5 times the shortest possible"},
+    {Difficulty::Medium, "medium", MazeMethod::Wilson, "longer than that"},
+    {Difficulty::Hard, "hard", MazeMethod::Backtracker,
+     "at least 4.5 times the shortest, so at least three times an easy one's"},
 }};
 
-// The row named `name`, or nullptr.
-const DifficultyRow* DifficultyNamed(std::string_view name);
+static_assert(FollowsEnumOrder(Difficulties, &DifficultyRow::Level), "Difficulties in Difficulty's order");
+
+// The level named `name` ("hard"), or nullopt.
+std::optional<Difficulty> DifficultyNamed(std::string_view name);
 
 // The solution range (in cells) of a difficulty on a grid: lowest and highest; 0 and the largest
 // number where the grid has no range for it.

@@ -2,58 +2,10 @@
 #include "MazeFiles.h"
 
 #include "Exceptions.h"
-#include "formats/GreyJpeg.h"
-#include "formats/JpegImage.h"
-#include "formats/PngImage.h"
-#include "picture/MazeBands.h"
-#include "system/MazeFileName.h"
 
 #include <algorithm>
 
 namespace tessarin::batch {
-
-namespace {
-
-// The raster formats: the picture the window draws, encoded; the answer key is the same picture
-// with its path marked.
-void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std::vector<MazeCell>& path,
-                     WallStyle walls, ByteSink& file) {
-    if (writers.Format == MazeFormat::Jpeg && writers.Coder != nullptr) {
-        writers.Coder->Encode(grid, path, file); // from the grid and the path alone
-        return;
-    }
-    MazeBands picture(grid, *writers.Font, path, walls);
-    if (writers.Format != MazeFormat::Jpeg)
-        EncodePng(picture, file);
-    else if (path.empty())
-        EncodeJpeg(picture, MazeJpegQuality, file);
-    else // a key's coefficients by libjpeg's C rule, whichever libjpeg codes the mazes
-        EncodeGreyJpeg(picture, MazeJpegQuality, file);
-}
-
-// The vector formats read the grid: no picture is drawn.
-void WriteVectorFile(const MazeWriters& writers, const MazeDescription& maze, const std::string& created,
-                     ByteSink& file) {
-    if (writers.Format == MazeFormat::Svg)
-        WriteSvg(maze, *writers.VectorFace, file);
-    else
-        WritePdf(maze, *writers.VectorFace, file, created, writers.Paper);
-}
-
-} // namespace
-
-void WriteMazeFile(const MazeWriters& writers, const MazeDescription& maze, bool answerKey, ByteSink& file,
-                   const LocalTime& time) {
-    if (FormatRow(writers.Format).NeedsPicture) {
-        WriteRasterFile(writers, maze.Grid,
-                        answerKey ? std::vector<MazeCell>(maze.Path.begin(), maze.Path.end())
-                                  : std::vector<MazeCell>{},
-                        maze.Walls, file);
-        return;
-    }
-    WriteVectorFile(writers, answerKey ? maze : MazeDescription{maze.Shape, maze.Grid, {}, maze.Walls},
-                    IsoDateTime(time), file);
-}
 
 std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers) {
     const std::uint64_t rowBytes = 3 * static_cast<std::uint64_t>(shape.PictureWidth());

@@ -360,8 +360,8 @@ int main(int argc, char** argv) {
         return ArgumentError(app, error);
     }
 
-    options.Format = tessarin::FormatNamed(format)->Format;
-    tessarin::WallStyleNamed(walls, options.Walls);
+    options.Format = *tessarin::FormatNamed(format);
+    options.Walls = *tessarin::WallStyleNamed(walls);
     tessarin::PaperSize paperSize = *tessarin::PaperNamed(paper);
     if (landscape)
         paperSize = paperSize.Landscape();
@@ -371,9 +371,9 @@ int main(int argc, char** argv) {
     options.SingleFiles = bookOption->count() == 0 || directoryOption->count() > 0;
     options.Shape =
         cellsOption->count() > 0 ? *tessarin::ParseMazeShape(cells) : tessarin::PresetForSide(side)->Shape();
-    options.Method = tessarin::MethodNamed(method)->Method;
+    options.Method = *tessarin::MethodNamed(method);
     if (difficultyOption->count() > 0)
-        tessarin::batch::ApplyDifficulty(tessarin::batch::DifficultyNamed(difficulty)->Level,
+        tessarin::batch::ApplyDifficulty(*tessarin::batch::DifficultyNamed(difficulty),
                                          minOption->count() > 0, maxOption->count() > 0, options);
     // Given, even as an empty text: the file must be made, or the run fails.
     options.Figures = manifestOption->count() > 0;

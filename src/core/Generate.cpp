@@ -3,6 +3,7 @@
 
 #include "files/OutputFile.h"
 #include "formats/JpegImage.h"
+#include "formats/MazeFormat.h"
 #include "picture/MazePicture.h"
 
 #include <memory>
@@ -153,12 +154,15 @@ std::string Generate(GenerateContext& context, SizeChoice choice, const std::str
     DrawNewMaze(context, preset, cells.Cells.get());
     const LocalTime time = context.Clock();
     const std::string path = OutputPath(directoryText, MazeFileName(time));
-    const MazeJpegCoder* coder =
+    MazeWriters with;
+    with.Font = &context.Font;
+    with.Coder =
         context.Prepared != nullptr ? context.Prepared->CoderFor(preset.Shape(), context.Font) : nullptr;
-    if (coder != nullptr)
-        WriteOutputFile(path, coder->Encode(context.Grid, {}, context.Picture));
-    else
-        SaveJpeg(context.Picture, path);
+    with.Picture = &context.Picture;
+    // Encoded in memory first, as SaveJpeg does: a failed encoding leaves the file system untouched.
+    MemorySink bytes;
+    FormatRow(MazeFormat::Jpeg).Write({preset.Shape(), context.Grid, {}, WallStyle::Block}, with, time, bytes);
+    WriteOutputFile(path, bytes.Bytes);
     return path;
 }
 

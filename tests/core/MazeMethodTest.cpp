@@ -59,11 +59,11 @@ std::string CamelName(const char* name) {
 TEST(MazeMethodTableTest, RowsAreInTheOrderOfTheEnumAndFoundByName) {
     for (std::size_t i = 0; i < MazeMethods.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(MazeMethods[i].Method), i);
-        EXPECT_EQ(MethodNamed(MazeMethods[i].Name), &MazeMethods[i]);
+        EXPECT_EQ(MethodNamed(MazeMethods[i].Name), MazeMethods[i].Method);
     }
-    EXPECT_EQ(MethodNamed("toppling-posts")->Make, &MakeMaze) << "the window's method, unchanged";
-    EXPECT_EQ(MethodNamed("depth-first"), nullptr);
-    EXPECT_EQ(MethodNamed(""), nullptr);
+    EXPECT_EQ(MethodRow(*MethodNamed("toppling-posts")).Make, &MakeMaze) << "the window's method, unchanged";
+    EXPECT_EQ(MethodNamed("depth-first"), std::nullopt);
+    EXPECT_EQ(MethodNamed(""), std::nullopt);
 }
 
 // The shapes every method must serve: the smallest, long thin ones both ways, the presets and a
