@@ -5,7 +5,7 @@
 #pragma once
 
 #include "EnumTable.h"
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "maze/MazeDescription.h"
 #include "system/Clock.h"
 
@@ -43,10 +43,14 @@ struct MazeWriters {
 using MazeWriter = void (*)(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
                             ByteSink& file);
 
-void WriteJpegMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time, ByteSink& file);
-void WritePngMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time, ByteSink& file);
-void WriteSvgMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time, ByteSink& file);
-void WritePdfMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time, ByteSink& file);
+void WriteJpegMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                   ByteSink& file);
+void WritePngMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                  ByteSink& file);
+void WriteSvgMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                  ByteSink& file);
+void WritePdfMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                  ByteSink& file);
 
 struct MazeFormatRow {
     MazeFormat Format;
@@ -61,7 +65,8 @@ inline constexpr std::array<MazeFormatRow, 4> MazeFormats{{
     {MazeFormat::Jpeg, "jpeg", ".jpg", true, WriteJpegMaze, "quality 50, as the window saves"},
     {MazeFormat::Png, "png", ".png", true, WritePngMaze, "lossless, grey"},
     {MazeFormat::Svg, "svg", ".svg", false, WriteSvgMaze, ""},
-    {MazeFormat::Pdf, "pdf", ".pdf", false, WritePdfMaze, "vector, one picture pixel a CSS pixel, 96 per inch"},
+    {MazeFormat::Pdf, "pdf", ".pdf", false, WritePdfMaze,
+     "vector, one picture pixel a CSS pixel, 96 per inch"},
 }};
 static_assert(FollowsEnumOrder(MazeFormats, &MazeFormatRow::Format), "MazeFormats in MazeFormat's order");
 
