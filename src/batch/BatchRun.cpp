@@ -4,7 +4,7 @@
 #include "BookFile.h"
 #include "Directories.h"
 #include "Exceptions.h"
-#include "MazeFiles.h"
+#include "WorkerMemory.h"
 #include "Messages.h"
 #include "files/FileSink.h"
 #include "files/OutputFile.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MazeFiles.h"
+#include "WorkerMemory.h"
 
 #include "Exceptions.h"
 
