@@ -12,8 +12,8 @@
 #include "EnumTable.h"
 
 #include <array>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace tessarin::batch {

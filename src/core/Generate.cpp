@@ -161,7 +161,8 @@ std::string Generate(GenerateContext& context, SizeChoice choice, const std::str
     with.Picture = &context.Picture;
     // Encoded in memory first, as SaveJpeg does: a failed encoding leaves the file system untouched.
     MemorySink bytes;
-    FormatRow(MazeFormat::Jpeg).Write({preset.Shape(), context.Grid, {}, WallStyle::Block}, with, time, bytes);
+    FormatRow(MazeFormat::Jpeg)
+        .Write({preset.Shape(), context.Grid, {}, WallStyle::Block}, with, time, bytes);
     WriteOutputFile(path, bytes.Bytes);
     return path;
 }

@@ -57,7 +57,8 @@ void WriteSvgMaze(const MazeDescription& maze, const MazeWriters& with, const Lo
     WriteSvg(maze, *with.VectorFace, file);
 }
 
-void WritePdfMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time, ByteSink& file) {
+void WritePdfMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                  ByteSink& file) {
     WritePdf(maze, *with.VectorFace, file, IsoDateTime(time), with.Paper);
 }
 
