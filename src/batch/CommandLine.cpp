@@ -375,7 +375,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                         options);
     // Given, even as an empty text: the file must be made, or the run fails.
     if (manifestOption->count() > 0)
-        command.ManifestPath = manifestPath;
+        options.ManifestPath = manifestPath;
 
     if ((paperOption->count() > 0 || landscapeOption->count() > 0) && !book &&
         options.Format != MazeFormat::Pdf)

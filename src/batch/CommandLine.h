@@ -22,8 +22,6 @@ struct CommandOptions {
     BatchOptions Run;
     bool SeedGiven = false; // Run.Seed is --seed's; otherwise the caller draws one
     bool NullEnded = false; // -0: listed paths end in NUL instead of a line end
-    // --manifest's path, when given (even empty: the manifest must be made, or the run fails).
-    std::optional<std::string> ManifestPath;
 };
 
 // A command that ends before it runs: what goes to standard output and to standard error, and the

@@ -2,7 +2,7 @@
 // The manifest of a run: a CSV file with a row for every maze, written as the run goes.
 #pragma once
 
-#include "BatchRun.h"
+#include "PlacedMazeListener.h"
 #include "files/OutputFile.h"
 
 #include <cstdint>
@@ -30,7 +30,7 @@ std::string ManifestRow(const WrittenMaze& maze);
 // descriptor it was made with (the name is never opened again), so a run that stops for any
 // reason leaves a manifest of exactly the mazes written before, and a run that writes no maze
 // leaves an earlier manifest of that name as it was.
-class Manifest {
+class Manifest final : public PlacedMazeListener {
 public:
     // Makes the manifest beside `path`'s name and writes the header into it; removes the stale
     // temporaries of that directory (OutputDirectory::RemoveStaleTemporaries). Raises EFCreateError
@@ -46,6 +46,10 @@ public:
 
     // Closes the file; raises EWriteError when that fails. Further calls do nothing.
     void Close();
+
+    // As a run's listener: Add, and Close at the end.
+    void Placed(const WrittenMaze& maze) override { Add(maze); }
+    void Finished() override { Close(); }
 
 private:
     void WriteLine(const std::string& line);

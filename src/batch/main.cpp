@@ -5,9 +5,9 @@
 #include "CommandLine.h"
 #include "Directories.h"
 #include "Exceptions.h"
-#include "Manifest.h"
 #include "Messages.h"
 #include "Progress.h"
+#include "files/OutputFile.h"
 #include "files/StartUp.h"
 #include "system/Console.h"
 
@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <initializer_list>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <string>
 #include <variant>
@@ -61,6 +60,32 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
         ListCut = true;
 }
 
+// The run's listing on standard output: each maze's paths as its files are placed, and the book's
+// last; a progress bar on a terminal meanwhile.
+class Listing final : public tessarin::batch::PlacedMazeListener {
+public:
+    Listing(const BatchOptions& options, char end)
+        : FBookPath(options.BookPath), FEnd(end),
+          FProgress(options.Count, options.Count > 1 && tessarin::StderrIsTerminal()) {
+        FProgress.Show(0);
+    }
+    void Placed(const tessarin::batch::WrittenMaze& maze) override {
+        FProgress.Clear();
+        ListPaths({&maze.MazePath, &maze.AnswerPath}, FEnd);
+        FProgress.Show(++FWritten);
+    }
+    void Finished() override {
+        FProgress.Clear();
+        ListPaths({&FBookPath}, FEnd);
+    }
+
+private:
+    const std::string FBookPath; // empty without a book
+    const char FEnd;
+    tessarin::batch::ProgressBar FProgress;
+    std::uint64_t FWritten = 0;
+};
+
 // "tessarin-batch: <what failed>: <the reason>" in the user's language.
 int Fail(const tessarin::Exception& error) {
     std::fflush(stdout);
@@ -84,48 +109,17 @@ int main(int argc, char** argv) {
     }
     tessarin::batch::CommandOptions& command = std::get<tessarin::batch::CommandOptions>(start);
     BatchOptions& options = command.Run;
-    const std::string manifestPath = command.ManifestPath.value_or("");
     const char end = command.NullEnded ? '\0' : '\n';
 
     CatchStopSignals();
     try {
         if (!command.SeedGiven)
             options.Seed = tessarin::SeedFromSystem();
-        // Given, even as an empty text: the file must be made, or the run fails.
-        options.Figures = command.ManifestPath.has_value();
-        // The manifest is made beside its name once the run has all it needs (a range some maze
-        // can meet, the directory, the font), so a manifest that cannot be written fails the run
-        // before any maze; it takes its name with the first maze's row, once that maze's files
-        // are in place, so a run that writes no maze leaves an old manifest as it is. Each row is
-        // in it before its maze is listed; a maze whose row cannot be written is removed again
-        // with its key.
-        std::unique_ptr<tessarin::batch::Manifest> manifest;
-        if (options.Figures) {
-            options.ManifestPath = manifestPath;
-            options.Ready = [&] {
-                if (options.Parents)
-                    tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
-                manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
-            };
-            options.Record = [&](const tessarin::batch::WrittenMaze& maze) { manifest->Add(maze); };
-        }
-        options.StopRequested = [] { return tessarin::StopSignal() != 0; };
-
-        tessarin::batch::ProgressBar progress(options.Count,
-                                              options.Count > 1 && tessarin::StderrIsTerminal());
-        std::uint64_t written = 0;
-        progress.Show(0);
-        const bool finished =
-            tessarin::batch::RunBatch(options, [&](const tessarin::batch::WrittenMaze& maze) {
-                progress.Clear();
-                ListPaths({&maze.MazePath, &maze.AnswerPath}, end);
-                progress.Show(++written);
-            });
-        progress.Clear();
-        if (finished && !options.BookPath.empty())
-            ListPaths({&options.BookPath}, end);
-        if (manifest)
-            manifest->Close();
+        Listing listing(options, end);
+        tessarin::batch::RunHooks hooks;
+        hooks.Listing = &listing;
+        hooks.StopRequested = [] { return tessarin::StopSignal() != 0; };
+        const bool finished = tessarin::batch::RunBatch(options, hooks);
         // A signal during the last maze, or the book's last pages, still ends the run as a stop.
         if (!finished || tessarin::StopSignal() != 0)
             throw Interrupted(ListCut);
@@ -141,8 +135,8 @@ int main(int argc, char** argv) {
                 tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
                 (!options.BookPath.empty() &&
                  tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(options.BookPath))) ||
-                (options.Figures &&
-                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(manifestPath)));
+                (options.ManifestPath &&
+                 tessarin::batch::DirectoryIsMissing(tessarin::DirectoryTextOf(*options.ManifestPath)));
             if (missing)
                 std::cerr << ProgramName << ": " << Tr("use --parents (-p) to create missing directories")
                           << '\n';

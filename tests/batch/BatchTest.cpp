@@ -399,10 +399,10 @@ TEST(BatchCommandTest, ListedPathsHaveOneSeparatorAfterTheDirectory) {
 // The run in-process, with the clock under the test's control.
 class BatchRunTest : public testing::Test {
 protected:
-    std::vector<std::string> Run(batch::BatchOptions options) {
+    std::vector<std::string> Run(test::RunOptions options) {
         options.DirectoryText = Dir.Str();
         std::vector<std::string> names;
-        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+        test::RunListed(options, [&](const batch::WrittenMaze& maze) {
             names.push_back(NamesIn({maze.MazePath}, Dir.Str())[0]);
         });
         return names;
@@ -412,7 +412,7 @@ protected:
 };
 
 TEST_F(BatchRunTest, NamesOfOneSecondAreNumberedInOrder) {
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 7;
     options.Jobs = 4;
     options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
@@ -430,7 +430,7 @@ TEST_F(BatchRunTest, ASecondThatComesBackKeepsCountingWhereItLeftOff) {
     // The clock swings between two seconds, as when it is set back: every name stays unique over
     // the whole run, not just against the name before it.
     std::atomic<int> reads{0};
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 7;
     options.Jobs = 3;
     options.Clock = [&] { return LocalTime{2024, 10, 27, 2, 30, reads++ % 2, 0}; };
@@ -449,7 +449,7 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
     // a few mazes beyond the last one written.
     constexpr unsigned jobs = 2;
     std::atomic<int> started{0}, written{0}, mostAhead{0};
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 60;
     options.Jobs = jobs;
     options.DirectoryText = Dir.Str();
@@ -460,7 +460,7 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
         return LocalTime{2024, 3, 7, 21, 5, 3, 640};
     };
 
-    batch::RunBatch(options, [&](const batch::WrittenMaze&) {
+    test::RunListed(options, [&](const batch::WrittenMaze&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ++written;
     });
@@ -472,7 +472,7 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
 TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {
     // The clock fails on its third reading: with one worker that is maze 2.
     int reads = 0;
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 10;
     options.Jobs = 1;
     options.Clock = [&] {

@@ -4,6 +4,7 @@
 // maze the same seed makes.
 #include "BatchCommand.h"
 #include "BatchRun.h"
+#include "Difficulty.h"
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "OutsideReaders.h"
@@ -362,7 +363,7 @@ TEST(VectorFormatTest, SameSeedAndTimeGiveTheSameBytesWhateverTheJobs) {
         std::vector<std::vector<std::uint8_t>> runs[2];
         for (int run = 0; run < 2; ++run) {
             const test::TempDir dir;
-            batch::BatchOptions options;
+            test::RunOptions options;
             options.Format = format;
             options.Count = 4;
             options.Jobs = run == 0 ? 1 : 3;
@@ -370,7 +371,7 @@ TEST(VectorFormatTest, SameSeedAndTimeGiveTheSameBytesWhateverTheJobs) {
             options.Answers = true;
             options.DirectoryText = dir.Str();
             options.Clock = [] { return LocalTime{2026, 12, 23, 15, 30, 57, 0}; };
-            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+            test::RunListed(options, [&](const batch::WrittenMaze& maze) {
                 runs[run].push_back(test::ReadFileBytes(maze.MazePath));
                 runs[run].push_back(test::ReadFileBytes(maze.AnswerPath));
             });
