@@ -166,6 +166,7 @@ std::unique_ptr<Manifest> MakeManifest(const BatchOptions& options) {
 } // namespace
 
 bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
+    KeepFreedMemory();
     CheckSolutionRange(options);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a
     // maze that one worker alone could not hold fails here, before any file.
