@@ -54,7 +54,7 @@ MazeFiles MazeClaims::Place(const std::string& base, MazeFiles files) {
 
 void MazeClaims::TakeBack(const MazeFiles& placed, std::exception_ptr failure) const {
     std::string notRemoved;
-    std::string reason;
+    FailureReason reason;
     for (const std::optional<PendingFile>* file : {&placed.Maze, &placed.Answer}) {
         if (!*file)
             continue;
@@ -62,7 +62,7 @@ void MazeClaims::TakeBack(const MazeFiles& placed, std::exception_ptr failure) c
             FDirectory.RemovePlaced((*file)->Name(), **file);
         } catch (const Exception& error) {
             notRemoved += "; " + SaidMessage(error);
-            reason = SaidReason(error);
+            reason = {SaidReason(error), error.Code()};
         }
     }
     if (notRemoved.empty())

@@ -11,7 +11,6 @@
 #include "files/StartUp.h"
 #include "system/Console.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <iostream>
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const tessarin::Exception& error) {
         Fail(error);
-        if (!options.Parents && error.Reason() == tessarin::SystemReason(ENOENT)) {
+        if (!options.Parents && tessarin::MeansNotFound(error.Code())) {
             const bool missing =
                 tessarin::batch::DirectoryIsMissing(options.DirectoryText) ||
                 (!options.BookPath.empty() &&

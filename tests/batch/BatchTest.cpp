@@ -8,6 +8,7 @@
 #include "JpegFile.h"
 #include "Progress.h"
 #include "TempDir.h"
+#include "files/OutputFile.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -392,6 +394,29 @@ TEST(BatchCommandTest, ListedPathsHaveOneSeparatorAfterTheDirectory) {
         for (const std::string& path : outcome.OutLines()) {
             EXPECT_EQ(path.rfind(listed + "maze", 0), 0u) << typed << " listed " << path;
             EXPECT_TRUE(fs::is_regular_file(path)) << path;
+        }
+    }
+}
+
+// The hint for a missing directory is decided from the failure's code, not from its words, which
+// differ with the language and the system.
+TEST(FailureCodeTest, AMissingDirectoryIsToldFromTheCode) {
+    const test::TempDir dir;
+    { std::ofstream(dir.Path() / "file") << "x"; }
+    struct Case {
+        std::string Directory;
+        bool NotFound;
+    };
+    for (const Case& c : {Case{(dir.Path() / "missing").string(), true},
+                          Case{(dir.Path() / "missing" / "deeper").string(), true},
+                          Case{(dir.Path() / "file" / "below").string(), false}}) {
+        SCOPED_TRACE(c.Directory);
+        try {
+            (void)OutputDirectory::Open(c.Directory);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Code()) << "no code beside \"" << error.Reason() << "\"";
+            EXPECT_EQ(MeansNotFound(error.Code()), c.NotFound) << error.Code().message();
         }
     }
 }
