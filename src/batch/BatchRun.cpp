@@ -43,7 +43,7 @@ struct FinishedMaze {
     MazeFigures Figures;
     // Written by the worker as temporaries in the output directory; the writer only claims names.
     MazeFiles Files;
-    std::vector<std::uint8_t> Cells; // the grid, for the book's page
+    OwnedMazeGrid Cells; // the grid, for the book's page
     std::exception_ptr Failure;
 };
 
@@ -91,8 +91,7 @@ struct WorkShared {
 void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
     const BatchOptions& options = shared.Options;
     const MazeShape shape = options.Shape;
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    OwnedMazeGrid grid(shape);
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.ManifestPath || RangeIsSet(options);
     std::uint64_t index = 0;
@@ -124,7 +123,7 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
                             });
                 }
                 if (!options.BookPath.empty())
-                    maze.Cells = cells;
+                    maze.Cells = grid;
             }
         } catch (...) {
             maze.Failure = std::current_exception();
@@ -305,7 +304,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
                     AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
         }
         record.Figures = maze.Figures;
-        record.Grid = {options.Shape.Width, options.Shape.Height, maze.Cells.data()};
+        record.Grid = maze.Cells;
         try {
             for (PlacedMazeListener* listener : listeners)
                 listener->Placed(record);

@@ -22,7 +22,7 @@ struct WrittenMaze {
     std::int64_t Page = 0;       // its page in the book; 0 without a book
     std::int64_t AnswerPage = 0; // its answer's page; 0 without a book or without Answers
     MazeMethod Method = MazeMethod::TopplingPosts;
-    MazeGrid Grid{}; // its cells, only during the call
+    ConstMazeGrid Grid{}; // its cells, only during the call
 };
 
 class PlacedMazeListener {

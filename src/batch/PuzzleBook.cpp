@@ -21,8 +21,7 @@ void PuzzleBook::Placed(const WrittenMaze& maze) {
 void PuzzleBook::Finished() {
     if (FAnswers) {
         FBook.StartAnswers();
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(FShape.Width) * FShape.Height);
-        const MazeGrid grid{FShape.Width, FShape.Height, cells.data()};
+        OwnedMazeGrid grid(FShape);
         for (std::size_t i = 0; i < FSeeds.size(); ++i) {
             MazeRandom random(FSeeds[i]);
             MakeMazeBy(FMethod, grid, random);

@@ -92,14 +92,12 @@ struct GenerateContext {
     const GeneratePreparation* Prepared = nullptr;
 };
 
-// Steps 1 to 4: W and H from the preset, the picture the preset's white square, new cells
-// (released on every path) filled with a new maze, the maze drawn.
-void BuildMaze(GenerateContext& context, SizeChoice choice);
-
-// The whole command: BuildMaze, one clock reading, the name, the path, and the file, written by
-// the JPEG row of the format table from the picture (with the prepared coder when there is one for
-// the preset and the font): SaveJpeg's bytes either way. Returns the path written. On a failure
-// the picture still shows the new maze and the exception passes on.
+// The whole command: W and H from the preset, the picture the preset's white square, new cells
+// (released on every path) filled with a new maze, the maze drawn; then one clock reading, the
+// name, the path, and the file, written by the JPEG row of the format table from the picture
+// (with the prepared coder when there is one for the preset and the font): SaveJpeg's bytes either
+// way. Returns the path written. On a failure the picture still shows the new maze and the
+// exception passes on.
 std::string Generate(GenerateContext& context, SizeChoice choice, const std::string& directoryText);
 
 } // namespace tessarin
