@@ -6,6 +6,7 @@
 
 #include "JpegFile.h"
 #include "OutsideReaders.h"
+#include "PictureFixtures.h"
 #include "PngFile.h"
 #include "TempDir.h"
 #include "files/ByteSink.h"
@@ -24,10 +25,7 @@
 namespace tessarin {
 namespace {
 
-const LabelFont& Font96() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
-    return font;
-}
+using test::Font96;
 
 void Save(const MemorySink& sink, const std::string& path) {
     std::ofstream(path, std::ios::binary)
