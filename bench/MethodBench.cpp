@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Every maze method at the three presets and at 2001 x 2001 cells, the toppling posts among them,
-// so one run puts each beside the window's method (bench/method-speed gives the ratios).
+// Every maze method at the three presets and at 2001 x 2001 and 4001 x 4001 cells, the toppling
+// posts among them, so one run puts each beside the window's method and beside itself at the
+// larger grid (bench/method-speed gives the ratios).
 #include "maze/MazeGrid.h"
 #include "maze/Random.h"
 #include "maze/methods/MazeMethod.h"
@@ -14,12 +15,11 @@ namespace tessarin {
 namespace {
 
 void MakeMazes(benchmark::State& state, MazeMethod method, MazeShape shape) {
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    OwnedMazeGrid grid(shape);
     MazeRandom random(7);
     for (auto _ : state) {
         MakeMazeBy(method, grid, random);
-        benchmark::DoNotOptimize(cells.data());
+        benchmark::DoNotOptimize(grid.Cells().data());
         benchmark::ClobberMemory();
     }
 }
@@ -33,9 +33,11 @@ const bool Registered = [] {
                 ->Unit(benchmark::kMicrosecond);
         // Aldous-Broder's walk takes minutes here.
         if (row.Method != MazeMethod::AldousBroder)
-            benchmark::RegisterBenchmark(("BM_Method/" + std::string(row.Name) + "/cells2001").c_str(),
-                                         MakeMazes, row.Method, MazeShape{2001, 2001})
-                ->Unit(benchmark::kMillisecond);
+            for (const std::int32_t side : {2001, 4001})
+                benchmark::RegisterBenchmark(
+                    ("BM_Method/" + std::string(row.Name) + "/cells" + std::to_string(side)).c_str(),
+                    MakeMazes, row.Method, MazeShape{side, side})
+                    ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();
