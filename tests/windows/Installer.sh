@@ -21,7 +21,7 @@ for tool in wine unzip; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (script/bootstrap installs it)"; exit 77; }
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d -t tessarin-wine.XXXXXX)
 chmod 755 "$work"
 mkdir "$work/home"
 # A wine prefix of its own, as a machine the programs were never installed on, and a home of its

@@ -4,7 +4,7 @@
 # A command that fails where the script does not look (set -e) is named with its line, so ctest's
 # output always says what failed.
 command -v wine >/dev/null || { echo "skipped: wine is not installed (script/bootstrap installs it)"; exit 77; }
-work=$(mktemp -d)
+work=$(mktemp -d -t tessarin-wine.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 set -E
 trap 'echo "FAIL: ${0##*/} line $LINENO: \"$BASH_COMMAND\" ended with $?" >&2' ERR
