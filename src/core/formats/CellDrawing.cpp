@@ -81,15 +81,8 @@ void AddCellWalls(cairo_t* cr, const CellMaze& maze, std::int32_t cell) {
     }
 }
 
-// Where the path meets the opening of `end`: the middle of its side, or the cell's middle.
-PicturePoint OpeningPoint(const CellGrid& grid, CellOpening end) {
-    if (end.Side < 0)
-        return grid.Middle(end.Cell);
-    return SideMiddle(grid.Outline(end.Cell).Sides[static_cast<std::size_t>(end.Side)], grid.Centre());
-}
-
 void AddPath(cairo_t* cr, const CellGrid& grid, std::span<const std::int32_t> path) {
-    const PicturePoint start = OpeningPoint(grid, grid.Entrance());
+    const PicturePoint start = OpeningMiddle(grid, grid.Entrance());
     MoveTo(cr, start);
     for (std::size_t i = 0; i < path.size(); ++i) {
         const PicturePoint middle = grid.Middle(path[i]);
@@ -101,7 +94,7 @@ void AddPath(cairo_t* cr, const CellGrid& grid, std::span<const std::int32_t> pa
             LineTo(cr, through);
         }
     }
-    const PicturePoint end = OpeningPoint(grid, grid.Exit());
+    const PicturePoint end = OpeningMiddle(grid, grid.Exit());
     LineTo(cr, end);
 }
 
@@ -137,6 +130,12 @@ void DrawCells(cairo_t* cr, const CellDescription& maze, CellLines lines,
 
 } // namespace
 
+PicturePoint OpeningMiddle(const CellGrid& grid, CellOpening end) {
+    if (end.Side < 0)
+        return grid.Middle(end.Cell);
+    return SideMiddle(grid.Outline(end.Cell).Sides[static_cast<std::size_t>(end.Side)], grid.Centre());
+}
+
 std::array<MazeLabel, 2> CellLabels(const CellGrid& grid, const LabelFont& font) {
     const std::int32_t width = grid.PictureWidth(), height = grid.PictureHeight();
     const auto across = [&](double middle, std::string_view text) {
@@ -144,8 +143,8 @@ std::array<MazeLabel, 2> CellLabels(const CellGrid& grid, const LabelFont& font)
         return std::clamp(static_cast<std::int32_t>(std::lround(middle)) - textWidth / 2, 2,
                           std::max(2, width - 2 - textWidth));
     };
-    const PicturePoint in = OpeningPoint(grid, grid.Entrance());
-    const PicturePoint out = OpeningPoint(grid, grid.Exit());
+    const PicturePoint in = OpeningMiddle(grid, grid.Entrance());
+    const PicturePoint out = OpeningMiddle(grid, grid.Exit());
     const std::int32_t textHeight = font.PixelHeight();
     MazeLabel start{"START", across(in.X, "START"), std::max(0, (16 - textHeight) / 2 - 2)};
     MazeLabel goal{"GOAL", across(out.X, "GOAL"), height - 16 + (16 - textHeight) / 2 + 2};
