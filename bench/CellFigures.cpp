@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [COUNT]\n", argv[0]);
         return 2;
     }
-    std::printf("| Grid | Method | Dead ends (%% of rooms) | Solution (%% of rooms) | Decisions on the solution |\n");
+    std::printf(
+        "| Grid | Method | Dead ends (%% of rooms) | Solution (%% of rooms) | Decisions on the solution |\n");
     std::printf("|---|---|---|---|---|\n");
     for (const GridKind kind : {GridKind::Hex, GridKind::Triangle, GridKind::Polar}) {
         const GridRooms rooms = RoomsForSide(kind, 512);
