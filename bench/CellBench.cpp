@@ -27,7 +27,7 @@ public:
 };
 
 const LabelFont& Font() {
-    static const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    static const LabelFont font = LabelFont::Find(LabelFamily, LabelPoints, 96);
     return font;
 }
 
