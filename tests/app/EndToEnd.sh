@@ -9,7 +9,15 @@
 # before_NAME, where there is one, runs first and may set the program's arguments and file size
 # limit. With WINDOW-MANAGER (openbox) the display has that window manager; without, none.
 # TESSARIN_RUNNER=wine runs a Windows build of the program under wine (WINEPREFIX as set).
+# Each wait is announced on standard error as it begins, so a case that runs into ctest's timeout
+# shows in ctest's output what it was waiting for.
 set -euo pipefail
+
+# A UTF-8 locale whatever the caller's (none at all under cron, env -i or a minimal system): under
+# the C locale Qt writes the Japanese window titles as STRING, which xdotool cannot match, and
+# the program and wine take non-ASCII file names by the locale. C.UTF-8 is always there on Debian.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 case_name=$1
 program=$(realpath "$2")
@@ -51,10 +59,17 @@ fail() {
   exit 1
 }
 
+# Says on standard error what the case waits for now.
+waiting() {
+  echo "($case_name) waiting: $*" >&2
+}
+
 # Waits, however long it takes, for the command to succeed: a busy machine makes it slower, never
 # makes it give up (ctest's timeout is the only bound). Fails at once when Xvfb, the window manager
 # or the program has ended, which will not bring it about any more.
 wait_for() {
+  "$@" && return 0
+  waiting "$*"
   until "$@"; do
     for pid in $xvfb_pid $wm_pid $app_pid; do
       alive "$pid" || return 1
@@ -212,6 +227,7 @@ before_file_size_limit() {
 # the box before has gone but before the program has enabled its window again is lost, so it is
 # given again.
 generate_until_failure_box() {
+  waiting "Generate and the failure box"
   until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
     alive "$app_pid" || fail "the program ended before its failure box ${1:-}"
   done
@@ -246,6 +262,7 @@ before_title_of_a_link() {
 # is the main window again afterwards.
 failure_box_captioned() {
   local main=$window caption=$1
+  waiting "Generate and a failure box captioned $caption"
   until click 389 116 && try_for 50 find_window "$caption"; do # Button1, "Generate"
     alive "$app_pid" || fail "the program ended before its failure box"
   done
@@ -289,6 +306,7 @@ case_question_returns_focus() {
   # the question has gone, so Esc is given again until then; it never reaches the dialog
   # otherwise, and the test runs out of time.
   window=$dialog
+  waiting "Esc to close the directory dialog"
   until xdotool key Escape && try_for 3 eval '! find_window ディレクトリの選択'; do :; done
   find_window "Tessarin - Ver1\\.0" || fail "the main window is gone"
   [ ! -e missing ] || fail "the directory was created"
