@@ -432,6 +432,96 @@ TEST(ThreadStartTest, AThreadThatCannotStartIsNamed) {
     EXPECT_TRUE(fs::is_empty(out)) << "files left in " << out;
 }
 
+// --- few descriptors ---
+
+struct FewDescriptorsCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+};
+
+void PrintTo(const FewDescriptorsCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class FewDescriptorsTest : public testing::TestWithParam<FewDescriptorsCase> {};
+
+// Runs the command in `dir` with `descriptors` descriptors at most: the limit is set in the child
+// alone, as this process needs descriptors of its own (the sanitizers' checks among them).
+Outcome RunWithDescriptors(const fs::path& dir, rlim_t descriptors,
+                           const std::vector<std::string>& arguments) {
+    const std::string err = In(dir, "err");
+    std::vector<std::string> words{TESSARIN_BATCH_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int errorFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int nothing = open("/dev/null", O_WRONLY);
+        rlimit limit{};
+        if (errorFile < 0 || nothing < 0 || dup2(errorFile, STDERR_FILENO) < 0 ||
+            dup2(nothing, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0 ||
+            getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(120);
+        close(errorFile);
+        close(nothing);
+        limit.rlim_cur = descriptors;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(121);
+        setenv("LC_ALL", "C", 1);
+        execv(TESSARIN_BATCH_PATH, argv.data());
+        _exit(122);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the run did not end by itself (status " << status << ")";
+        return outcome;
+    }
+    outcome.ExitCode = WEXITSTATUS(status);
+    outcome.Err = test::ReadText(err);
+    return outcome;
+}
+
+// Eight jobs under limits of 5 to 12 descriptors: a run that cannot have the descriptors it needs
+// says so, whatever it was opening (fontconfig's files, a face file, a maze's file, the book),
+// and never that memory ran out, which is what cairo answers when it cannot open a face file
+// itself. Each limit three times: where a run fails depends on the workers' timing.
+TEST_P(FewDescriptorsTest, TheReasonIsTheDescriptors) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors (UBSan opens a pipe to check a "
+                    "vptr): under these limits they report failures of their own";
+#endif
+    for (rlim_t descriptors = 5; descriptors <= 12; ++descriptors)
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::to_string(descriptors) + " descriptors, round " + std::to_string(round));
+            const test::TempDir dir;
+            fs::create_directory(dir.Path() / "o");
+            std::vector<std::string> arguments = GetParam().Arguments;
+            for (const char* argument : {"--count", "10", "--jobs", "8", "--answers", "o"})
+                arguments.emplace_back(argument);
+            const Outcome outcome = RunWithDescriptors(dir.Path(), descriptors, arguments);
+            ASSERT_LT(outcome.ExitCode, 120)
+                << "120: no files for the output, 121: no limit, 122: no program";
+            EXPECT_EQ(outcome.Err.find("out of memory"), std::string::npos) << outcome.Err;
+            if (outcome.ExitCode != 0) {
+                EXPECT_TRUE(outcome.Err.find("Too many open files") != std::string::npos ||
+                            outcome.Err.find("descriptor") != std::string::npos)
+                    << outcome.Err;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FewDescriptorsTest,
+                         testing::Values(FewDescriptorsCase{"Svg", {"--format", "svg"}},
+                                         FewDescriptorsCase{"Pdf", {"--format", "pdf"}},
+                                         FewDescriptorsCase{
+                                             "Book",
+                                             {"--format", "svg", "--book", "b.pdf", "--title", "迷路 Мир"}}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
 // --- what a killed run left ---
 
 // Temporaries of a run that ended long ago are removed from the manifest's and the book's
