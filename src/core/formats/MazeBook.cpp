@@ -226,10 +226,22 @@ void ArrangePlaces(PageFrame& frame, const PaperSize& paper, MazeShape shape) {
 
 constexpr const char* NameLineText = "Name ______  Date ______";
 
+// The places of `frame` under a heading `heading` points high. A page without any heading keeps
+// the room a heading line would take, as it always has.
+void PlaceUnder(PageFrame& frame, const PaperSize& paper, MazeShape shape, double heading) {
+    frame.Top = PageMargin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
+    ArrangePlaces(frame, paper, shape);
+}
+
+bool HasRoom(const PageFrame& frame) {
+    return RoomWidth(frame) >= 8 && RoomHeight(frame) >= 8;
+}
+
 // The heading of each kind of page and the places under it.
 struct PageFrames {
     PageFrame Puzzles;
     PageFrame Answers;
+    double TitleHeight = 0; // the title's lines, which head both kinds
 };
 
 PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) {
@@ -237,6 +249,7 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
     const std::vector<TextLine> title =
         text.Fit(layout.Title, HeadingSize, SmallestText, width, Align::Centre);
     PageFrames frames;
+    frames.TitleHeight = LinesHeight(title);
     frames.Puzzles.Heading = title;
     const std::vector<TextLine> instructions =
         text.Fit(layout.Instructions, InstructionSize, SmallestText, width, Align::Centre);
@@ -249,14 +262,36 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
     for (PageFrame* frame : {&frames.Puzzles, &frames.Answers}) {
         double heading =
             LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
-        // A page without any heading keeps the room a heading line would take, as it always has.
-        frame->Top = PageMargin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
-        ArrangePlaces(*frame, layout.Paper, shape);
+        PlaceUnder(*frame, layout.Paper, shape, heading);
     }
     // Keys as many a page as the puzzles stand as the puzzles do, so each is where its puzzle was.
     if (frames.Answers.PerPage == frames.Puzzles.PerPage)
         CutPlaces(frames.Answers, layout.Paper, frames.Puzzles.Columns);
     return frames;
+}
+
+// Raises the reason when a kind of page leaves a grid no room: the paper itself, where even a
+// page with no heading would not hold its mazes; else the title, where the title alone takes too
+// much of it; else the instructions (with the name line) under the title.
+void CheckRoom(const PageFrames& frames, const BookLayout& layout, MazeShape shape) {
+    for (const PageFrame* frame : {&frames.Puzzles, &frames.Answers}) {
+        if (HasRoom(*frame))
+            continue;
+        const std::string perPage = std::to_string(frame->PerPage);
+        PageFrame bare = *frame;
+        PlaceUnder(bare, layout.Paper, shape, 0);
+        if (!HasRoom(bare))
+            throw Exception(Phrase{N_("the paper is too small for {1} mazes a page"), {perPage}});
+        PageFrame titled = *frame;
+        PlaceUnder(titled, layout.Paper, shape, frames.TitleHeight);
+        if (!HasRoom(titled) || frame == &frames.Answers || layout.Instructions.empty())
+            throw Exception(Phrase{
+                N_("the title is too long: it leaves no room on the page for {1} mazes a page"), {perPage}});
+        throw Exception(
+            Phrase{N_("the instructions are too long: under the title they leave no room on the page for {1} "
+                      "mazes a page"),
+                   {perPage}});
+    }
 }
 
 // `notUtf8` is the phrase for a text that is not UTF-8.
@@ -419,10 +454,7 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     book.Check();
     PageText text(book.Cr, book.Faces);
     book.Frames = FramesFor(layout, text, layout.Shape);
-    for (const PageFrame* frame : {&book.Frames.Puzzles, &book.Frames.Answers})
-        if (RoomWidth(*frame) < 8 || RoomHeight(*frame) < 8)
-            throw Exception(
-                Phrase{N_("the paper is too small for {1} mazes a page"), {std::to_string(frame->PerPage)}});
+    CheckRoom(book.Frames, layout, layout.Shape);
 }
 
 MazeBook::~MazeBook() = default;
@@ -438,6 +470,7 @@ std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, Wa
     const PageFrames frames = FramesFor(layout, text, {0, 0});
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    CheckRoom(frames, layout, {0, 0});
 
     // A passage is a block grid's cell, or a thin grid's room, at the place's scale.
     const double passage = walls == WallStyle::Block ? 8 : 16 - ThinWallWidth;
