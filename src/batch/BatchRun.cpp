@@ -449,6 +449,7 @@ SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
 } // namespace
 
 bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
+    KeepFreedMemory();
     CheckSolutionRange(options);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a
     // maze that one worker alone could not hold fails here, before any file.

@@ -4,9 +4,9 @@
 #include "Exceptions.h"
 #include "PngFile.h"
 #include "TempDir.h"
+#include "files/ByteSink.h"
 #include "files/FileSink.h"
 #include "files/OutputFile.h"
-#include "formats/ByteSink.h"
 #include "picture/Raster.h"
 
 #include <cstdint>

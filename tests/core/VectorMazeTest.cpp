@@ -8,7 +8,7 @@
 #include "Exceptions.h"
 #include "OutsideReaders.h"
 #include "TempDir.h"
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "maze/MazeDescription.h"
 #include "picture/LabelFont.h"
 
