@@ -10,7 +10,8 @@
 # limit. With WINDOW-MANAGER (openbox) the display has that window manager; without, none.
 # TESSARIN_RUNNER=wine runs a Windows build of the program under wine (WINEPREFIX as set).
 # Each wait is announced on standard error as it begins, so a case that runs into ctest's timeout
-# shows in ctest's output what it was waiting for.
+# shows in ctest's output what it was waiting for. With TESSARIN_TEST_TIMEOUT (ctest's timeout in
+# seconds) the case fails by itself five seconds before it, with the program's and Xvfb's output.
 set -euo pipefail
 
 # A UTF-8 locale whatever the caller's (none at all under cron, env -i or a minimal system): under
@@ -36,7 +37,9 @@ work=$(mktemp -d)
 app_pid=
 xvfb_pid=
 wm_pid=
+timer_pid=
 cleanup() {
+  [ -n "$timer_pid" ] && kill "$timer_pid" 2>/dev/null || true
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   # Wine's own processes of the run (its desktop among them) end with it, not on a display gone.
@@ -60,9 +63,18 @@ fail() {
 }
 
 # Says on standard error what the case waits for now.
+last_wait="the start"
 waiting() {
+  last_wait=$*
   echo "($case_name) waiting: $*" >&2
 }
+
+# Ctest's timeout coming: fail while there is time to say why (USR1 from the timer below).
+if [ -n "${TESSARIN_TEST_TIMEOUT:-}" ] && [ "$TESSARIN_TEST_TIMEOUT" -gt 10 ]; then
+  trap 'fail "out of time ($TESSARIN_TEST_TIMEOUT s) while waiting for: $last_wait"' USR1
+  (sleep $((TESSARIN_TEST_TIMEOUT - 5)) && kill -USR1 $$) >/dev/null 2>&1 &
+  timer_pid=$!
+fi
 
 # Waits, however long it takes, for the command to succeed: a busy machine makes it slower, never
 # makes it give up (ctest's timeout is the only bound). Fails at once when Xvfb, the window manager
