@@ -28,7 +28,7 @@ EInOutError RemoveFileError(const std::string& path, FailureReason reason) {
                        std::move(reason));
 }
 
-Exception FontFileError(const std::string& fontFile, std::string reason) {
+Exception FontFileError(const std::string& fontFile, FailureReason reason) {
     return Exception("フォント ファイル " + fontFile + " を読み込めません",
                      {N_("cannot read font file {1}"), {fontFile}}, std::move(reason));
 }

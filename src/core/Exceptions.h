@@ -121,7 +121,7 @@ EInOutError OpenDirectoryError(const std::string& path, FailureReason reason);
 
 // A font file could not be read: "フォント ファイル %s を読み込めません", with the system's reason
 // where there is one.
-Exception FontFileError(const std::string& fontFile, std::string reason = {});
+Exception FontFileError(const std::string& fontFile, FailureReason reason = {});
 
 // Memory ran out. Front ends show this in place of std::bad_alloc.
 class EOutOfMemory : public Exception {

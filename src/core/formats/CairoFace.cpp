@@ -61,7 +61,7 @@ cairo_font_face_t* OpenCairoFace(FcPattern* pattern) {
     if (FT_New_Face(loaded->Library, name.c_str(), index, &loaded->Face) != 0) {
         const int error = errno;
         loaded->Face = nullptr;
-        throw FontFileError(name, error != 0 ? SystemReason(error) : std::string());
+        throw FontFileError(name, error != 0 ? SystemReason(error) : FailureReason());
     }
     const std::unique_ptr<FcPattern, PatternDeleter> withFace(FcPatternDuplicate(pattern));
     if (withFace == nullptr || !FcPatternAddFTFace(withFace.get(), FC_FT_FACE, loaded->Face))

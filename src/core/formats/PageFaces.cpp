@@ -95,7 +95,7 @@ PageFaces::PageFaces() : FImpl(std::make_unique<Impl>()) {
     FcPatternDestroy(pattern);
     if (FImpl->Fonts == nullptr || FImpl->Fonts->nfont == 0)
         throw Exception(Phrase{N_("no font is installed for the page's text"), {}},
-                        errno == EMFILE || errno == ENFILE ? SystemReason(errno) : std::string());
+                        errno == EMFILE || errno == ENFILE ? SystemReason(errno) : FailureReason());
     FImpl->Faces.assign(static_cast<std::size_t>(FImpl->Fonts->nfont), nullptr);
 }
 
