@@ -18,7 +18,8 @@ struct PaperSize {
 inline constexpr PaperSize A4Paper{595.2756, 841.8898};
 
 // The paper `name` stands for, portrait: "a4", "a5", "letter", "legal" in any case, or
-// "WxHmm" ("210x297mm", decimals allowed) of 50 to 2000 mm a side; nullopt for any other text.
+// "WxHmm" ("210x297mm") or "WxHin" ("6x9in", "8.5x11in"), decimals allowed, of 50 to 2000 mm a
+// side; nullopt for any other text.
 std::optional<PaperSize> PaperNamed(std::string_view name);
 
 // The margins of every page: 15 mm.
