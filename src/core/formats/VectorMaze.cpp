@@ -302,7 +302,20 @@ void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescript
 
 } // namespace
 
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink) {
+namespace {
+
+// `text` as XML character data: &, < and > as entities.
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
+} // namespace
+
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& title) {
     MemorySink document;
     CairoSinkClosure closure{&document, nullptr};
     cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
@@ -323,6 +336,17 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
         bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start), fixed.begin(), fixed.end());
+    }
+    // The title as the svg element's first child.
+    if (!title.empty()) {
+        const std::string_view written(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::size_t svg = written.find("<svg");
+        const std::size_t open = svg == std::string_view::npos ? svg : written.find('>', svg);
+        if (open != std::string_view::npos) {
+            const std::string element = "\n<title>" + XmlText(title) + "</title>";
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(open + 1), element.begin(),
+                         element.end());
+        }
     }
     sink.Write(bytes);
 }
