@@ -28,6 +28,48 @@ std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage,
            1;
 }
 
+std::int64_t BookLayout::PuzzlePageOf(std::uint64_t index) const {
+    return PuzzlePage(index, PerPage) + FirstPage - 1;
+}
+
+std::int64_t BookLayout::AnswerPageOf(std::uint64_t index, std::uint64_t puzzles) const {
+    const std::int64_t first = AnswerPage(0, puzzles, PerPage, KeysPerPage()) + FirstPage - 1;
+    const std::int64_t blank = AnswersOnRight && first % 2 == 0 ? 1 : 0;
+    return AnswerPage(index, puzzles, PerPage, KeysPerPage()) + FirstPage - 1 + blank;
+}
+
+BookWords PageWords(const std::function<std::string(const char*)>& translate) {
+    const auto word = [&](const char* english) {
+        return translate ? translate(english) : std::string(english);
+    };
+    BookWords words;
+    // TRANSLATORS: before the line a child writes their name on, at the top of a worksheet.
+    words.Name = word(N_("Name"));
+    // TRANSLATORS: before the line the date is written on, beside the name's.
+    words.Date = word(N_("Date"));
+    // TRANSLATORS: the heading of the book's answer pages.
+    words.Answers = word(N_("Answers"));
+    // TRANSLATORS: over an answer key: the puzzle's number and the page it is on.
+    words.KeyCaption = word(N_("Puzzle {1}, page {2}"));
+    // TRANSLATORS: a puzzle's bookmark in the PDF's outline.
+    words.OutlineItem = word(N_("Puzzle {1}"));
+    // TRANSLATORS: a puzzle page's footer begins with its number.
+    words.PageFooter = word(N_("page {1}"));
+    // TRANSLATORS: an answer page's footer begins with its number.
+    words.AnswersFooter = word(N_("answers \u00b7 page {1}"));
+    // TRANSLATORS: in a footer: the seed that makes the page's maze again.
+    words.Seed = word(N_("seed {1}"));
+    // TRANSLATORS: in a footer: each maze's number and seed ("1: 500, 2: 501").
+    words.Seeds = word(N_("seeds {1}"));
+    // TRANSLATORS: beside a maze's entrance, for children; short and in capitals where the script has them.
+    words.Start = word(N_("START"));
+    // TRANSLATORS: beside a maze's exit.
+    words.Goal = word(N_("GOAL"));
+    // TRANSLATORS: a puzzle's level, beside its number.
+    words.Levels = {word(N_("easy")), word(N_("medium")), word(N_("hard"))};
+    return words;
+}
+
 namespace {
 
 // Sizes in points.
@@ -37,7 +79,7 @@ constexpr double AnswersSize = 14; // "Answers" under the heading of an answer p
 constexpr double InstructionSize = 11;
 constexpr double NumberSize = 12; // a puzzle's number
 constexpr double KeySize = 11;    // "Puzzle 3, page 3" over an answer key
-constexpr double LabelSize = 9;   // START and GOAL
+constexpr double LabelSize = 9;   // START and GOAL, and the least they grow from
 constexpr double FooterSize = 9;
 constexpr double LineHeight = 1.25; // a line's height for its size
 constexpr double NumberBand = 17;   // the number's line above each maze
@@ -46,6 +88,17 @@ constexpr double FooterHeight = 16; // the footer's line, up from the bottom mar
 constexpr double HeaderGap = 10;    // under the heading's lines
 constexpr double Gap = 14;          // between places on one page
 constexpr double LowestFooter = 20; // the lowest footer line's baseline, up from the paper's edge
+constexpr double LevelSize = 11;    // a puzzle's level beside its number
+
+// A passage's width in picture units: a block grid's cell, or a thin grid's room.
+double PassageUnits(WallStyle walls) {
+    return walls == WallStyle::Block ? 8 : 16 - ThinWallWidth;
+}
+
+// The room across a page leaves the places, whichever side the gutter is on.
+double ContentWidth(const BookLayout& layout) {
+    return layout.Paper.Width - 2 * layout.Margin - layout.Gutter;
+}
 
 // The grid's box in picture units: the block grid's, which the thin grid stands centred in.
 double GridWidth(MazeShape shape) {
@@ -179,6 +232,8 @@ struct PageFrame {
     bool NameLine = false;
     int PerPage = 1;
     int Columns = 1, Rows = 1;
+    double LabelSize = tessarin::LabelSize; // START's and GOAL's, in points
+    double LabelBand = tessarin::LabelBand; // START's line above the grid, GOAL's below it
     double Top = 0;                         // the places' top
     double PlaceWidth = 0, PlaceHeight = 0; // one place
 };
@@ -188,16 +243,21 @@ double RoomWidth(const PageFrame& frame) {
     return frame.PlaceWidth;
 }
 double RoomHeight(const PageFrame& frame) {
-    return frame.PlaceHeight - NumberBand - 2 * LabelBand;
+    return frame.PlaceHeight - NumberBand - 2 * frame.LabelBand;
+}
+
+// The scale (points a picture unit) a grid of `shape` is drawn at in the frame's places.
+double ScaleIn(const PageFrame& frame, MazeShape shape) {
+    return std::min(RoomWidth(frame) / GridWidth(shape), RoomHeight(frame) / GridHeight(shape));
 }
 
 // Cuts the page's room under the heading into `columns` places across and enough rows for the
 // frame's PerPage.
-void CutPlaces(PageFrame& frame, const PaperSize& paper, int columns) {
+void CutPlaces(PageFrame& frame, const BookLayout& layout, int columns) {
     frame.Columns = columns;
     frame.Rows = (frame.PerPage + columns - 1) / columns;
-    const double width = paper.Width - 2 * PageMargin;
-    const double height = paper.Height - PageMargin - FooterHeight - frame.Top;
+    const double width = ContentWidth(layout);
+    const double height = layout.Paper.Height - layout.Margin - FooterHeight - frame.Top;
     frame.PlaceWidth = (width - Gap * (frame.Columns - 1)) / frame.Columns;
     frame.PlaceHeight = (height - Gap * (frame.Rows - 1)) / frame.Rows;
 }
@@ -205,15 +265,14 @@ void CutPlaces(PageFrame& frame, const PaperSize& paper, int columns) {
 // The columns that make a maze of `shape` largest; where two do as well, the one with fewer
 // empty places, then the one with fewer columns. No shape (0 x 0): the largest places, the
 // squarest where two are as large.
-void ArrangePlaces(PageFrame& frame, const PaperSize& paper, MazeShape shape) {
+void ArrangePlaces(PageFrame& frame, const BookLayout& layout, MazeShape shape) {
     int best = 1;
     double bestSize = -1;
     int bestPlaces = 0;
     for (int columns = 1; columns <= frame.PerPage; ++columns) {
-        CutPlaces(frame, paper, columns);
-        const double size = shape.Width > 0 ? std::min(RoomWidth(frame) / GridWidth(shape),
-                                                       RoomHeight(frame) / GridHeight(shape))
-                                            : std::min(RoomWidth(frame), RoomHeight(frame));
+        CutPlaces(frame, layout, columns);
+        const double size =
+            shape.Width > 0 ? ScaleIn(frame, shape) : std::min(RoomWidth(frame), RoomHeight(frame));
         const int places = frame.Columns * frame.Rows;
         if (size > bestSize * (1 + 1e-9) || (size >= bestSize * (1 - 1e-9) && places < bestPlaces)) {
             best = columns;
@@ -221,10 +280,30 @@ void ArrangePlaces(PageFrame& frame, const PaperSize& paper, MazeShape shape) {
             bestPlaces = places;
         }
     }
-    CutPlaces(frame, paper, best);
+    CutPlaces(frame, layout, best);
 }
 
-constexpr const char* NameLineText = "Name ______  Date ______";
+// Places for labels that grow with the passages: as large as a passage is wide (never below
+// LabelSize), in bands that hold them, which leave the grid a little less room; a few rounds
+// settle the two. `passage` (points), when known, is the passages' width; otherwise it follows
+// from `shape` in the places.
+void ArrangeWithLabels(PageFrame& frame, const BookLayout& layout, MazeShape shape,
+                       std::optional<double> passage) {
+    if (layout.Labels == BookLabels::Classic) {
+        ArrangePlaces(frame, layout, shape);
+        return;
+    }
+    const double units = PassageUnits(layout.Walls);
+    const auto passageNow = [&] { return passage ? *passage : ScaleIn(frame, shape) * units; };
+    double size = LabelSize;
+    for (int round = 0; round < 6; ++round) {
+        frame.LabelBand = size + 3;
+        ArrangePlaces(frame, layout, shape);
+        size = std::max(LabelSize, passageNow());
+    }
+    // The bands hold the last size but one; the labels take no more than the passages now have.
+    frame.LabelSize = std::max(LabelSize, std::min(frame.LabelBand - 3, passageNow()));
+}
 
 // The heading of each kind of page and the places under it.
 struct PageFrames {
@@ -232,8 +311,9 @@ struct PageFrames {
     PageFrame Answers;
 };
 
-PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) {
-    const double width = layout.Paper.Width - 2 * PageMargin;
+PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape,
+                     std::optional<double> passage = std::nullopt) {
+    const double width = ContentWidth(layout);
     const std::vector<TextLine> title =
         text.Fit(layout.Title, HeadingSize, SmallestText, width, Align::Centre);
     PageFrames frames;
@@ -243,19 +323,19 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
     frames.Puzzles.Heading.insert(frames.Puzzles.Heading.end(), instructions.begin(), instructions.end());
     frames.Puzzles.NameLine = layout.NameLine;
     frames.Answers.Heading = title;
-    frames.Answers.Heading.push_back({"Answers", AnswersSize, Align::Centre});
+    frames.Answers.Heading.push_back({layout.Words.Answers, AnswersSize, Align::Centre});
     frames.Puzzles.PerPage = layout.PerPage;
     frames.Answers.PerPage = layout.KeysPerPage();
     for (PageFrame* frame : {&frames.Puzzles, &frames.Answers}) {
         double heading =
             LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
         // A page without any heading keeps the room a heading line would take, as it always has.
-        frame->Top = PageMargin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
-        ArrangePlaces(*frame, layout.Paper, shape);
+        frame->Top = layout.Margin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
+        ArrangeWithLabels(*frame, layout, shape, passage);
     }
     // Keys as many a page as the puzzles stand as the puzzles do, so each is where its puzzle was.
     if (frames.Answers.PerPage == frames.Puzzles.PerPage)
-        CutPlaces(frames.Answers, layout.Paper, frames.Puzzles.Columns);
+        CutPlaces(frames.Answers, layout, frames.Puzzles.Columns);
     return frames;
 }
 
@@ -272,6 +352,29 @@ void CheckLayout(const BookLayout& layout) {
                                    {std::to_string(MostPerPage), std::to_string(count)}});
     CheckUtf8(layout.Title, N_("the title is not UTF-8 text"));
     CheckUtf8(layout.Instructions, N_("the instructions are not UTF-8 text"));
+    if (layout.FirstPage < 1)
+        throw Exception(Phrase{N_("the first page's number must be 1 or more, not {1}"),
+                               {std::to_string(layout.FirstPage)}});
+    if (ContentWidth(layout) < 8 || layout.Paper.Height - 2 * layout.Margin < 8 || layout.Margin < 0 ||
+        layout.Gutter < 0 || layout.Bleed.value_or(0) < 0)
+        throw Exception(Phrase{N_("the margins and the gutter leave no room on the paper"), {}});
+}
+
+// Measures texts on a surface of its own for the layout's frames, without a book.
+PageFrames FramesWithoutBook(const BookLayout& layout, MazeShape shape, std::optional<double> passage);
+
+// A black arrow pointing down, its tip at (x, tip), `length` long and `width` across its head.
+void FillArrowDown(cairo_t* cr, double x, double tip, double length, double width) {
+    const double head = std::min(length * 0.6, width * 0.9), shaft = width * 0.36;
+    cairo_move_to(cr, x, tip);
+    cairo_line_to(cr, x - width / 2, tip - head);
+    cairo_line_to(cr, x - shaft / 2, tip - head);
+    cairo_line_to(cr, x - shaft / 2, tip - length);
+    cairo_line_to(cr, x + shaft / 2, tip - length);
+    cairo_line_to(cr, x + shaft / 2, tip - head);
+    cairo_line_to(cr, x + width / 2, tip - head);
+    cairo_close_path(cr);
+    cairo_fill(cr);
 }
 
 // Font options that keep measured and drawn text alike on every surface.
@@ -301,7 +404,16 @@ struct MazeBook::Impl {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> OnPage; // number and seed of each maze
 
     Impl(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink)
-        : Layout(layout), Labels(labels), Grey(sink), Closure{&Grey, nullptr} {}
+        : Layout(layout), Labels(labels),
+          Grey(sink, PdfPrintMarks{layout.Bleed, layout.FirstPage}), Closure{&Grey, nullptr} {}
+
+    // The number printed on the page in progress, and its margins: the gutter is inside, on the
+    // left of an odd (right-hand) page and the right of an even one.
+    std::int64_t PageNumber() const { return Layout.FirstPage + PagesBegun - 1; }
+    double LeftMargin() const { return Layout.Margin + (PageNumber() % 2 == 1 ? Layout.Gutter : 0); }
+    double RightMargin() const { return Layout.Margin + (PageNumber() % 2 == 0 ? Layout.Gutter : 0); }
+    // The middle of the room between them.
+    double Middle() const { return Layout.Paper.Width / 2 + (LeftMargin() - RightMargin()) / 2; }
 
     ~Impl() {
         if (Cr != nullptr)
@@ -321,10 +433,10 @@ struct MazeBook::Impl {
         ++PagesBegun;
         PageText text(Cr, Faces);
         cairo_set_source_rgb(Cr, 0, 0, 0);
-        double baseline = PageMargin;
+        double baseline = Layout.Margin;
         for (const TextLine& line : Frame().Heading) {
             baseline += line.Size;
-            text.Show(line.Text, line.Size, Layout.Paper.Width / 2, baseline, line.Alignment);
+            text.Show(line.Text, line.Size, Middle(), baseline, line.Alignment);
             baseline += line.Size * (LineHeight - 1);
         }
         if (Frame().NameLine)
@@ -334,14 +446,15 @@ struct MazeBook::Impl {
     // "Name ______  Date ______" across the page's width: the rules are the text's own
     // underscores, drawn wide enough to write on.
     void ShowNameLine(PageText& text, double baseline) {
-        const double width = Layout.Paper.Width - 2 * PageMargin;
-        const std::vector<std::string> parts{"Name ", "______", "  Date ", "______"};
+        const double width = ContentWidth(Layout);
+        const std::vector<std::string> parts{Layout.Words.Name + " ", "______",
+                                             "  " + Layout.Words.Date + " ", "______"};
         const double name = text.Width(parts[0], InstructionSize),
                      date = text.Width(parts[2], InstructionSize);
         const double rules = text.Width(parts[1], InstructionSize);
         // The name's rule takes two thirds of what the words leave, the date's one third.
         const double free = std::max(width - name - date, 2 * rules);
-        double x = PageMargin;
+        double x = LeftMargin();
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const bool rule = i % 2 == 1;
             const double stretch = rule ? (i == 1 ? free * 2 / 3 : free / 3) / rules : 1;
@@ -355,36 +468,42 @@ struct MazeBook::Impl {
     }
 
     std::string FooterText() const {
-        std::string footer = Answers ? "answers \u00b7 page " : "page ";
-        footer += std::to_string(PagesBegun);
+        if (Layout.Footer == BookFooter::None)
+            return {};
+        const BookWords& words = Layout.Words;
+        std::string footer = Phrase{nullptr, {std::to_string(PageNumber())}}.Filled(
+            (Answers ? words.AnswersFooter : words.PageFooter).c_str());
+        if (Layout.Footer == BookFooter::Page)
+            return footer;
         if (!Layout.Method.empty())
             footer += " \u00b7 " + Layout.Method;
-        if (!Answers && !Layout.Seeds)
+        if (!Layout.Seeds)
             return footer;
         // Each seed by its maze's number when a page holds several.
         const bool several = Frame().PerPage > 1;
-        footer += several ? " \u00b7 seeds " : " \u00b7 seed ";
+        std::string seeds;
         for (std::size_t i = 0; i < OnPage.size(); ++i) {
             if (several)
-                footer += (i > 0 ? ", " : "") + std::to_string(OnPage[i].first) + ": ";
-            footer += std::to_string(OnPage[i].second);
+                seeds += (i > 0 ? ", " : "") + std::to_string(OnPage[i].first) + ": ";
+            seeds += std::to_string(OnPage[i].second);
         }
-        return footer;
+        return footer + " \u00b7 " +
+               Phrase{nullptr, {seeds}}.Filled((several ? words.Seeds : words.Seed).c_str());
     }
 
     void EndPage() {
         PageText text(Cr, Faces);
         // A footer too long for one line goes on below it, broken after its commas.
-        const std::vector<TextLine> lines = text.Fit(
-            FooterText(), FooterSize, FooterSize, Layout.Paper.Width - 2 * PageMargin, Align::Centre, ", ");
+        const std::vector<TextLine> lines =
+            text.Fit(FooterText(), FooterSize, FooterSize, ContentWidth(Layout), Align::Centre, ", ");
         const double step = FooterSize * LineHeight;
-        double baseline = Layout.Paper.Height - PageMargin;
+        double baseline = Layout.Paper.Height - Layout.Margin;
         const double lowest = Layout.Paper.Height - LowestFooter;
         if (lines.size() > 1)
             baseline = std::min(baseline, lowest - step * static_cast<double>(lines.size() - 1));
         cairo_set_source_rgb(Cr, 0, 0, 0);
         for (const TextLine& line : lines) {
-            text.Show(line.Text, line.Size, Layout.Paper.Width / 2, baseline, line.Alignment);
+            text.Show(line.Text, line.Size, Middle(), baseline, line.Alignment);
             baseline += step;
         }
         cairo_show_page(Cr);
@@ -393,11 +512,58 @@ struct MazeBook::Impl {
         OnPage.clear();
     }
 
+    // START above the entrance at the grid's top left, GOAL below the exit at its bottom right:
+    // as they have always been, in the labels' face at 9 points, or in the page's faces at the
+    // frame's size, with arrows into the entrance and out of the exit, or both.
+    void ShowLabels(PageText& text, const MazeDescription& maze, double scale, double left, double top,
+                    double width, double height) {
+        const BookWords& words = Layout.Words;
+        const double goalBaseline = top + height + Frame().LabelSize + 1;
+        if (Layout.Labels == BookLabels::Classic && words.Start == "START" && words.Goal == "GOAL") {
+            cairo_set_font_face(Cr, Labels.Face());
+            cairo_set_font_size(Cr, LabelSize);
+            cairo_move_to(Cr, left, top - 3);
+            cairo_show_text(Cr, "START");
+            cairo_text_extents_t goal{};
+            cairo_text_extents(Cr, "GOAL", &goal);
+            cairo_move_to(Cr, left + width - goal.x_advance, goalBaseline);
+            cairo_show_text(Cr, "GOAL");
+            cairo_new_path(Cr);
+            return;
+        }
+        const double size = Frame().LabelSize;
+        const bool arrows = Layout.Labels == BookLabels::Arrows || Layout.Labels == BookLabels::Both;
+        const bool named = Layout.Labels != BookLabels::Arrows;
+        if (!arrows) {
+            text.Show(words.Start, size, left, top - 3, Align::Left);
+            text.Show(words.Goal, size, left + width, goalBaseline, Align::Right);
+            return;
+        }
+        // The arrows stand over the entrance's column and the exit's, reaching into their cells.
+        const CellSpan in = ColumnSpan(maze.Walls, 1), out = ColumnSpan(maze.Walls, maze.Shape.Width - 2);
+        const double inMiddle = left + scale * (in.Start + in.Width / 2);
+        const double outMiddle = left + scale * (out.Start + out.Width / 2);
+        const double across = scale * std::max(in.Width, 8.0) * 0.8;
+        const CellSpan first = ColumnSpan(maze.Walls, 0),
+                       last = ColumnSpan(maze.Walls, maze.Shape.Height - 1);
+        const double band = Frame().LabelBand - 2;
+        // Into the opening of the frame's top row; out of its bottom row's, into GOAL's band.
+        const double inTip = top + scale * (first.Start + first.Width * 0.9);
+        const double outTail = top + scale * (last.Start + last.Width * 0.1);
+        FillArrowDown(Cr, inMiddle, inTip, inTip - (top - band), across);
+        FillArrowDown(Cr, outMiddle, top + height + band, top + height + band - outTail, across);
+        if (named) {
+            text.Show(words.Start, size, inMiddle + across / 2 + size * 0.3, top - 3, Align::Left);
+            text.Show(words.Goal, size, outMiddle - across / 2 - size * 0.3, goalBaseline, Align::Right);
+        }
+    }
+
     // A bookmark to the page in progress, at `top` (points from the page's top); its id.
     int AddOutline(const std::string& name, int parent, double top) {
+        const double bleed = Layout.Bleed.value_or(0);
         const std::string destination = "page=" + std::to_string(PagesBegun) + " pos=[" +
-                                        std::to_string(PageMargin) + " " +
-                                        std::to_string(std::max(top - NumberBand, 0.0)) + "]";
+                                        std::to_string(LeftMargin() + bleed) + " " +
+                                        std::to_string(std::max(top - NumberBand, 0.0) + bleed) + "]";
         return cairo_pdf_surface_add_outline(Surface, parent, name.c_str(), destination.c_str(),
                                              static_cast<cairo_pdf_outline_flags_t>(0));
     }
@@ -407,8 +573,9 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     : FImpl(std::make_unique<Impl>(layout, labels, sink)) {
     Impl& book = *FImpl;
     CheckLayout(layout);
-    book.Surface = cairo_pdf_surface_create_for_stream(WriteCairoBytes, &book.Closure, layout.Paper.Width,
-                                                       layout.Paper.Height);
+    const double bleed = layout.Bleed.value_or(0);
+    book.Surface = cairo_pdf_surface_create_for_stream(
+        WriteCairoBytes, &book.Closure, layout.Paper.Width + 2 * bleed, layout.Paper.Height + 2 * bleed);
     CheckCairo(cairo_surface_status(book.Surface), book.Closure);
     if (!layout.Created.empty())
         cairo_pdf_surface_set_metadata(book.Surface, CAIRO_PDF_METADATA_CREATE_DATE, layout.Created.c_str());
@@ -416,6 +583,9 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
         cairo_pdf_surface_set_metadata(book.Surface, CAIRO_PDF_METADATA_TITLE, layout.Title.c_str());
     book.Cr = cairo_create(book.Surface);
     PlainMetrics(book.Cr);
+    // Everything is drawn on the trim size, inside the bleed.
+    if (bleed > 0)
+        cairo_translate(book.Cr, bleed, bleed);
     book.Check();
     PageText text(book.Cr, book.Faces);
     book.Frames = FramesFor(layout, text, layout.Shape);
@@ -430,17 +600,12 @@ MazeBook::~MazeBook() = default;
 std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls,
                                                     double millimetres) {
     CheckLayout(layout);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(surface);
-    PlainMetrics(cr);
-    PageFaces faces;
-    PageText text(cr, faces);
-    const PageFrames frames = FramesFor(layout, text, {0, 0});
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    BookLayout drawn = layout;
+    drawn.Walls = walls;
+    const PageFrames frames = FramesWithoutBook(drawn, {0, 0}, millimetres * PointsPerMillimetre);
 
     // A passage is a block grid's cell, or a thin grid's room, at the place's scale.
-    const double passage = walls == WallStyle::Block ? 8 : 16 - ThinWallWidth;
+    const double passage = PassageUnits(walls);
     const double scale = millimetres * PointsPerMillimetre / passage; // points a unit, at least
     const auto cells = [&](double room) {
         const double most = std::floor(room / scale / 8);
@@ -453,7 +618,29 @@ std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, Wa
     return shape;
 }
 
-void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed) {
+namespace {
+
+PageFrames FramesWithoutBook(const BookLayout& layout, MazeShape shape, std::optional<double> passage) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PlainMetrics(cr);
+    PageFaces faces;
+    PageText text(cr, faces);
+    const PageFrames frames = FramesFor(layout, text, shape, passage);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return frames;
+}
+
+} // namespace
+
+double MazeBook::PassageWidth(const BookLayout& layout) {
+    CheckLayout(layout);
+    const PageFrames frames = FramesWithoutBook(layout, layout.Shape, std::nullopt);
+    return ScaleIn(frames.Puzzles, layout.Shape) * PassageUnits(layout.Walls) / PointsPerMillimetre;
+}
+
+void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed, int level) {
     Impl& book = *FImpl;
     if (book.Used == book.Frame().PerPage)
         book.EndPage();
@@ -463,37 +650,36 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
 
     // The place: filled along each row first.
     const int column = book.Used % frame.Columns, row = book.Used / frame.Columns;
-    const double placeLeft = PageMargin + column * (frame.PlaceWidth + Gap);
+    const double placeLeft = book.LeftMargin() + column * (frame.PlaceWidth + Gap);
     const double placeTop = frame.Top + row * (frame.PlaceHeight + Gap);
 
     // The grid as large as the place holds under its number and between its labels, centred.
-    const double scale =
-        std::min(RoomWidth(frame) / GridWidth(maze.Shape), RoomHeight(frame) / GridHeight(maze.Shape));
+    const double scale = ScaleIn(frame, maze.Shape);
     const double gridWidth = scale * GridWidth(maze.Shape), gridHeight = scale * GridHeight(maze.Shape);
     const double gridLeft = placeLeft + (frame.PlaceWidth - gridWidth) / 2;
-    const double gridTop = placeTop + NumberBand + LabelBand + (RoomHeight(frame) - gridHeight) / 2;
+    const double gridTop = placeTop + NumberBand + frame.LabelBand + (RoomHeight(frame) - gridHeight) / 2;
 
     PageText text(book.Cr, book.Faces);
     cairo_set_source_rgb(book.Cr, 0, 0, 0);
-    const double numberLine = gridTop - LabelBand - 5;
-    const std::string caption = book.Answers ? "Puzzle " + std::to_string(number) + ", page " +
-                                                   std::to_string(PuzzlePage(number - 1, book.Layout.PerPage))
-                                             : std::to_string(number);
+    const double numberLine = gridTop - frame.LabelBand - 5;
+    const BookWords& words = book.Layout.Words;
+    const std::string caption =
+        book.Answers
+            ? Phrase{nullptr, {std::to_string(number), std::to_string(book.Layout.PuzzlePageOf(number - 1))}}
+                  .Filled(words.KeyCaption.c_str())
+            : std::to_string(number);
     const double captionSize = book.Answers ? KeySize : NumberSize;
     for (const TextLine& line : text.Fit(caption, captionSize, SmallestText, frame.PlaceWidth, Align::Left))
         text.Show(line.Text, line.Size, gridLeft, numberLine, Align::Left);
-
-    // START above the entrance at the grid's top left, GOAL below the exit at its bottom right,
-    // in the labels' face.
-    cairo_set_font_face(book.Cr, book.Labels.Face());
-    cairo_set_font_size(book.Cr, LabelSize);
-    cairo_move_to(book.Cr, gridLeft, gridTop - 3);
-    cairo_show_text(book.Cr, "START");
-    cairo_text_extents_t goal{};
-    cairo_text_extents(book.Cr, "GOAL", &goal);
-    cairo_move_to(book.Cr, gridLeft + gridWidth - goal.x_advance, gridTop + gridHeight + LabelSize + 1);
-    cairo_show_text(book.Cr, "GOAL");
-    cairo_new_path(book.Cr);
+    if (!book.Answers && book.Layout.Levels != LevelMarks::None && level >= 1 && level <= 3) {
+        std::string mark;
+        for (int star = 0; star < level; ++star)
+            mark += "\u2605";
+        if (book.Layout.Levels == LevelMarks::Words)
+            mark = words.Levels[static_cast<std::size_t>(level - 1)];
+        text.Show(mark, LevelSize, gridLeft + gridWidth, numberLine, Align::Right);
+    }
+    book.ShowLabels(text, maze, scale, gridLeft, gridTop, gridWidth, gridHeight);
 
     cairo_save(book.Cr);
     cairo_translate(book.Cr, gridLeft, gridTop - 12 * scale);
@@ -501,12 +687,13 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     DrawVectorGrid(book.Cr, maze);
     cairo_restore(book.Cr);
 
+    const std::string item = Phrase{nullptr, {std::to_string(number)}}.Filled(words.OutlineItem.c_str());
     if (!book.Answers)
-        book.AddOutline("Puzzle " + std::to_string(number), CAIRO_PDF_OUTLINE_ROOT, numberLine);
+        book.AddOutline(item, CAIRO_PDF_OUTLINE_ROOT, numberLine);
     else {
         if (book.AnswersOutline == 0)
-            book.AnswersOutline = book.AddOutline("Answers", CAIRO_PDF_OUTLINE_ROOT, frame.Top);
-        book.AddOutline("Puzzle " + std::to_string(number), book.AnswersOutline, numberLine);
+            book.AnswersOutline = book.AddOutline(words.Answers, CAIRO_PDF_OUTLINE_ROOT, frame.Top);
+        book.AddOutline(item, book.AnswersOutline, numberLine);
     }
     book.OnPage.emplace_back(number, seed);
     ++book.Used;
@@ -517,6 +704,12 @@ void MazeBook::StartAnswers() {
     Impl& book = *FImpl;
     if (book.Used > 0)
         book.EndPage();
+    // A blank page first where the next one would be a left-hand page.
+    if (book.Layout.AnswersOnRight && book.PagesBegun > 0 && (book.PageNumber() + 1) % 2 == 0) {
+        ++book.PagesBegun;
+        cairo_show_page(book.Cr);
+        book.Check();
+    }
     book.Answers = true;
 }
 

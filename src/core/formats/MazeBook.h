@@ -8,7 +8,9 @@
 #include "formats/VectorMaze.h"
 #include "maze/MazeDescription.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,37 @@ namespace tessarin {
 
 // The most mazes a page may hold (--per-page, --answers-per-page).
 inline constexpr int MostPerPage = 16;
+
+// What a page's footer gives: the page, the method and the seeds (Full), the page alone, or nothing.
+enum class BookFooter { Full, Page, None };
+
+// START and GOAL: the 9 point words they have always been (Classic); or, for worksheets, words
+// that grow with the passages, arrows into the entrance and out of the exit, or both.
+enum class BookLabels { Classic, Words, Arrows, Both };
+
+// How a puzzle's level shows beside its number: not at all, as its word, or as one to three stars.
+enum class LevelMarks { None, Words, Stars };
+
+// The words a book's pages are made of, English unless the command puts in their translations
+// (each is marked for the message catalogues; {1} and {2} are what goes in).
+struct BookWords {
+    std::string Name;                  // "Name", before the line to write one's name on
+    std::string Date;                  // "Date"
+    std::string Answers;               // heading the answer pages
+    std::string KeyCaption;            // "Puzzle {1}, page {2}" over an answer key
+    std::string OutlineItem;           // "Puzzle {1}": a puzzle's bookmark
+    std::string PageFooter;            // "page {1}"
+    std::string AnswersFooter;         // "answers · page {1}"
+    std::string Seed;                  // "seed {1}"
+    std::string Seeds;                 // "seeds {1}": "1: 500, 2: 501" goes in
+    std::string Start;                 // "START" over the entrance
+    std::string Goal;                  // "GOAL" under the exit
+    std::array<std::string, 3> Levels; // "easy", "medium", "hard"
+};
+
+// The page words through `translate` (which takes an English text and gives its translation):
+// with no translation, the English words.
+BookWords PageWords(const std::function<std::string(const char*)>& translate = {});
 
 struct BookLayout {
     PaperSize Paper = A4Paper;                // as the pages stand (landscape already turned)
@@ -30,13 +63,36 @@ struct BookLayout {
     std::string Created;      // the document's creation date (ISO 8601); empty: the time of writing
     std::string Method;       // the mazes' method, named in every footer before the seeds (none when empty)
 
+    // For print: the margin of every side (points), the gutter added to the inside one (the
+    // left of odd pages, the right of even ones), and the bleed around the trim size (Paper):
+    // set, each page is the paper and the bleed on every side, with its TrimBox and BleedBox.
+    double Margin = PageMargin;
+    double Gutter = 0;
+    std::optional<double> Bleed;
+    std::int64_t FirstPage = 1; // the first page's number; page numbers and "page P" count from it
+    BookFooter Footer = BookFooter::Full;
+    bool AnswersOnRight =
+        false; // the answers start on an odd (right-hand) page, a blank one before if need be
+    LevelMarks Levels = LevelMarks::None;
+    BookLabels Labels = BookLabels::Classic;
+    WallStyle Walls = WallStyle::Block; // how the mazes are drawn: the passages' width follows
+    BookWords Words = PageWords();
+
     int KeysPerPage() const { return AnswersPerPage > 0 ? AnswersPerPage : PerPage; }
+
+    // The page number of the i-th puzzle (from 0), and of its answer in a book of `puzzles`: the
+    // answers follow all the puzzles (after a blank page where AnswersOnRight needs one).
+    std::int64_t PuzzlePageOf(std::uint64_t index) const;
+    std::int64_t AnswerPageOf(std::uint64_t index, std::uint64_t puzzles) const;
 };
 
 // The page (from 1) of the i-th puzzle (from 0) of a book of `puzzles` laid out `perPage` a
 // page, and of its answer, which follow all the puzzles, `answersPerPage` a page.
 std::int64_t PuzzlePage(std::uint64_t index, int perPage);
 std::int64_t AnswerPage(std::uint64_t index, std::uint64_t puzzles, int perPage, int answersPerPage);
+
+// The narrowest width (millimetres) a passage of a book should have: a pencil's line.
+inline constexpr double NarrowestPassage = 2;
 
 class MazeBook {
 public:
@@ -55,10 +111,15 @@ public:
     static std::optional<MazeShape> ShapeForCorridor(const BookLayout& layout, WallStyle walls,
                                                      double millimetres);
 
+    // The width in millimetres of the passages of the layout's Shape, drawn in its Walls, on its
+    // puzzle pages.
+    static double PassageWidth(const BookLayout& layout);
+
     // Puts the maze (an answer key when it has a path) in the next place, in reading order: a
-    // puzzle under its number, a key under "Puzzle N, page P"; `seed` goes to the page's footer.
-    // A full page goes out to the sink. Precondition: maze.Shape is the layout's Shape.
-    void Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed);
+    // puzzle under its number, a key under "Puzzle N, page P"; `seed` goes to the page's footer,
+    // `level` (1 to 3: easy to hard; 0: none) beside a puzzle's number when the layout shows
+    // levels. A full page goes out to the sink. Precondition: maze.Shape is the layout's Shape.
+    void Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed, int level = 0);
 
     // The page in progress is finished; the mazes added after this are answers, on new pages.
     void StartAnswers();
