@@ -4,8 +4,8 @@
 // coded and written against libjpeg's encode of its picture.
 #include "BenchDir.h"
 #include "Generate.h"
+#include "files/ByteSink.h"
 #include "files/OutputFile.h"
-#include "formats/ByteSink.h"
 #include "formats/JpegImage.h"
 #include "formats/MazeBook.h"
 #include "formats/MazeFormat.h"

@@ -4,8 +4,8 @@
 // run leaves no torn PDF and an earlier book of that name stays until the new one is whole.
 #pragma once
 
+#include "files/ByteSink.h"
 #include "files/OutputFile.h"
-#include "formats/ByteSink.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "OutsideReaders.h"
 #include "TempDir.h"
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "formats/VectorMaze.h"
 
 #include <cairo-pdf.h>

@@ -3,7 +3,7 @@
 // turns libjpeg-turbo's SIMD code off (JSIMD_FORCENONE=1) before libjpeg is first used, so
 // EncodeJpeg here gives the C code's bytes, which the keys must equal on every machine.
 #include "Generate.h"
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/MazeJpegCoder.h"

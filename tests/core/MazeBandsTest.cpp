@@ -4,7 +4,7 @@
 #include "picture/MazeBands.h"
 
 #include "PictureFixtures.h"
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/MazeJpegCoder.h"

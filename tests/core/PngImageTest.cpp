@@ -4,7 +4,7 @@
 #include "Exceptions.h"
 #include "PngFile.h"
 #include "TempDir.h"
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "picture/Raster.h"
 
 #include <cstdint>

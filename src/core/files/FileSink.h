@@ -3,8 +3,8 @@
 // come. Flush before the file is closed or placed; the destructor drops what is still gathered.
 #pragma once
 
+#include "files/ByteSink.h"
 #include "files/OutputFile.h"
-#include "formats/ByteSink.h"
 
 #include <cstdint>
 #include <span>

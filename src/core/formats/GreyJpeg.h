@@ -7,7 +7,7 @@
 // header (JpegHeader) comes from the linked libjpeg.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "picture/PictureRows.h"
 #include "picture/Raster.h"
 

@@ -6,7 +6,7 @@
 // offsets. One object is held at a time, so a long document streams through.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 // JPEG encoding with libjpeg: baseline JFIF, 4:2:0, floating-point DCT, the standard tables.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "picture/PictureRows.h"
 #include "picture/Raster.h"
 

@@ -5,7 +5,7 @@
 // the blocks show; MazeJpegCoder decides which block goes where.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // a sink, so its memory stays the same however many pages it has.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "formats/Paper.h"
 #include "formats/VectorMaze.h"
 #include "maze/MazeDescription.h"

@@ -20,7 +20,7 @@
 // way: the picture drawn, then EncodeJpeg for a maze, EncodeGreyJpeg for a key.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "picture/LabelFont.h"

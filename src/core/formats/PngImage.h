@@ -2,7 +2,7 @@
 // PNG encoding with libpng: the picture pixel for pixel, lossless.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "picture/PictureRows.h"
 #include "picture/Raster.h"
 

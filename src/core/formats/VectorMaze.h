@@ -3,7 +3,7 @@
 // is one picture pixel), as SVG or PDF, and the pieces the puzzle book draws its pages with.
 #pragma once
 
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "formats/Paper.h"
 #include "maze/MazeDescription.h"
 #include "picture/LabelFont.h"
