@@ -7,7 +7,7 @@
 #include "OutsideReaders.h"
 #include "PictureFixtures.h"
 #include "TempDir.h"
-#include "formats/ByteSink.h"
+#include "files/ByteSink.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "maze/Random.h"
