@@ -405,21 +405,67 @@ PlacedMaze PlaceMaze(const OutputDirectory& directory, UniqueNames& names, const
 
 namespace {
 
+// A maze of the book, to be made again for its answer.
+struct BookMaze {
+    std::uint64_t Seed = 0;
+    MazeMethod Method = MazeMethod::TopplingPosts;
+    int Level = 0;
+};
+
+// The parts a run is made in: the run itself, or one for each level of options.Levels, each with
+// its level's method, range and count, its draws after the last part's.
+std::vector<BatchOptions> RunParts(const BatchOptions& options) {
+    if (options.Levels.empty())
+        return {options};
+    std::vector<BatchOptions> parts;
+    for (const LevelPart& level : options.Levels) {
+        BatchOptions part = options;
+        part.Levels.clear();
+        part.Method = level.Method;
+        part.MinSolution = level.MinSolution;
+        part.MaxSolution = level.MaxSolution;
+        part.Count = level.Count;
+        part.Level = level.Level;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// The message for a run given up after `misses` draws in a row out of `part`'s range, with
+// `kept` mazes made: how many were written, and whether the book was.
+std::string MissesText(const BatchOptions& options, const BatchOptions& part, std::uint64_t misses,
+                       std::uint64_t kept) {
+    const std::string drawn = std::to_string(misses), range = RangeText(part), made = std::to_string(kept),
+                      all = std::to_string(options.Count);
+    if (options.BookPath.empty())
+        return Tr(
+            "none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes were written",
+            {drawn, range, made, all});
+    if (!options.SingleFiles)
+        return Tr("none of {1} mazes drawn in a row had a solution of {2} cells; the book was not written "
+                  "({3} of its {4} mazes were made)",
+                  {drawn, range, made, all});
+    return Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes were written, "
+              "the book was not",
+              {drawn, range, made, all});
+}
+
 // The answer pages, after all the puzzles and in their order, each maze made again from its
 // seed; then the book is finished and put in place. It holds every maze of the run by now, so a
 // stop signal that came meanwhile waits for it.
 void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
-                const std::vector<std::uint64_t>& seeds) {
+                const std::vector<BookMaze>& mazes) {
     if (options.Answers) {
         book.StartAnswers();
         const MazeShape shape = options.Shape;
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
         const MazeGrid grid{shape.Width, shape.Height, cells.data()};
-        for (std::size_t i = 0; i < seeds.size(); ++i) {
-            MazeRandom random(seeds[i]);
-            MakeMazeBy(options.Method, grid, random);
+        for (std::size_t i = 0; i < mazes.size(); ++i) {
+            MazeRandom random(mazes[i].Seed);
+            MakeMazeBy(mazes[i].Method, grid, random);
             const std::vector<MazeCell> path = SolveMaze(grid);
-            book.Add({shape, grid, path, options.Walls}, i + 1, seeds[i]);
+            book.Add({shape, grid, path, options.Walls}, i + 1, mazes[i].Seed, mazes[i].Level,
+                     options.Levels.empty() ? std::string() : MethodRow(mazes[i].Method).Name);
         }
     }
     book.Finish();
@@ -449,7 +495,8 @@ SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
 } // namespace
 
 bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
-    CheckSolutionRange(options);
+    for (const BatchOptions& part : RunParts(options))
+        CheckSolutionRange(part);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a
     // maze that one worker alone could not hold fails here, before any file.
     const unsigned jobsThatFit = JobsThatFit(options.Shape, options.Format, options.Answers,
@@ -519,83 +566,87 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
     const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get(),
                               options.Paper ? &*options.Paper : nullptr};
 
-    // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
-    // go on while a slow one still holds the maze the writer waits for. Their files wait as
-    // temporaries on the disk; only a book's grids wait in memory.
-    // With a range, nobody knows how many draws the count takes: the writer stops the workers.
-    const std::uint64_t draws =
-        RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
-    Pipeline pipeline(draws, 4 * jobs);
-    // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
-    KeepDescriptorsForWriting(static_cast<long>(jobs));
-    Workers workers(pipeline, jobs);
-    for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline), WorkShared{options, writers, coder, waitForCoder, directory});
-
     UniqueNames names;
-    std::vector<std::uint64_t> bookSeeds; // the answer pages' mazes, made again from their seeds
+    std::vector<BookMaze> bookMazes; // the answer pages' mazes, made again from their seeds
     std::uint64_t kept = 0;
-    std::uint64_t missesInARow = 0;
-    for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
-        if (options.StopRequested && options.StopRequested())
-            return false;
-        FinishedMaze maze = pipeline.Next(draw);
-        if (maze.Failure)
-            std::rethrow_exception(maze.Failure);
-        if (!maze.Kept) {
-            if (++missesInARow >= options.MissLimit)
-                throw Exception(
-                    Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
-                       "were written",
-                       {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
-                        std::to_string(options.Count)}));
-            continue;
-        }
-        missesInARow = 0;
+    std::uint64_t firstDraw = 0; // of the part being made: each part's draws follow the last one's
+    for (BatchOptions part : RunParts(options)) {
+        part.Seed = options.Seed + firstDraw;
+        // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
+        // go on while a slow one still holds the maze the writer waits for. Their files wait as
+        // temporaries on the disk; only a book's grids wait in memory.
+        // With a range, nobody knows how many draws the count takes: the writer stops the workers.
+        const std::uint64_t draws = RangeIsSet(part) ? std::numeric_limits<std::uint64_t>::max() : part.Count;
+        Pipeline pipeline(draws, 4 * jobs);
+        // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
+        KeepDescriptorsForWriting(static_cast<long>(jobs));
+        Workers workers(pipeline, jobs);
+        for (std::size_t i = 0; i < jobs; ++i)
+            workers.Start(Work, std::ref(pipeline),
+                          WorkShared{part, writers, coder, waitForCoder, directory});
 
-        const std::uint64_t seed = options.Seed + draw;
-        if (book) {
-            // The page first: a maze the book cannot take gets no files either.
-            book->Add({options.Shape,
-                       {options.Shape.Width, options.Shape.Height, maze.Cells.data()},
-                       {},
-                       options.Walls},
-                      kept + 1, seed);
-            bookSeeds.push_back(seed);
-        }
-        const PlacedMaze placed =
-            options.SingleFiles
-                ? PlaceMaze(directory, names, WithExtension(MazeFileName(maze.Time), options.Format),
-                            reserved, std::move(maze.Files))
-                : PlacedMaze{};
-        WrittenMaze record;
-        if (placed.Maze)
-            record.MazePath = placed.Maze->DisplayPath();
-        if (placed.Answer)
-            record.AnswerPath = placed.Answer->DisplayPath();
-        record.Side = options.Shape.PictureWidth();
-        record.Shape = options.Shape;
-        record.Seed = seed;
-        record.Method = options.Method;
-        if (book) {
-            record.Page = PuzzlePage(kept, options.Book.PerPage);
-            if (options.Answers)
-                record.AnswerPage =
-                    AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
-        }
-        record.Figures = maze.Figures;
-        if (options.Record) {
-            try {
-                options.Record(record);
-            } catch (...) {
-                TakeBack(directory, placed, std::current_exception());
+        const std::uint64_t partEnd = kept + part.Count;
+        std::uint64_t missesInARow = 0;
+        std::uint64_t draw = 0;
+        for (; kept < partEnd; ++draw) {
+            if (options.StopRequested && options.StopRequested())
+                return false;
+            FinishedMaze maze = pipeline.Next(draw);
+            if (maze.Failure)
+                std::rethrow_exception(maze.Failure);
+            if (!maze.Kept) {
+                if (++missesInARow >= options.MissLimit)
+                    throw Exception(MissesText(options, part, missesInARow, kept));
+                continue;
             }
+            missesInARow = 0;
+
+            const std::uint64_t seed = part.Seed + draw;
+            const char* const method = MethodRow(part.Method).Name;
+            if (book) {
+                // The page first: a maze the book cannot take gets no files either.
+                book->Add({options.Shape,
+                           {options.Shape.Width, options.Shape.Height, maze.Cells.data()},
+                           {},
+                           options.Walls},
+                          kept + 1, seed, part.Level, options.Levels.empty() ? std::string() : method);
+                bookMazes.push_back({seed, part.Method, part.Level});
+            }
+            const PlacedMaze placed =
+                options.SingleFiles
+                    ? PlaceMaze(directory, names, WithExtension(MazeFileName(maze.Time), options.Format),
+                                reserved, std::move(maze.Files))
+                    : PlacedMaze{};
+            WrittenMaze record;
+            if (placed.Maze)
+                record.MazePath = placed.Maze->DisplayPath();
+            if (placed.Answer)
+                record.AnswerPath = placed.Answer->DisplayPath();
+            record.Side = options.Shape.PictureWidth();
+            record.Shape = options.Shape;
+            record.Seed = seed;
+            record.Method = part.Method;
+            record.Level = part.Level;
+            if (book) {
+                record.Page = options.Book.PuzzlePageOf(kept);
+                if (options.Answers)
+                    record.AnswerPage = options.Book.AnswerPageOf(kept, options.Count);
+            }
+            record.Figures = maze.Figures;
+            if (options.Record) {
+                try {
+                    options.Record(record);
+                } catch (...) {
+                    TakeBack(directory, placed, std::current_exception());
+                }
+            }
+            written(record);
+            ++kept;
         }
-        written(record);
-        ++kept;
+        firstDraw += draw;
     }
     if (book)
-        FinishBook(options, *book, *bookFile, bookSeeds);
+        FinishBook(options, *book, *bookFile, bookMazes);
     return true;
 }
 

@@ -21,6 +21,16 @@ namespace tessarin::batch {
 
 struct WrittenMaze;
 
+// One part of a run made at one level (--levels): its mazes' level (1 easy, 2 medium, 3 hard),
+// method, solution range and count.
+struct LevelPart {
+    int Level = 0;
+    MazeMethod Method = MazeMethod::TopplingPosts;
+    std::int64_t MinSolution = 0;
+    std::int64_t MaxSolution = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t Count = 0;
+};
+
 struct BatchOptions {
     // The grid of every maze: a preset's or any other (IsMazeShape).
     MazeShape Shape = PresetFor(SizeChoice::Size512).Shape();
@@ -38,6 +48,11 @@ struct BatchOptions {
     std::uint64_t Seed = 0;
     // How every maze of the run is made.
     MazeMethod Method = MazeMethod::TopplingPosts;
+    // The level of every maze (1 to 3, easy to hard; 0: none), with the method and range it gave.
+    int Level = 0;
+    // Set: the run is made in these parts, in order, instead of Count mazes by Method and the
+    // range above; Count is their total. Each part's draws follow the last one's.
+    std::vector<LevelPart> Levels;
     // Write an answer key beside every maze.
     bool Answers = false;
     // Work out every maze's figures even without Answers or a range (for a manifest).
@@ -104,6 +119,7 @@ struct WrittenMaze {
     std::int64_t Page = 0;       // its page in the book; 0 without a book
     std::int64_t AnswerPage = 0; // its answer's page; 0 without a book or without Answers
     MazeMethod Method = MazeMethod::TopplingPosts;
+    int Level = 0; // 1 to 3 (easy to hard) when the run has levels; 0 otherwise
 };
 
 // Called right after each maze's files have been written, in the order of the mazes.

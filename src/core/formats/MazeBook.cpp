@@ -56,7 +56,7 @@ BookWords PageWords(const std::function<std::string(const char*)>& translate) {
     // TRANSLATORS: a puzzle page's footer begins with its number.
     words.PageFooter = word(N_("page {1}"));
     // TRANSLATORS: an answer page's footer begins with its number.
-    words.AnswersFooter = word(N_("answers \u00b7 page {1}"));
+    words.AnswersFooter = word(N_("answers · page {1}"));
     // TRANSLATORS: in a footer: the seed that makes the page's maze again.
     words.Seed = word(N_("seed {1}"));
     // TRANSLATORS: in a footer: each maze's number and seed ("1: 500, 2: 501").
@@ -401,7 +401,13 @@ struct MazeBook::Impl {
     bool Answers = false;
     int AnswersOutline = 0; // the outline's "Answers" item, once made
     std::int64_t PagesBegun = 0;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> OnPage; // number and seed of each maze
+    // Each maze on the page in progress: its number, seed and method.
+    struct Placed {
+        std::uint64_t Number = 0;
+        std::uint64_t Seed = 0;
+        std::string Method;
+    };
+    std::vector<Placed> OnPage;
 
     Impl(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink)
         : Layout(layout), Labels(labels),
@@ -475,8 +481,14 @@ struct MazeBook::Impl {
             (Answers ? words.AnswersFooter : words.PageFooter).c_str());
         if (Layout.Footer == BookFooter::Page)
             return footer;
-        if (!Layout.Method.empty())
-            footer += " \u00b7 " + Layout.Method;
+        // The page's methods, each once, in the order of its mazes.
+        std::string methods;
+        for (const Placed& maze : OnPage)
+            if (!maze.Method.empty() &&
+                (", " + methods + ", ").find(", " + maze.Method + ", ") == std::string::npos)
+                methods += (methods.empty() ? "" : ", ") + maze.Method;
+        if (!methods.empty())
+            footer += " \u00b7 " + methods;
         if (!Layout.Seeds)
             return footer;
         // Each seed by its maze's number when a page holds several.
@@ -484,8 +496,8 @@ struct MazeBook::Impl {
         std::string seeds;
         for (std::size_t i = 0; i < OnPage.size(); ++i) {
             if (several)
-                seeds += (i > 0 ? ", " : "") + std::to_string(OnPage[i].first) + ": ";
-            seeds += std::to_string(OnPage[i].second);
+                seeds += (i > 0 ? ", " : "") + std::to_string(OnPage[i].Number) + ": ";
+            seeds += std::to_string(OnPage[i].Seed);
         }
         return footer + " \u00b7 " +
                Phrase{nullptr, {seeds}}.Filled((several ? words.Seeds : words.Seed).c_str());
@@ -640,7 +652,8 @@ double MazeBook::PassageWidth(const BookLayout& layout) {
     return ScaleIn(frames.Puzzles, layout.Shape) * PassageUnits(layout.Walls) / PointsPerMillimetre;
 }
 
-void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed, int level) {
+void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed, int level,
+                   const std::string& method) {
     Impl& book = *FImpl;
     if (book.Used == book.Frame().PerPage)
         book.EndPage();
@@ -695,7 +708,7 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
             book.AnswersOutline = book.AddOutline(words.Answers, CAIRO_PDF_OUTLINE_ROOT, frame.Top);
         book.AddOutline(item, book.AnswersOutline, numberLine);
     }
-    book.OnPage.emplace_back(number, seed);
+    book.OnPage.push_back({number, seed, method.empty() ? book.Layout.Method : method});
     ++book.Used;
     book.Check();
 }

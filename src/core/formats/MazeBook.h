@@ -118,8 +118,10 @@ public:
     // Puts the maze (an answer key when it has a path) in the next place, in reading order: a
     // puzzle under its number, a key under "Puzzle N, page P"; `seed` goes to the page's footer,
     // `level` (1 to 3: easy to hard; 0: none) beside a puzzle's number when the layout shows
-    // levels. A full page goes out to the sink. Precondition: maze.Shape is the layout's Shape.
-    void Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed, int level = 0);
+    // levels; `method`, when given, is the maze's in the footer instead of the layout's Method. A
+    // full page goes out to the sink. Precondition: maze.Shape is the layout's Shape.
+    void Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed, int level = 0,
+             const std::string& method = {});
 
     // The page in progress is finished; the mazes added after this are answers, on new pages.
     void StartAnswers();
