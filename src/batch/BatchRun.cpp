@@ -563,8 +563,13 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         coder = StartCoder(font, options.Shape);
     const bool waitForCoder = coder.valid() && setup < pixels;
 
-    const MazeWriters writers{options.Format, &font, nullptr, vectorFace.get(),
-                              options.Paper ? &*options.Paper : nullptr};
+    const MazeWriters writers{options.Format,
+                              &font,
+                              nullptr,
+                              vectorFace.get(),
+                              options.Paper ? &*options.Paper : nullptr,
+                              options.PixelsPerInch,
+                              options.SvgTitle};
 
     UniqueNames names;
     std::vector<BookMaze> bookMazes; // the answer pages' mazes, made again from their seeds

@@ -40,6 +40,10 @@ struct BatchOptions {
     WallStyle Walls = WallStyle::Block;
     // The paper a PDF maze is put on, centred within the margins; none: a page of its own size.
     std::optional<PaperSize> Paper;
+    // The resolution PNG files are drawn for (FewestPixelsPerInch to MostPixelsPerInch).
+    int PixelsPerInch = 96;
+    // The <title> of SVG files; empty: none.
+    std::string SvgTitle;
     // Mazes to write: those kept, when a solution range is set.
     std::uint64_t Count = 1;
     // Workers making mazes at the same time; at most Count of them are started.

@@ -25,7 +25,7 @@ void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std
     }
     MazeBands picture(grid, *writers.Font, path, walls);
     if (writers.Format != MazeFormat::Jpeg)
-        EncodePng(picture, file);
+        EncodePng(picture, file, writers.PixelsPerInch);
     else if (path.empty())
         EncodeJpeg(picture, MazeJpegQuality, file);
     else // a key's coefficients by libjpeg's C rule, whichever libjpeg codes the mazes
@@ -36,7 +36,7 @@ void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std
 void WriteVectorFile(const MazeWriters& writers, const MazeDescription& maze, const std::string& created,
                      ByteSink& file) {
     if (writers.Format == MazeFormat::Svg)
-        WriteSvg(maze, *writers.VectorFace, file);
+        WriteSvg(maze, *writers.VectorFace, file, writers.SvgTitle);
     else
         WritePdf(maze, *writers.VectorFace, file, created, writers.Paper);
 }

@@ -26,6 +26,9 @@ struct MazeWriters {
     const VectorLabelFace* VectorFace = nullptr;
     // The paper a PDF maze is put on; null: a page of the picture's own size.
     const PaperSize* Paper = nullptr;
+    // The resolution a PNG is drawn for, and an SVG's title (none when empty).
+    int PixelsPerInch = 96;
+    std::string SvgTitle;
 };
 
 // Writes the maze's file into `file` as it is made, or with `answerKey` its answer key's (maze.Path

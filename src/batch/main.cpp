@@ -2,6 +2,7 @@
 // tessarin-batch: the Generate command without a window, for scripts and machines without a
 // display. Writes the same files as the window's Generate and prints each path on its own line.
 #include "BatchRun.h"
+#include "BookOptions.h"
 #include "Difficulty.h"
 #include "Directories.h"
 #include "Exceptions.h"
@@ -143,8 +144,9 @@ CLI::Validator PaperValidator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (!tessarin::PaperNamed(text))
-                return Tr("expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"{1}\"",
-                          {text});
+                return Tr(
+                    "expected a4, a5, letter, legal, WxHmm or WxHin (50 to 2000 mm a side), got \"{1}\"",
+                    {text});
             return {};
         },
         "");
@@ -283,8 +285,8 @@ int main(int argc, char** argv) {
     const CLI::Option* paperOption =
         app.add_option(
                "--paper", paper,
-               "The book's paper, or a PDF maze's (centred within 15 mm margins): a4, a5, letter, legal "
-               "or WxHmm, in any case (default: a4)")
+               "The book's paper, or a PDF maze's (centred within 15 mm margins): a4, a5, letter, legal, "
+               "WxHmm or WxHin (6x9in, 8.5x11in), in any case (default: a4)")
             ->type_name("PAPER")
             ->check(PaperValidator());
     bool landscape = false;
@@ -297,9 +299,10 @@ int main(int argc, char** argv) {
            "or thin (lines a fifth of a passage wide, for print) (default: block)")
         ->type_name("STYLE")
         ->check(CLI::IsMember({"block", "thin"}).description(""));
-    app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
-        ->type_name("TEXT")
-        ->needs(bookOption);
+    const CLI::Option* titleOption =
+        app.add_option("--title", options.Book.Title,
+                       "The heading of every page of the book, and the <title> of svg files (UTF-8)")
+            ->type_name("TEXT");
     app.add_option("--instructions", options.Book.Instructions,
                    "A line of instructions under the heading of the book's puzzle pages (UTF-8)")
         ->type_name("TEXT")
@@ -308,8 +311,7 @@ int main(int argc, char** argv) {
                  "A \"Name ______  Date ______\" line under the heading of the book's puzzle pages")
         ->needs(bookOption);
     bool noSeed = false;
-    app.add_flag("--no-seed", noSeed,
-                 "Keep the seeds off the book's puzzle pages (the answer pages still give them)")
+    app.add_flag("--no-seed", noSeed, "Keep the seeds off the book's pages, the puzzles' and the answers'")
         ->needs(bookOption);
     const std::string perPageRange = "1 to " + std::to_string(tessarin::MostPerPage);
     app.add_option("--per-page", options.Book.PerPage,
@@ -335,6 +337,9 @@ int main(int argc, char** argv) {
             ->needs(bookOption)
             ->excludes(sizeOption)
             ->excludes(cellsOption);
+    // Books for print and worksheets, files at print resolution: one group.
+    tessarin::batch::BookOptions bookOptions;
+    bookOptions.AddTo(app);
 
     bool nullEnded = false;
     app.add_flag("-0,--null", nullEnded,
@@ -379,6 +384,16 @@ int main(int argc, char** argv) {
     options.Figures = manifestOption->count() > 0;
 
     const bool book = bookOption->count() > 0;
+    if (titleOption->count() > 0 && !book && options.Format != tessarin::MazeFormat::Svg)
+        return UsageError(Tr("--title needs --book or --format svg"));
+    if (options.Format == tessarin::MazeFormat::Svg)
+        options.SvgTitle = options.Book.Title;
+    try {
+        if (const std::string error = bookOptions.ApplyLayout(options); !error.empty())
+            return UsageError(error);
+    } catch (const tessarin::Exception& error) {
+        return UsageError(tessarin::batch::SaidMessage(error));
+    }
     if ((paperOption->count() > 0 || landscapeOption->count() > 0) && !book &&
         options.Format != tessarin::MazeFormat::Pdf)
         return UsageError(Tr("--paper and --landscape need --book or --format pdf"));
@@ -416,6 +431,17 @@ int main(int argc, char** argv) {
             return Fail(error);
         }
     }
+    if (const std::string error = bookOptions.ApplyLevels(options); !error.empty())
+        return UsageError(error);
+    if (book) {
+        try {
+            if (const std::string warning = tessarin::batch::BookOptions::NarrowPassageWarning(options);
+                !warning.empty())
+                std::cerr << ProgramName << ": " << warning << '\n';
+        } catch (const tessarin::Exception& error) {
+            return Fail(error);
+        }
+    }
 
     CatchStopSignals();
     try {
@@ -432,7 +458,8 @@ int main(int argc, char** argv) {
             options.Ready = [&] {
                 if (options.Parents)
                     tessarin::batch::MakeDirectories(tessarin::DirectoryTextOf(manifestPath));
-                manifest = std::make_unique<tessarin::batch::Manifest>(manifestPath);
+                manifest =
+                    std::make_unique<tessarin::batch::Manifest>(manifestPath, bookOptions.ManifestLevels());
             };
             options.Record = [&](const tessarin::batch::WrittenMaze& maze) { manifest->Add(maze); };
         }

@@ -692,13 +692,20 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
             mark = words.Levels[static_cast<std::size_t>(level - 1)];
         text.Show(mark, LevelSize, gridLeft + gridWidth, numberLine, Align::Right);
     }
-    book.ShowLabels(text, maze, scale, gridLeft, gridTop, gridWidth, gridHeight);
+    // The words as they have always been come before the grid; arrows go over an answer's path.
+    const bool classic = book.Layout.Labels == BookLabels::Classic;
+    if (classic)
+        book.ShowLabels(text, maze, scale, gridLeft, gridTop, gridWidth, gridHeight);
 
     cairo_save(book.Cr);
     cairo_translate(book.Cr, gridLeft, gridTop - 12 * scale);
     cairo_scale(book.Cr, scale, scale);
     DrawVectorGrid(book.Cr, maze);
     cairo_restore(book.Cr);
+    if (!classic) {
+        cairo_set_source_rgb(book.Cr, 0, 0, 0);
+        book.ShowLabels(text, maze, scale, gridLeft, gridTop, gridWidth, gridHeight);
+    }
 
     const std::string item = Phrase{nullptr, {std::to_string(number)}}.Filled(words.OutlineItem.c_str());
     if (!book.Answers)

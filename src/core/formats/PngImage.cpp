@@ -120,17 +120,22 @@ public:
     std::int32_t Width() const override { return FWidth; }
     std::int32_t Height() const override { return FHeight; }
 
-    // One band of rows: as many as the picture's rows in its band give.
+    // One band of rows: those the picture's band in hand gives, at most a few megabytes of them.
     const Raster& RowsFrom(std::int32_t top) override {
         const std::int32_t first = Source(top, FPicture.Height());
-        const Raster& band = FPicture.RowsFrom(first);
-        const std::int32_t bandRows = std::max(1, std::min(band.Height(), FPicture.Height() - first));
+        if (FSource == nullptr || first < FSourceTop || first >= FSourceTop + FSourceRows) {
+            FSource = &FPicture.RowsFrom(first);
+            FSourceTop = first;
+            FSourceRows = std::max(1, std::min(FSource->Height(), FPicture.Height() - first));
+        }
+        const std::int32_t most = std::max<std::int32_t>(1, BandBytes / (3 * FWidth));
         std::int32_t rows = 0;
-        while (top + rows < FHeight && Source(top + rows, FPicture.Height()) < first + bandRows)
+        while (top + rows < FHeight && rows < most &&
+               Source(top + rows, FPicture.Height()) < FSourceTop + FSourceRows)
             ++rows;
         FBand.Resize(FWidth, std::max(rows, 1));
         for (std::int32_t y = 0; y < rows; ++y) {
-            const std::uint8_t* in = band.Row(Source(top + y, FPicture.Height()) - first);
+            const std::uint8_t* in = FSource->Row(Source(top + y, FPicture.Height()) - FSourceTop);
             std::uint8_t* out = FBand.Row(y);
             for (std::int32_t x = 0; x < FWidth; ++x)
                 std::memcpy(out + 3 * x, in + 3 * FColumns[static_cast<std::size_t>(x)], 3);
@@ -151,6 +156,9 @@ private:
     std::int32_t FWidth, FHeight;
     std::vector<std::int32_t> FColumns;
     Raster FBand;
+    const Raster* FSource = nullptr; // the picture's band in hand, from its row FSourceTop
+    std::int32_t FSourceTop = 0, FSourceRows = 0;
+    static constexpr std::int32_t BandBytes = 8 << 20;
 };
 
 // Everything libpng does, in one function. False when libpng failed; `context` says why.
