@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Every maze method at the three presets and at 2001 x 2001 cells, the toppling posts among them,
-// so one run puts each beside the window's method (bench/method-speed gives the ratios).
+// Every maze method at the three presets and at 2001 x 2001 and 4001 x 4001 cells, the toppling
+// posts among them, so one run puts each beside the window's method and beside itself at the
+// larger grid (bench/method-speed gives the ratios).
 #include "maze/MazeGrid.h"
 #include "maze/Random.h"
 #include "maze/methods/MazeMethod.h"
@@ -33,9 +34,11 @@ const bool Registered = [] {
                 ->Unit(benchmark::kMicrosecond);
         // Aldous-Broder's walk takes minutes here.
         if (row.Method != MazeMethod::AldousBroder)
-            benchmark::RegisterBenchmark(("BM_Method/" + std::string(row.Name) + "/cells2001").c_str(),
-                                         MakeMazes, row.Method, MazeShape{2001, 2001})
-                ->Unit(benchmark::kMillisecond);
+            for (const std::int32_t side : {2001, 4001})
+                benchmark::RegisterBenchmark(
+                    ("BM_Method/" + std::string(row.Name) + "/cells" + std::to_string(side)).c_str(),
+                    MakeMazes, row.Method, MazeShape{side, side})
+                    ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

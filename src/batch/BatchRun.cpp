@@ -495,6 +495,7 @@ SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
 } // namespace
 
 bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
+    KeepFreedMemory();
     for (const BatchOptions& part : RunParts(options))
         CheckSolutionRange(part);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a

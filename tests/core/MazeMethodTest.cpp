@@ -143,6 +143,38 @@ TEST(MazeMethodTest, OneSeedMakesTheSameMazeEverywhere) {
     }
 }
 
+// The methods whose large grids are made a faster way (Prim's places by half a cell, Kruskal's
+// reads asked for ahead, hunt-and-kill's rooms to hunt kept as they come) make the mazes they
+// made before, on the smallest grid, thin ones both ways and one past a million cells.
+TEST(MazeMethodTest, TheFasterWaysMakeTheMazesOfBefore) {
+    struct Case {
+        const char* Method;
+        MazeShape Shape;
+        std::uint64_t Fingerprint;
+    };
+    const Case cases[] = {
+        {"prim", {5, 5}, 1851570748511748077ULL},
+        {"prim", {7, 201}, 12719873912771809235ULL},
+        {"prim", {301, 9}, 15781841704740069557ULL},
+        {"prim", {1001, 999}, 1585978572648032871ULL},
+        {"kruskal", {5, 5}, 4818792560701237609ULL},
+        {"kruskal", {7, 201}, 12247474267145829863ULL},
+        {"kruskal", {301, 9}, 13690567080586245597ULL},
+        {"kruskal", {1001, 999}, 6732562915088865111ULL},
+        {"hunt-and-kill", {5, 5}, 1851570748511748077ULL},
+        {"hunt-and-kill", {7, 201}, 16452231957732881035ULL},
+        {"hunt-and-kill", {301, 9}, 9591031257146954217ULL},
+        {"hunt-and-kill", {1001, 999}, 11878082085900769335ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Method) + " " + std::to_string(c.Shape.Width) + "x" +
+                     std::to_string(c.Shape.Height));
+        const MazeMethodRow* row = MethodNamed(c.Method);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Fingerprint(MazeOf(row->Method, c.Shape, 7)), c.Fingerprint);
+    }
+}
+
 // The grids that must not take the call stack: 16 million cells, the largest --cells allows.
 TEST(MazeMethodTest, TheLargestGridNeedsNoDeepStack) {
     for (const MazeMethod method : {MazeMethod::Backtracker, MazeMethod::RecursiveDivision}) {

@@ -264,11 +264,15 @@ void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelF
     cairo_paint(cr);
     DrawVectorGrid(cr, maze);
 
+    DrawVectorLabels(cr, MazeLabels(maze.Shape), face);
+    cairo_restore(cr);
+}
+
+void DrawVectorLabels(cairo_t* cr, std::span<const MazeLabel> labels, const VectorLabelFace& face) {
     cairo_set_font_face(cr, face.Face());
     cairo_set_font_size(cr, face.Font().PixelHeight());
-    for (const MazeLabel& label : MazeLabels(maze.Shape))
+    for (const MazeLabel& label : labels)
         DrawLabel(cr, label, face);
-    cairo_restore(cr);
 }
 
 namespace {
@@ -280,11 +284,10 @@ struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
-// Draws the maze on a new page of `surface` at `scale` units a picture pixel, its top-left corner
-// at (left, top), and finishes it.
-void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescription& maze,
-                   const VectorLabelFace& face, const CairoSinkClosure& closure, double left = 0,
-                   double top = 0) {
+// Draws the picture on a new page of `surface` at `scale` units a picture pixel, its top-left
+// corner at (left, top), and finishes it.
+void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const VectorPicture& picture,
+                   const CairoSinkClosure& closure, double left = 0, double top = 0) {
     const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(rawSurface);
     CheckCairo(cairo_surface_status(surface.get()), closure);
     {
@@ -292,12 +295,17 @@ void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescript
         if (left != 0 || top != 0)
             cairo_translate(cr.get(), left, top);
         cairo_scale(cr.get(), scale, scale);
-        DrawVectorMaze(cr.get(), maze, face);
+        picture.Draw(cr.get());
         cairo_show_page(cr.get());
         CheckCairo(cairo_status(cr.get()), closure);
     }
     cairo_surface_finish(surface.get());
     CheckCairo(cairo_surface_status(surface.get()), closure);
+}
+
+VectorPicture PictureOf(const MazeDescription& maze, const VectorLabelFace& face) {
+    return {maze.Shape.PictureWidth(), maze.Shape.PictureHeight(),
+            [&maze, &face](cairo_t* cr) { DrawVectorMaze(cr, maze, face); }};
 }
 
 } // namespace
@@ -316,12 +324,21 @@ std::string XmlText(const std::string& text) {
 
 void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
               const std::string& title) {
+    WriteSvg(PictureOf(maze, face), sink, title);
+}
+
+void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& created, const PaperSize* paper) {
+    WritePdf(PictureOf(maze, face), sink, created, paper);
+}
+
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title) {
     MemorySink document;
     CairoSinkClosure closure{&document, nullptr};
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
-        WriteCairoBytes, &closure, maze.Shape.PictureWidth(), maze.Shape.PictureHeight());
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(WriteCairoBytes, &closure, picture.Width, picture.Height);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    DrawAndFinish(surface, 1, maze, face, closure);
+    DrawAndFinish(surface, 1, picture, closure);
 
     // cairo names the drawing's group after a count of the surfaces the process has made
     // ("surface17"); it is given one fixed name, so the same maze gives the same bytes.
@@ -351,12 +368,12 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     sink.Write(bytes);
 }
 
-void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& created, const PaperSize* paper) {
+void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created,
+              const PaperSize* paper) {
     // On paper, for print, the greys in DeviceGray; the picture's own page stays as it always was.
     GreyPdfSink grey(sink);
     CairoSinkClosure closure{paper != nullptr ? static_cast<ByteSink*>(&grey) : &sink, nullptr};
-    const double width = maze.Shape.PictureWidth(), height = maze.Shape.PictureHeight();
+    const double width = picture.Width, height = picture.Height;
     const double pageWidth = paper != nullptr ? paper->Width : width * PointsPerPixel;
     const double pageHeight = paper != nullptr ? paper->Height : height * PointsPerPixel;
     cairo_surface_t* surface =
@@ -364,12 +381,12 @@ void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     if (!created.empty())
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
     if (paper == nullptr) {
-        DrawAndFinish(surface, PointsPerPixel, maze, face, closure);
+        DrawAndFinish(surface, PointsPerPixel, picture, closure);
         return;
     }
     const double scale =
         std::min((pageWidth - 2 * PageMargin) / width, (pageHeight - 2 * PageMargin) / height);
-    DrawAndFinish(surface, scale, maze, face, closure, (pageWidth - scale * width) / 2,
+    DrawAndFinish(surface, scale, picture, closure, (pageWidth - scale * width) / 2,
                   (pageHeight - scale * height) / 2);
 }
 

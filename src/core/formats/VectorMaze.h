@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,22 @@ void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelF
 // The grid alone, without the floor or the labels: the answer key's path and the walls, in
 // picture units, the grid's top-left corner at (0, 12). For pages that place their own labels.
 void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze);
+
+// The labels in the face, each at its pen position (see VectorLabelFace).
+void DrawVectorLabels(cairo_t* cr, std::span<const MazeLabel> labels, const VectorLabelFace& face);
+
+// Any picture the vector writers put out: Width x Height picture units, drawn by Draw from (0, 0)
+// in picture units.
+struct VectorPicture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::function<void(cairo_t*)> Draw;
+};
+
+// The picture as SVG or PDF, as WriteSvg and WritePdf below write a maze.
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title = {});
+void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created = {},
+              const PaperSize* paper = nullptr);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
 // viewBox), rendered at 96 dpi as the picture's pixels. A `title` (UTF-8) goes into the

@@ -13,4 +13,8 @@ std::uint64_t PhysicalMemory() {
     return status.ullTotalPhys;
 }
 
+void KeepFreedMemory() {
+    // The process heap keeps freed blocks for reuse as it is.
+}
+
 } // namespace tessarin

@@ -1,30 +1,51 @@
 // SPDX-License-Identifier: MIT
 // Kruskal's method: every wall between two rooms, in a random order; a wall opens when its two
 // rooms are not yet joined. The joined sets are kept by union-find over the rooms.
+//
+// Large grids leave the caches, and every step of both passes reads a place drawn at random: the
+// shuffle a wall anywhere in the list, the joins the sets of two rooms anywhere in the grid. Both
+// passes therefore ask for what they will read a few steps ahead (the shuffle draws its numbers
+// that far ahead, in the same order), so the waits for memory overlap instead of following one
+// another. A wall, a room's set and its cell are 4 + 4 + 1 bytes a room or wall, nothing more.
 #include "maze/methods/MazeMethod.h"
 #include "maze/methods/RoomCells.h"
 
-#include <numeric>
+#include <algorithm>
+#include <array>
 #include <utility>
+#include <vector>
 
 namespace tessarin {
 
 namespace {
 
-// Union-find with path halving and union by size.
+// Asks for the cache line of `address` (to be written when `write`); does nothing where the
+// compiler has no such hint.
+template <bool write = false> void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, write ? 1 : 0);
+#else
+    (void)address;
+#endif
+}
+
+// Union-find with path halving and union by size. A root holds minus its set's size, any other
+// room its parent, so one number a room does.
 class RoomSets {
 public:
-    explicit RoomSets(std::int32_t count)
-        : FParent(static_cast<std::size_t>(count)), FSize(FParent.size(), 1) {
-        std::iota(FParent.begin(), FParent.end(), 0);
-    }
+    explicit RoomSets(std::int32_t count) : FParent(static_cast<std::size_t>(count), -1) {}
 
     std::int32_t Find(std::int32_t room) {
-        while (FParent[room] != room) {
-            FParent[room] = FParent[FParent[room]];
-            room = FParent[room];
+        for (;;) {
+            const std::int32_t parent = FParent[room];
+            if (parent < 0)
+                return room;
+            const std::int32_t grandparent = FParent[parent];
+            if (grandparent < 0)
+                return parent;
+            FParent[room] = grandparent;
+            room = grandparent;
         }
-        return room;
     }
 
     // Joins the sets of a and b; false when they were one already.
@@ -33,51 +54,93 @@ public:
         b = Find(b);
         if (a == b)
             return false;
-        if (FSize[a] < FSize[b])
+        if (FParent[a] > FParent[b]) // a's set is the smaller
             std::swap(a, b);
+        FParent[a] += FParent[b];
         FParent[b] = a;
-        FSize[a] += FSize[b];
         return true;
+    }
+
+    // Asks for the room's entry, and for its parent's once the room's own has come.
+    void Prefetch(std::int32_t room) const { tessarin::Prefetch(&FParent[room]); }
+    void PrefetchParent(std::int32_t room) const {
+        const std::int32_t parent = FParent[room];
+        if (parent >= 0)
+            tessarin::Prefetch(&FParent[parent]);
     }
 
 private:
     std::vector<std::int32_t> FParent;
-    std::vector<std::int32_t> FSize;
 };
+
+// How many steps ahead the passes ask for memory: enough waits at once to cover one.
+constexpr std::int32_t Ahead = 16;
 
 } // namespace
 
 void MakeKruskalMaze(const MazeGrid& grid, RandomSource& random) {
-    const RoomCells rooms(grid);
-    // Wall 2r + 0 lies right of room r (numbered row by row), wall 2r + 1 below it; roomCells
-    // holds each room's cell, so opening a wall needs no division.
+    WallEveryCellButTheRooms(grid);
+    const std::int32_t across = (grid.MazeWidth - 1) / 2, down = (grid.MazeHeight - 1) / 2;
+    const std::int32_t rooms = across * down;
+    // Wall 2r + 0 lies right of room r (numbered row by row), wall 2r + 1 below it.
     std::vector<std::int32_t> walls;
-    std::vector<std::int32_t> roomCells;
-    walls.reserve(2 * static_cast<std::size_t>(rooms.Rooms()));
-    roomCells.reserve(static_cast<std::size_t>(rooms.Rooms()));
-    for (std::int32_t j = 0; j < rooms.Down; ++j)
-        for (std::int32_t i = 0; i < rooms.Across; ++i) {
-            const std::int32_t r = j * rooms.Across + i;
-            roomCells.push_back(rooms.Room(i, j));
-            if (i + 1 < rooms.Across)
+    walls.reserve(2 * static_cast<std::size_t>(rooms));
+    for (std::int32_t j = 0; j < down; ++j)
+        for (std::int32_t i = 0; i < across; ++i) {
+            const std::int32_t r = j * across + i;
+            if (i + 1 < across)
                 walls.push_back(2 * r);
-            if (j + 1 < rooms.Down)
+            if (j + 1 < down)
                 walls.push_back(2 * r + 1);
         }
-    // Fisher-Yates, from the back.
-    for (std::int32_t i = static_cast<std::int32_t>(walls.size()) - 1; i > 0; --i)
-        std::swap(walls[i], walls[random.RandomRange(0, i + 1)]);
 
-    RoomSets sets(rooms.Rooms());
-    std::int32_t joins = rooms.Rooms() - 1;
-    for (const std::int32_t wall : walls) {
+    // Fisher-Yates, from the back: step i swaps wall i with wall draw[i], drawn Ahead steps early.
+    const auto count = static_cast<std::int32_t>(walls.size());
+    std::array<std::int32_t, Ahead> draws{};
+    const auto draw = [&](std::int32_t i) {
+        const std::int32_t j = random.RandomRange(0, i + 1);
+        Prefetch<true>(&walls[j]);
+        draws[static_cast<std::size_t>(i % Ahead)] = j;
+    };
+    for (std::int32_t i = count - 1; i > 0 && i > count - 1 - Ahead; --i)
+        draw(i);
+    for (std::int32_t i = count - 1; i > 0; --i) {
+        const std::int32_t j = draws[static_cast<std::size_t>(i % Ahead)];
+        if (i - Ahead > 0)
+            draw(i - Ahead); // into the slot just read
+        std::swap(walls[i], walls[j]);
+    }
+
+    RoomSets sets(rooms);
+    const auto roomsOf = [&](std::int32_t wall) {
         const std::int32_t r = wall / 2;
-        const bool below = wall % 2 == 1;
-        if (!sets.Join(r, below ? r + rooms.Across : r + 1))
+        return std::pair{r, wall % 2 == 1 ? r + across : r + 1};
+    };
+    // The sets of the walls Ahead and Ahead / 2 steps on are asked for: first the rooms' entries,
+    // then, once those have come, their parents'.
+    for (std::int32_t k = 0; k < std::min(count, Ahead); ++k) {
+        const auto [a, b] = roomsOf(walls[k]);
+        sets.Prefetch(a);
+        sets.Prefetch(b);
+    }
+    std::int32_t joins = rooms - 1;
+    for (std::int32_t k = 0; k < count && joins > 0; ++k) {
+        if (k + Ahead < count) {
+            const auto [a, b] = roomsOf(walls[k + Ahead]);
+            sets.Prefetch(a);
+            sets.Prefetch(b);
+        }
+        if (k + Ahead / 2 < count) {
+            const auto [a, b] = roomsOf(walls[k + Ahead / 2]);
+            sets.PrefetchParent(a);
+            sets.PrefetchParent(b);
+        }
+        const auto [a, b] = roomsOf(walls[k]);
+        if (!sets.Join(a, b))
             continue;
-        rooms.Open(roomCells[r], below ? GoDown : GoRight);
-        if (--joins == 0)
-            break;
+        const std::int32_t cell = (2 * (a / across) + 1) * grid.MazeWidth + 2 * (a % across) + 1;
+        grid.MazeCells[cell + (b == a + 1 ? 1 : grid.MazeWidth)] = OpenCell;
+        --joins;
     }
 }
 

@@ -3,6 +3,10 @@
 // among all walls between the tree and a room outside it. The list holds exactly those walls:
 // when a room joins, the walls into it from the tree leave the list (each wall's place in it is
 // kept under its cell), and its own walls to rooms outside come in.
+//
+// The places are kept by half the cell's index: two neighbouring cells of a row are never both
+// walls between rooms (a wall's neighbours along its row are rooms or posts), so the half names
+// one wall, and the table is half the grid's cells.
 #include "maze/methods/MazeMethod.h"
 #include "maze/methods/RoomCells.h"
 
@@ -18,7 +22,8 @@ struct Wall {
 class Frontier {
 public:
     explicit Frontier(const RoomCells& rooms)
-        : FRooms(rooms), FPlace(static_cast<std::size_t>(rooms.Grid.MazeWidth) * rooms.Grid.MazeHeight) {}
+        : FRooms(rooms),
+          FPlace(static_cast<std::size_t>(rooms.Grid.MazeWidth) * rooms.Grid.MazeHeight / 2 + 1) {}
 
     bool Empty() const { return FWalls.empty(); }
     std::int32_t Size() const { return static_cast<std::int32_t>(FWalls.size()); }
@@ -39,9 +44,9 @@ public:
     }
 
 private:
-    // The wall's cell, under which its place is kept.
+    // Half the wall's cell, under which its place is kept.
     std::size_t KeyOf(const Wall& wall) const {
-        return static_cast<std::size_t>(wall.Room + FRooms.Steps[wall.Way]);
+        return static_cast<std::size_t>(wall.Room + FRooms.Steps[wall.Way]) / 2;
     }
 
     void Add(const Wall& wall) {

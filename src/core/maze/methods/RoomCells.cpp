@@ -5,10 +5,7 @@
 
 namespace tessarin {
 
-RoomCells::RoomCells(const MazeGrid& grid)
-    : Grid(grid), Across((grid.MazeWidth - 1) / 2),
-      Down((grid.MazeHeight - 1) / 2), Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth},
-      FMarks(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, 0) {
+void WallEveryCellButTheRooms(const MazeGrid& grid) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     std::fill_n(grid.MazeCells, static_cast<std::size_t>(w) * h, WallCell);
@@ -17,6 +14,15 @@ RoomCells::RoomCells(const MazeGrid& grid)
             grid.At(x, y) = OpenCell;
     grid.At(1, 0) = OpenCell;
     grid.At(w - 2, h - 1) = OpenCell;
+}
+
+RoomCells::RoomCells(const MazeGrid& grid)
+    : Grid(grid), Across((grid.MazeWidth - 1) / 2),
+      Down((grid.MazeHeight - 1) / 2), Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth},
+      FMarks(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, 0) {
+    WallEveryCellButTheRooms(grid);
+    const std::int32_t w = grid.MazeWidth;
+    const std::int32_t h = grid.MazeHeight;
     for (std::int32_t x = 0; x < w; ++x) {
         FMarks[x] = FrameMark;
         FMarks[static_cast<std::size_t>(h - 1) * w + x] = FrameMark;

@@ -16,6 +16,10 @@ namespace tessarin {
 // Up, left, right, down: the order of MakeMaze's direction codes.
 enum Direction : std::uint8_t { GoUp, GoLeft, GoRight, GoDown };
 
+// Walls every cell but the rooms and the two openings, as RoomCells does. For a method that needs
+// no marks. Precondition: as MazeMaker's.
+void WallEveryCellButTheRooms(const MazeGrid& grid);
+
 class RoomCells {
 public:
     // Walls every cell but the rooms and the two openings; no room is visited. Precondition: as
