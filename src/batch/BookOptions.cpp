@@ -156,12 +156,12 @@ std::string BookOptions::ApplyLayout(BatchOptions& options) const {
     if (Given(*FApp, "--bleed"))
         book.Bleed = FBleed * PointsPerMillimetre;
     book.FirstPage = FFirstPage;
-    book.Footer = RowNamed(Footers, FFooter).Footer;
+    book.Footer = RowNamed(Footers, FFooter).Is;
     book.AnswersOnRight = FAnswersOnRight;
     if (!FLabels.empty())
-        book.Labels = RowNamed(LabelStyles, FLabels).Labels;
+        book.Labels = RowNamed(LabelStyles, FLabels).Is;
     if (!FShowLevel.empty())
-        book.Levels = RowNamed(LevelMarkStyles, FShowLevel).Marks;
+        book.Levels = RowNamed(LevelMarkStyles, FShowLevel).Is;
     book.Walls = options.Walls;
     options.PixelsPerInch = FPixelsPerInch;
     if (Given(*FApp, "--ppi") && options.Format != MazeFormat::Png)

@@ -17,29 +17,21 @@
 namespace tessarin::batch {
 
 // The names --footer, --labels and --show-level take, in their tables' order.
-struct FooterRow {
+template <class Value> struct NamedValue {
     const char* Name;
-    BookFooter Footer;
+    Value Is;
 };
-inline constexpr std::array<FooterRow, 3> Footers{{
+inline constexpr std::array<NamedValue<BookFooter>, 3> Footers{{
     {"full", BookFooter::Full},
     {"page", BookFooter::Page},
     {"none", BookFooter::None},
 }};
-struct LabelsRow {
-    const char* Name;
-    BookLabels Labels;
-};
-inline constexpr std::array<LabelsRow, 3> LabelStyles{{
+inline constexpr std::array<NamedValue<BookLabels>, 3> LabelStyles{{
     {"words", BookLabels::Words},
     {"arrows", BookLabels::Arrows},
     {"both", BookLabels::Both},
 }};
-struct LevelMarksRow {
-    const char* Name;
-    LevelMarks Marks;
-};
-inline constexpr std::array<LevelMarksRow, 2> LevelMarkStyles{{
+inline constexpr std::array<NamedValue<LevelMarks>, 2> LevelMarkStyles{{
     {"word", LevelMarks::Words},
     {"stars", LevelMarks::Stars},
 }};

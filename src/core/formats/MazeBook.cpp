@@ -543,7 +543,11 @@ struct MazeBook::Impl {
             cairo_new_path(Cr);
             return;
         }
-        const double size = Frame().LabelSize;
+        // As large as the frame's passages allow, and each word within half the grid's width.
+        double size = Frame().LabelSize;
+        for (const std::string* word : {&words.Start, &words.Goal})
+            if (const double across = text.Width(*word, size); across > width * 0.45)
+                size = std::max(LabelSize, size * width * 0.45 / across);
         const bool arrows = Layout.Labels == BookLabels::Arrows || Layout.Labels == BookLabels::Both;
         const bool named = Layout.Labels != BookLabels::Arrows;
         if (!arrows) {
