@@ -40,8 +40,7 @@ void PerRoom(benchmark::State& state, std::int64_t rooms) {
 void SquareMazeSvg(benchmark::State& state, MazeMethod method) {
     const GridRooms rooms = RoomsForSide(GridKind::Square, 512);
     const MazeShape shape{2 * rooms.Across + 1, 2 * rooms.Down + 1};
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    OwnedMazeGrid grid(shape);
     const VectorLabelFace face(Font());
     MazeRandom random(7);
     for (auto _ : state) {

@@ -121,7 +121,7 @@ struct FinishedMaze {
     MazeFigures Figures;
     // Written by the worker as temporaries in the output directory; the writer only claims names.
     PlacedMaze Files;
-    std::vector<std::uint8_t> Cells; // the grid, for the book's page
+    OwnedMazeGrid Cells; // the grid, for the book's page
     std::exception_ptr Failure;
 };
 
@@ -256,8 +256,7 @@ struct WorkShared {
 void Work(Pipeline& pipeline, const WorkShared& shared) {
     const BatchOptions& options = shared.Options;
     const MazeShape shape = options.Shape;
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    OwnedMazeGrid grid(shape);
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.Figures || RangeIsSet(options);
     std::uint64_t index = 0;
@@ -289,7 +288,7 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
                             });
                 }
                 if (!options.BookPath.empty())
-                    maze.Cells = cells;
+                    maze.Cells = grid;
             }
         } catch (...) {
             maze.Failure = std::current_exception();
@@ -458,8 +457,7 @@ void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
     if (options.Answers) {
         book.StartAnswers();
         const MazeShape shape = options.Shape;
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-        const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+        OwnedMazeGrid grid(shape);
         for (std::size_t i = 0; i < mazes.size(); ++i) {
             MazeRandom random(mazes[i].Seed);
             MakeMazeBy(mazes[i].Method, grid, random);
@@ -611,11 +609,8 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
             const char* const method = MethodRow(part.Method).Name;
             if (book) {
                 // The page first: a maze the book cannot take gets no files either.
-                book->Add({options.Shape,
-                           {options.Shape.Width, options.Shape.Height, maze.Cells.data()},
-                           {},
-                           options.Walls},
-                          kept + 1, seed, part.Level, options.Levels.empty() ? std::string() : method);
+                book->Add({options.Shape, maze.Cells, {}, options.Walls}, kept + 1, seed, part.Level,
+                          options.Levels.empty() ? std::string() : method);
                 bookMazes.push_back({seed, part.Method, part.Level});
             }
             const PlacedMaze placed =

@@ -73,7 +73,7 @@ struct WallRun {
 
 // The runs: every horizontal and every vertical run of two or more, and each wall cell that has
 // no wall beside it, above or below.
-std::vector<WallRun> WallRuns(const MazeGrid& grid) {
+std::vector<WallRun> WallRuns(ConstMazeGrid grid) {
     const auto wall = [&](std::int32_t x, std::int32_t y) {
         return x >= 0 && y >= 0 && x < grid.MazeWidth && y < grid.MazeHeight && grid.At(x, y) == WallCell;
     };
@@ -103,7 +103,7 @@ std::vector<WallRun> WallRuns(const MazeGrid& grid) {
 
 // Joins a horizontal and a vertical run that end in the same cell: a corner, drawn as one turn
 // of a line instead of two lines.
-void JoinCorners(std::vector<WallRun>& runs, const MazeGrid& grid) {
+void JoinCorners(std::vector<WallRun>& runs, ConstMazeGrid grid) {
     // The horizontal run ending in each cell, and at which end.
     std::vector<std::int64_t> endingAcross(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, -1);
     const auto cellOf = [&](const WallRun& run, int end) {
@@ -152,7 +152,7 @@ std::pair<double, double> OuterEdge(const WallRun& run, int end, WallStyle style
 // Adds the walls to the path as lines along the middle of their blocks, 8 wide when stroked:
 // each line runs from a run's free end through the corners it turns to the free end of the last
 // run, where a butt cap ends it at the block's outer edge; mitred corners fill the corner's block.
-void AddWallLines(cairo_t* cr, const MazeGrid& grid, WallStyle style) {
+void AddWallLines(cairo_t* cr, ConstMazeGrid grid, WallStyle style) {
     std::vector<WallRun> runs = WallRuns(grid);
     JoinCorners(runs, grid);
     std::vector<bool> drawn(runs.size(), false);

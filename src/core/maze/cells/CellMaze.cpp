@@ -97,7 +97,7 @@ MazeFigures MeasureCells(const CellMaze& maze, const std::vector<std::int32_t>& 
     return figures;
 }
 
-void ReadBlockGrid(const MazeGrid& grid, CellMaze& maze) {
+void ReadBlockGrid(ConstMazeGrid grid, CellMaze& maze) {
     maze.CloseAll();
     const std::int32_t across = maze.Grid().Rooms().Across, down = maze.Grid().Rooms().Down;
     for (std::int32_t j = 0; j < down; ++j)

@@ -55,6 +55,6 @@ MazeFigures MeasureCells(const CellMaze& maze, const std::vector<std::int32_t>& 
 // (2i + 1, 2j + 1), and a side is open where the block between two rooms is, or the entrance's
 // and exit's blocks in the frame. Precondition: the grid is (2W + 1) x (2H + 1) for the maze's
 // W x H square grid.
-void ReadBlockGrid(const MazeGrid& grid, CellMaze& maze);
+void ReadBlockGrid(ConstMazeGrid grid, CellMaze& maze);
 
 } // namespace tessarin

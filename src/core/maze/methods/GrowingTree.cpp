@@ -11,7 +11,7 @@
 
 namespace tessarin {
 
-void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeGrowingTreeMaze(MazeGrid grid, RandomSource& random) {
     constexpr std::int32_t Gone = -1;
     RoomCells rooms(grid);
     Coins coins(random);
