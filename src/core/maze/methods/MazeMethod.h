@@ -39,6 +39,9 @@ void MakeWilsonMaze(MazeGrid grid, RandomSource& random);
 void MakeAldousBroderMaze(MazeGrid grid, RandomSource& random);
 void MakeHuntAndKillMaze(MazeGrid grid, RandomSource& random);
 void MakeGrowingTreeMaze(MazeGrid grid, RandomSource& random);
+// The growing tree taking the newest room `share` per cent of the time (0 to 100; 50 is
+// MakeGrowingTreeMaze).
+void MakeGrowingTreeShareMaze(MazeGrid grid, RandomSource& random, int share);
 void MakeEllerMaze(MazeGrid grid, RandomSource& random);
 void MakeSidewinderMaze(MazeGrid grid, RandomSource& random);
 void MakeBinaryTreeMaze(MazeGrid grid, RandomSource& random);
