@@ -178,7 +178,7 @@ std::string BookOptions::ApplyLayout(BatchOptions& options) const {
 std::string BookOptions::ApplyLevels(BatchOptions& options) const {
     if (Given(*FApp, "--difficulty"))
         options.Level =
-            static_cast<int>(DifficultyNamed(FApp->get_option("--difficulty")->as<std::string>())->Level) + 1;
+            static_cast<int>(*DifficultyNamed(FApp->get_option("--difficulty")->as<std::string>())) + 1;
     if (FLevels.empty())
         return {};
     const std::optional<std::vector<LevelCount>> levels =
