@@ -33,6 +33,7 @@ private:
     BookFile FFile;
     MazeBook FBook;
     MazeShape FShape;
+    std::unique_ptr<const CellGrid> FCells; // another grid than the square one: its cells
     WallStyle FWalls;
     bool FAnswers;
     bool FMethodsByMaze;

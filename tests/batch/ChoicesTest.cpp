@@ -89,7 +89,7 @@ Names ParagraphChoices(const std::string& option) {
 
 TEST(ChoicesTest, ManPageAndCompletionsNameExactlyTheTablesChoices) {
     const std::vector<NamedChoices> options = OptionChoices();
-    ASSERT_EQ(options.size(), 9u);
+    ASSERT_EQ(options.size(), 10u);
     for (const NamedChoices& option : options) {
         SCOPED_TRACE(option.Option);
         const Names table(option.Names.begin(), option.Names.end());
@@ -121,6 +121,19 @@ TEST(ChoicesTest, HelpNamesEveryChoice) {
     for (const NamedChoices& option : OptionChoices())
         for (const std::string& name : option.Names)
             EXPECT_TRUE(help.find(" " + name) != std::string::npos) << option.Option << " " << name;
+}
+
+TEST(ChoicesTest, APaperNotKnownIsToldEveryPaperName) {
+    const auto start = ReadCommandLine({ProgramName, "--paper", "b5"});
+    const auto* exit = std::get_if<CommandExit>(&start);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->Code, 2);
+    for (const NamedChoices& option : OptionChoices()) {
+        if (option.Option != "--paper")
+            continue;
+        for (const std::string& name : option.Names)
+            EXPECT_NE(exit->Error.find(name), std::string::npos) << name << " in: " << exit->Error;
+    }
 }
 
 } // namespace

@@ -100,12 +100,23 @@ double ContentWidth(const BookLayout& layout) {
     return layout.Paper.Width - 2 * layout.Margin - layout.Gutter;
 }
 
-// The grid's box in picture units: the block grid's, which the thin grid stands centred in.
-double GridWidth(MazeShape shape) {
-    return 8.0 * shape.Width;
+// The grid's box in picture units: the block grid's, which the thin grid stands centred in; or a
+// grid of cells' outline. Width 0: no grid.
+struct GridBox {
+    double Width = 0;
+    double Height = 0;
+};
+GridBox BoxOf(MazeShape shape) {
+    return {8.0 * shape.Width, 8.0 * shape.Height};
 }
-double GridHeight(MazeShape shape) {
-    return 8.0 * shape.Height;
+GridBox BoxOf(const CellGrid& grid) {
+    return {static_cast<double>(grid.PictureWidth() - 2 * CellOutlineLeft),
+            static_cast<double>(grid.PictureHeight() - 2 * CellOutlineTop)};
+}
+GridBox BoxOf(const BookLayout& layout) {
+    if (layout.Grid == GridKind::Square)
+        return BoxOf(layout.Shape);
+    return BoxOf(*MakeCellGrid(layout.Grid, layout.Rooms));
 }
 
 enum class Align { Left, Centre, Right };
@@ -246,9 +257,9 @@ double RoomHeight(const PageFrame& frame) {
     return frame.PlaceHeight - NumberBand - 2 * frame.LabelBand;
 }
 
-// The scale (points a picture unit) a grid of `shape` is drawn at in the frame's places.
-double ScaleIn(const PageFrame& frame, MazeShape shape) {
-    return std::min(RoomWidth(frame) / GridWidth(shape), RoomHeight(frame) / GridHeight(shape));
+// The scale (points a picture unit) a grid whose box is `box` is drawn at in the frame's places.
+double ScaleIn(const PageFrame& frame, GridBox box) {
+    return std::min(RoomWidth(frame) / box.Width, RoomHeight(frame) / box.Height);
 }
 
 // Cuts the page's room under the heading into `columns` places across and enough rows for the
@@ -265,14 +276,14 @@ void CutPlaces(PageFrame& frame, const BookLayout& layout, int columns) {
 // The columns that make a maze of `shape` largest; where two do as well, the one with fewer
 // empty places, then the one with fewer columns. No shape (0 x 0): the largest places, the
 // squarest where two are as large.
-void ArrangePlaces(PageFrame& frame, const BookLayout& layout, MazeShape shape) {
+void ArrangePlaces(PageFrame& frame, const BookLayout& layout, GridBox box) {
     int best = 1;
     double bestSize = -1;
     int bestPlaces = 0;
     for (int columns = 1; columns <= frame.PerPage; ++columns) {
         CutPlaces(frame, layout, columns);
         const double size =
-            shape.Width > 0 ? ScaleIn(frame, shape) : std::min(RoomWidth(frame), RoomHeight(frame));
+            box.Width > 0 ? ScaleIn(frame, box) : std::min(RoomWidth(frame), RoomHeight(frame));
         const int places = frame.Columns * frame.Rows;
         if (size > bestSize * (1 + 1e-9) || (size >= bestSize * (1 - 1e-9) && places < bestPlaces)) {
             best = columns;
@@ -286,19 +297,19 @@ void ArrangePlaces(PageFrame& frame, const BookLayout& layout, MazeShape shape) 
 // Places for labels that grow with the passages: as large as a passage is wide (never below
 // LabelSize), in bands that hold them, which leave the grid a little less room; a few rounds
 // settle the two. `passage` (points), when known, is the passages' width; otherwise it follows
-// from `shape` in the places.
-void ArrangeWithLabels(PageFrame& frame, const BookLayout& layout, MazeShape shape,
+// from `box` in the places.
+void ArrangeWithLabels(PageFrame& frame, const BookLayout& layout, GridBox box,
                        std::optional<double> passage) {
     if (layout.Labels == BookLabels::Classic) {
-        ArrangePlaces(frame, layout, shape);
+        ArrangePlaces(frame, layout, box);
         return;
     }
     const double units = PassageUnits(layout.Walls);
-    const auto passageNow = [&] { return passage ? *passage : ScaleIn(frame, shape) * units; };
+    const auto passageNow = [&] { return passage ? *passage : ScaleIn(frame, box) * units; };
     double size = LabelSize;
     for (int round = 0; round < 6; ++round) {
         frame.LabelBand = size + 3;
-        ArrangePlaces(frame, layout, shape);
+        ArrangePlaces(frame, layout, box);
         size = std::max(LabelSize, passageNow());
     }
     // The bands hold the last size but one; the labels take no more than the passages now have.
@@ -311,7 +322,7 @@ struct PageFrames {
     PageFrame Answers;
 };
 
-PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape,
+PageFrames FramesFor(const BookLayout& layout, PageText& text, GridBox box,
                      std::optional<double> passage = std::nullopt) {
     const double width = ContentWidth(layout);
     const std::vector<TextLine> title =
@@ -331,7 +342,7 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape,
             LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
         // A page without any heading keeps the room a heading line would take, as it always has.
         frame->Top = layout.Margin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
-        ArrangeWithLabels(*frame, layout, shape, passage);
+        ArrangeWithLabels(*frame, layout, box, passage);
     }
     // Keys as many a page as the puzzles stand as the puzzles do, so each is where its puzzle was.
     if (frames.Answers.PerPage == frames.Puzzles.PerPage)
@@ -361,7 +372,7 @@ void CheckLayout(const BookLayout& layout) {
 }
 
 // Measures texts on a surface of its own for the layout's frames, without a book.
-PageFrames FramesWithoutBook(const BookLayout& layout, MazeShape shape, std::optional<double> passage);
+PageFrames FramesWithoutBook(const BookLayout& layout, GridBox box, std::optional<double> passage);
 
 // A black arrow pointing down, its tip at (x, tip), `length` long and `width` across its head.
 void FillArrowDown(cairo_t* cr, double x, double tip, double length, double width) {
@@ -524,21 +535,40 @@ struct MazeBook::Impl {
         OnPage.clear();
     }
 
-    // START above the entrance at the grid's top left, GOAL below the exit at its bottom right:
-    // as they have always been, in the labels' face at 9 points, or in the page's faces at the
-    // frame's size, with arrows into the entrance and out of the exit, or both.
-    void ShowLabels(PageText& text, const MazeDescription& maze, double scale, double left, double top,
-                    double width, double height) {
+    // START above the entrance and GOAL below the exit, where `labels` puts them: as they have
+    // always been, in the labels' face at 9 points (GoalInMiddle: as small as it must be to fit the
+    // polar grid's centre cell), or in the page's faces at the frame's size, with arrows into the
+    // entrance and out of the exit, or both. The grid's box is left, top, width, height (points)
+    // in a place from placeLeft, placeWidth wide.
+    void ShowLabels(PageText& text, const LabelPlaces& labels, double scale, double left, double top,
+                    double width, double height, double placeLeft, double placeWidth) {
         const BookWords& words = Layout.Words;
+        const auto across = [&](double middle, double textWidth, double otherwise) {
+            if (middle < 0)
+                return otherwise;
+            return std::clamp(left + scale * middle - textWidth / 2, placeLeft,
+                              placeLeft + placeWidth - textWidth);
+        };
         const double goalBaseline = top + height + Frame().LabelSize + 1;
         if (Layout.Labels == BookLabels::Classic && words.Start == "START" && words.Goal == "GOAL") {
             cairo_set_font_face(Cr, Labels.Face());
             cairo_set_font_size(Cr, LabelSize);
-            cairo_move_to(Cr, left, top - 3);
+            cairo_text_extents_t start{};
+            cairo_text_extents(Cr, "START", &start);
+            cairo_move_to(Cr, across(labels.Start, start.x_advance, left), top - 3);
             cairo_show_text(Cr, "START");
             cairo_text_extents_t goal{};
             cairo_text_extents(Cr, "GOAL", &goal);
-            cairo_move_to(Cr, left + width - goal.x_advance, goalBaseline);
+            if (labels.GoalInMiddle) {
+                // The centre cell is 32 units across, less its walls.
+                const double size = std::min(LabelSize, LabelSize * 26 * scale / goal.x_advance);
+                cairo_set_font_size(Cr, size);
+                cairo_text_extents(Cr, "GOAL", &goal);
+                cairo_move_to(Cr, left + (width - goal.x_advance) / 2, top + (height + size * 0.7) / 2);
+            } else {
+                cairo_move_to(Cr, across(labels.Goal, goal.x_advance, left + width - goal.x_advance),
+                              goalBaseline);
+            }
             cairo_show_text(Cr, "GOAL");
             cairo_new_path(Cr);
             return;
@@ -546,31 +576,36 @@ struct MazeBook::Impl {
         // As large as the frame's passages allow, and each word within half the grid's width.
         double size = Frame().LabelSize;
         for (const std::string* word : {&words.Start, &words.Goal})
-            if (const double across = text.Width(*word, size); across > width * 0.45)
-                size = std::max(LabelSize, size * width * 0.45 / across);
+            if (const double wide = text.Width(*word, size); wide > width * 0.45)
+                size = std::max(LabelSize, size * width * 0.45 / wide);
         const bool arrows = Layout.Labels == BookLabels::Arrows || Layout.Labels == BookLabels::Both;
         const bool named = Layout.Labels != BookLabels::Arrows;
-        if (!arrows) {
-            text.Show(words.Start, size, left, top - 3, Align::Left);
-            text.Show(words.Goal, size, left + width, goalBaseline, Align::Right);
-            return;
+        const double startWidth = text.Width(words.Start, size), goalWidth = text.Width(words.Goal, size);
+        double startLeft = across(labels.Start, startWidth, left);
+        double goalLeft = across(labels.Goal, goalWidth, left + width - goalWidth);
+        if (arrows) {
+            // The arrows stand over the entrance and the exit, reaching into their openings; the
+            // words beside them.
+            const double wide = scale * labels.ArrowWidth, band = Frame().LabelBand - 2;
+            const double inMiddle = left + scale * labels.ArrowIn, inTip = top + scale * labels.InTip;
+            FillArrowDown(Cr, inMiddle, inTip, inTip - (top - band), wide);
+            startLeft = inMiddle + wide / 2 + size * 0.3;
+            if (labels.ArrowOut >= 0) {
+                const double outMiddle = left + scale * labels.ArrowOut,
+                             outTail = top + scale * labels.OutFrom;
+                FillArrowDown(Cr, outMiddle, top + height + band, top + height + band - outTail, wide);
+                goalLeft = outMiddle - wide / 2 - size * 0.3 - goalWidth;
+            }
         }
-        // The arrows stand over the entrance's column and the exit's, reaching into their cells.
-        const CellSpan in = ColumnSpan(maze.Walls, 1), out = ColumnSpan(maze.Walls, maze.Shape.Width - 2);
-        const double inMiddle = left + scale * (in.Start + in.Width / 2);
-        const double outMiddle = left + scale * (out.Start + out.Width / 2);
-        const double across = scale * std::max(in.Width, 8.0) * 0.8;
-        const CellSpan first = ColumnSpan(maze.Walls, 0),
-                       last = ColumnSpan(maze.Walls, maze.Shape.Height - 1);
-        const double band = Frame().LabelBand - 2;
-        // Into the opening of the frame's top row; out of its bottom row's, into GOAL's band.
-        const double inTip = top + scale * (first.Start + first.Width * 0.9);
-        const double outTail = top + scale * (last.Start + last.Width * 0.1);
-        FillArrowDown(Cr, inMiddle, inTip, inTip - (top - band), across);
-        FillArrowDown(Cr, outMiddle, top + height + band, top + height + band - outTail, across);
-        if (named) {
-            text.Show(words.Start, size, inMiddle + across / 2 + size * 0.3, top - 3, Align::Left);
-            text.Show(words.Goal, size, outMiddle - across / 2 - size * 0.3, goalBaseline, Align::Right);
+        if (!named)
+            return;
+        text.Show(words.Start, size, startLeft, top - 3, Align::Left);
+        if (labels.GoalInMiddle) {
+            const double inCentre = std::min(size, size * 26 * scale / goalWidth);
+            text.Show(words.Goal, inCentre, left + width / 2, top + (height + inCentre * 0.7) / 2,
+                      Align::Centre);
+        } else {
+            text.Show(words.Goal, size, goalLeft, goalBaseline, Align::Left);
         }
     }
 
@@ -604,7 +639,7 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
         cairo_translate(book.Cr, bleed, bleed);
     book.Check();
     PageText text(book.Cr, book.Faces);
-    book.Frames = FramesFor(layout, text, layout.Shape);
+    book.Frames = FramesFor(layout, text, BoxOf(layout));
     for (const PageFrame* frame : {&book.Frames.Puzzles, &book.Frames.Answers})
         if (RoomWidth(*frame) < 8 || RoomHeight(*frame) < 8)
             throw Exception(
@@ -613,36 +648,24 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
 
 MazeBook::~MazeBook() = default;
 
-std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls,
-                                                    double millimetres) {
-    CheckLayout(layout);
-    BookLayout drawn = layout;
-    drawn.Walls = walls;
-    const PageFrames frames = FramesWithoutBook(drawn, {0, 0}, millimetres * PointsPerMillimetre);
-
-    // A passage is a block grid's cell, or a thin grid's room, at the place's scale.
-    const double passage = PassageUnits(walls);
-    const double scale = millimetres * PointsPerMillimetre / passage; // points a unit, at least
-    const auto cells = [&](double room) {
-        const double most = std::floor(room / scale / 8);
-        const auto odd = static_cast<std::int32_t>(std::min<double>(most, MostCells + 1));
-        return odd % 2 == 1 ? odd : odd - 1;
-    };
-    const MazeShape shape{cells(RoomWidth(frames.Puzzles)), cells(RoomHeight(frames.Puzzles))};
-    if (!IsMazeShape(shape))
-        return std::nullopt;
-    return shape;
-}
-
 namespace {
 
-PageFrames FramesWithoutBook(const BookLayout& layout, MazeShape shape, std::optional<double> passage) {
+// The room in picture units a puzzle's place of `layout` has for a grid at `millimetres` a passage
+// (`passage` units), its width and its height.
+GridBox RoomForPassage(const BookLayout& layout, double passage, double millimetres) {
+    CheckLayout(layout);
+    const PageFrames frames = FramesWithoutBook(layout, {}, millimetres * PointsPerMillimetre);
+    const double scale = millimetres * PointsPerMillimetre / passage; // points a unit, at least
+    return {RoomWidth(frames.Puzzles) / scale, RoomHeight(frames.Puzzles) / scale};
+}
+
+PageFrames FramesWithoutBook(const BookLayout& layout, GridBox box, std::optional<double> passage) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surface);
     PlainMetrics(cr);
     PageFaces faces;
     PageText text(cr, faces);
-    const PageFrames frames = FramesFor(layout, text, shape, passage);
+    const PageFrames frames = FramesFor(layout, text, box, passage);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return frames;
@@ -652,12 +675,112 @@ PageFrames FramesWithoutBook(const BookLayout& layout, MazeShape shape, std::opt
 
 double MazeBook::PassageWidth(const BookLayout& layout) {
     CheckLayout(layout);
-    const PageFrames frames = FramesWithoutBook(layout, layout.Shape, std::nullopt);
-    return ScaleIn(frames.Puzzles, layout.Shape) * PassageUnits(layout.Walls) / PointsPerMillimetre;
+    const PageFrames frames = FramesWithoutBook(layout, BoxOf(layout), std::nullopt);
+    return ScaleIn(frames.Puzzles, BoxOf(layout)) *
+           PassageUnits(layout.Grid == GridKind::Square ? layout.Walls : WallStyle::Thin) /
+           PointsPerMillimetre;
+}
+
+std::optional<GridRooms> MazeBook::RoomsForCorridor(const BookLayout& layout, GridKind grid,
+                                                    double millimetres) {
+    const GridBox room = RoomForPassage(layout, 16 - ThinWallWidth, millimetres);
+    const bool polar = grid == GridKind::Polar;
+    // The most rooms along one way (across: the first) whose box fits, the other way at its fewest.
+    const auto most = [&](bool across) {
+        const std::int32_t fewest = FewestRooms, largest = polar ? MostRings : MostRooms;
+        const auto fits = [&](std::int32_t count) {
+            const GridRooms rooms = polar    ? GridRooms{count, 1}
+                                    : across ? GridRooms{count, FewestRooms}
+                                             : GridRooms{FewestRooms, count};
+            const GridBox box = BoxOf(*MakeCellGrid(grid, rooms));
+            return box.Width <= room.Width && box.Height <= room.Height;
+        };
+        if (!fits(fewest))
+            return std::int32_t{0};
+        std::int32_t low = fewest, high = largest; // fits(low); the answer in low..high
+        while (low < high) {
+            const std::int32_t middle = low + (high - low + 1) / 2;
+            if (fits(middle))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return low;
+    };
+    const GridRooms rooms = polar ? GridRooms{most(true), 1} : GridRooms{most(true), most(false)};
+    if (!AreGridRooms(grid, rooms))
+        return std::nullopt;
+    return rooms;
+}
+
+std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls,
+                                                    double millimetres) {
+    // A passage is a block grid's cell, or a thin grid's room, at the place's scale.
+    const double passage = PassageUnits(walls);
+    BookLayout drawn = layout;
+    drawn.Walls = walls;
+    const GridBox room = RoomForPassage(drawn, passage, millimetres);
+    const auto cells = [&](double units) {
+        const double most = std::floor(units / 8);
+        const auto odd = static_cast<std::int32_t>(std::min<double>(most, MostCells + 1));
+        return odd % 2 == 1 ? odd : odd - 1;
+    };
+    const MazeShape shape{cells(room.Width), cells(room.Height)};
+    if (!IsMazeShape(shape))
+        return std::nullopt;
+    return shape;
 }
 
 void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed, int level,
                    const std::string& method) {
+    const GridBox box = BoxOf(maze.Shape);
+    // The arrows over the entrance's column and the exit's, into the frame's top row and out of
+    // its bottom row.
+    const CellSpan in = ColumnSpan(maze.Walls, 1), out = ColumnSpan(maze.Walls, maze.Shape.Width - 2);
+    const CellSpan first = ColumnSpan(maze.Walls, 0), last = ColumnSpan(maze.Walls, maze.Shape.Height - 1);
+    LabelPlaces labels;
+    labels.ArrowIn = in.Start + in.Width / 2;
+    labels.ArrowOut = out.Start + out.Width / 2;
+    labels.ArrowWidth = std::max(in.Width, 8.0) * 0.8;
+    labels.InTip = first.Start + first.Width * 0.9;
+    labels.OutFrom = last.Start + last.Width * 0.1;
+    Place(
+        box.Width, box.Height, number, seed, level, method,
+        [&maze](cairo_t* cr, double scale) {
+            cairo_translate(cr, 0, -12 * scale);
+            cairo_scale(cr, scale, scale);
+            DrawVectorGrid(cr, maze);
+        },
+        labels);
+}
+
+void MazeBook::Add(const CellDescription& maze, std::uint64_t number, std::uint64_t seed, int level,
+                   const std::string& method) {
+    const GridBox box = BoxOf(maze.Grid());
+    LabelPlaces labels;
+    labels.Start = OpeningMiddle(maze.Grid(), maze.Grid().Entrance()).X - CellOutlineLeft;
+    labels.Goal = OpeningMiddle(maze.Grid(), maze.Grid().Exit()).X - CellOutlineLeft;
+    labels.GoalInMiddle = maze.Grid().Exit().Side < 0;
+    // The arrows reach a little way into the outline's openings; none out of the polar centre.
+    labels.ArrowIn = labels.Start;
+    labels.ArrowOut = labels.GoalInMiddle ? -1 : labels.Goal;
+    labels.ArrowWidth = 8;
+    labels.InTip = 6;
+    labels.OutFrom = box.Height - 6;
+    Place(
+        box.Width, box.Height, number, seed, level, method,
+        [&maze](cairo_t* cr, double scale) {
+            cairo_scale(cr, scale, scale);
+            cairo_translate(cr, -CellOutlineLeft, -CellOutlineTop);
+            DrawCellGrid(cr, maze);
+        },
+        labels);
+}
+
+void MazeBook::Place(double boxWidth, double boxHeight, std::uint64_t number, std::uint64_t seed, int level,
+                     const std::string& method, const std::function<void(cairo_t*, double)>& drawGrid,
+                     LabelPlaces labels) {
+    const GridBox box{boxWidth, boxHeight};
     Impl& book = *FImpl;
     if (book.Used == book.Frame().PerPage)
         book.EndPage();
@@ -671,8 +794,8 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     const double placeTop = frame.Top + row * (frame.PlaceHeight + Gap);
 
     // The grid as large as the place holds under its number and between its labels, centred.
-    const double scale = ScaleIn(frame, maze.Shape);
-    const double gridWidth = scale * GridWidth(maze.Shape), gridHeight = scale * GridHeight(maze.Shape);
+    const double scale = ScaleIn(frame, box);
+    const double gridWidth = scale * box.Width, gridHeight = scale * box.Height;
     const double gridLeft = placeLeft + (frame.PlaceWidth - gridWidth) / 2;
     const double gridTop = placeTop + NumberBand + frame.LabelBand + (RoomHeight(frame) - gridHeight) / 2;
 
@@ -699,16 +822,17 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     // The words as they have always been come before the grid; arrows go over an answer's path.
     const bool classic = book.Layout.Labels == BookLabels::Classic;
     if (classic)
-        book.ShowLabels(text, maze, scale, gridLeft, gridTop, gridWidth, gridHeight);
+        book.ShowLabels(text, labels, scale, gridLeft, gridTop, gridWidth, gridHeight, placeLeft,
+                        frame.PlaceWidth);
 
     cairo_save(book.Cr);
-    cairo_translate(book.Cr, gridLeft, gridTop - 12 * scale);
-    cairo_scale(book.Cr, scale, scale);
-    DrawVectorGrid(book.Cr, maze);
+    cairo_translate(book.Cr, gridLeft, gridTop);
+    drawGrid(book.Cr, scale);
     cairo_restore(book.Cr);
     if (!classic) {
         cairo_set_source_rgb(book.Cr, 0, 0, 0);
-        book.ShowLabels(text, maze, scale, gridLeft, gridTop, gridWidth, gridHeight);
+        book.ShowLabels(text, labels, scale, gridLeft, gridTop, gridWidth, gridHeight, placeLeft,
+                        frame.PlaceWidth);
     }
 
     const std::string item = Phrase{nullptr, {std::to_string(number)}}.Filled(words.OutlineItem.c_str());
