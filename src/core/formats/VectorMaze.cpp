@@ -2,6 +2,7 @@
 #include "formats/VectorMaze.h"
 
 #include "Exceptions.h"
+#include "formats/CairoFace.h"
 #include "formats/GreyPdfSink.h"
 #include "picture/MazePicture.h"
 
@@ -45,9 +46,14 @@ VectorLabelFace::VectorLabelFace(const LabelFont& font) : FFont(font) {
         throw EOutOfMemory();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(font.FontFile().c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, font.FaceIndex());
-    FFace = cairo_ft_font_face_create_for_pattern(pattern);
+    try {
+        FFace = OpenCairoFace(pattern);
+    } catch (...) {
+        FcPatternDestroy(pattern);
+        throw;
+    }
     FcPatternDestroy(pattern);
-    if (const cairo_status_t status = cairo_font_face_status(FFace); status != CAIRO_STATUS_SUCCESS) {
+    if (cairo_font_face_status(FFace) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(FFace);
         throw FontFileError(font.FontFile());
     }
@@ -310,8 +316,21 @@ VectorPicture PictureOf(const MazeDescription& maze, const VectorLabelFace& face
 
 } // namespace
 
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink) {
-    WriteSvg(PictureOf(maze, face), sink);
+namespace {
+
+// `text` as XML character data: &, < and > as entities.
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
+} // namespace
+
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& title) {
+    WriteSvg(PictureOf(maze, face), sink, title);
 }
 
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
@@ -319,7 +338,7 @@ void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     WritePdf(PictureOf(maze, face), sink, created, paper);
 }
 
-void WriteSvg(const VectorPicture& picture, ByteSink& sink) {
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title) {
     MemorySink document;
     CairoSinkClosure closure{&document, nullptr};
     cairo_surface_t* surface =
@@ -340,6 +359,17 @@ void WriteSvg(const VectorPicture& picture, ByteSink& sink) {
         bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start), fixed.begin(), fixed.end());
+    }
+    // The title as the svg element's first child.
+    if (!title.empty()) {
+        const std::string_view written(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::size_t svg = written.find("<svg");
+        const std::size_t open = svg == std::string_view::npos ? svg : written.find('>', svg);
+        if (open != std::string_view::npos) {
+            const std::string element = "\n<title>" + XmlText(title) + "</title>";
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(open + 1), element.begin(),
+                         element.end());
+        }
     }
     sink.Write(bytes);
 }
