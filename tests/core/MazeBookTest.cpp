@@ -37,8 +37,7 @@ void MakeBook(const BookLayout& given, int puzzles, bool answers, const std::str
     const VectorLabelFace face(test::Font96());
     MemorySink sink;
     MazeBook book(layout, face, sink);
-    std::vector<std::uint8_t> cells(21 * 21);
-    const MazeGrid grid{21, 21, cells.data()};
+    OwnedMazeGrid grid(layout.Shape);
     const auto add = [&](int i, bool key) {
         MazeRandom random(100 + static_cast<std::uint64_t>(i));
         MakeMaze(grid, random);
@@ -309,8 +308,7 @@ TEST_P(MazeBookLabelTest, LabelsFitThePassages) {
         const VectorLabelFace face(test::Font96());
         MemorySink sink;
         MazeBook book(layout, face, sink);
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(c.Shape.Width) * c.Shape.Height);
-        const MazeGrid grid{c.Shape.Width, c.Shape.Height, cells.data()};
+        OwnedMazeGrid grid(c.Shape);
         MazeRandom random(7);
         MakeMaze(grid, random);
         book.Add({c.Shape, grid, {}, layout.Walls}, 1, 7);
