@@ -288,7 +288,10 @@ void PlainMetrics(cairo_t* cr) {
 struct MazeBook::Impl {
     BookLayout Layout;
     const VectorLabelFace& Labels;
-    GreyPdfSink Grey; // between cairo and the sink: the greys in DeviceGray
+    // The mazes' paths go to cairo as stand-ins, and come back real on their way out (a page's
+    // mazes are held as a bit a cell until cairo writes the page).
+    StandInPaths StandIns{PathDialect::Pdf};
+    GreyPdfSink Grey; // between cairo and the sink: the greys in DeviceGray, the real paths
     CairoSinkClosure Closure;
     PageFaces Faces;
     cairo_surface_t* Surface = nullptr;
@@ -301,7 +304,7 @@ struct MazeBook::Impl {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> OnPage; // number and seed of each maze
 
     Impl(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink)
-        : Layout(layout), Labels(labels), Grey(sink), Closure{&Grey, nullptr} {}
+        : Layout(layout), Labels(labels), Grey(sink, &StandIns), Closure{&Grey, nullptr} {}
 
     ~Impl() {
         if (Cr != nullptr)
@@ -498,7 +501,7 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     cairo_save(book.Cr);
     cairo_translate(book.Cr, gridLeft, gridTop - 12 * scale);
     cairo_scale(book.Cr, scale, scale);
-    DrawVectorGrid(book.Cr, maze);
+    DrawVectorGrid(book.Cr, maze, &book.StandIns);
     cairo_restore(book.Cr);
 
     if (!book.Answers)

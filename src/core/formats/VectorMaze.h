@@ -5,6 +5,7 @@
 
 #include "files/ByteSink.h"
 #include "formats/Paper.h"
+#include "formats/PathStandIns.h"
 #include "maze/MazeDescription.h"
 #include "picture/LabelFont.h"
 
@@ -42,15 +43,20 @@ private:
 // their corners, so neighbouring blocks never show a seam, whatever the scale.
 // In thin style (maze.Walls) the walls are lines WallLineWidth wide along the middles of the
 // wall rows and columns and the path a line ThinPathWidth wide through the passages.
-void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face);
+// With `standIns`, the path and the walls go to cairo as stand-ins (see PathStandIns.h), for a sink
+// that puts the real paths in their place.
+void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face,
+                    StandInPaths* standIns = nullptr);
 
 // The grid alone, without the floor or the labels: the answer key's path and the walls, in
 // picture units, the grid's top-left corner at (0, 12). For pages that place their own labels.
-void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze);
+void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* standIns = nullptr);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
 // viewBox), rendered at 96 dpi as the picture's pixels.
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink);
+// Large paths go to cairo as stand-ins and their real text in their place (PathStandIns.h);
+// `standIns` false gives cairo every path itself, as the tests do to compare the two.
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, bool standIns = true);
 
 // The maze as a one-page PDF of PictureWidth x PictureHeight x 0.75 points, 96 picture pixels an
 // inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
@@ -58,7 +64,7 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
 // null) the page is that paper, and the maze is drawn as large as it fits within PageMargin of
 // its edges, centred, its greys in DeviceGray (GreyPdfSink).
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& created = {}, const PaperSize* paper = nullptr);
+              const std::string& created = {}, const PaperSize* paper = nullptr, bool standIns = true);
 
 // PDF points per picture pixel: 72 points an inch against 96 pixels.
 inline constexpr double PointsPerPixel = 0.75;
