@@ -37,16 +37,13 @@ const LabelFont& BenchFont() {
     return font;
 }
 
-struct Maze {
-    explicit Maze(const SizePreset& preset, std::uint64_t seed = 1)
-        : Cells(static_cast<std::size_t>(preset.Width) * preset.Height), Grid{preset.Width, preset.Height,
-                                                                              Cells.data()} {
-        MazeRandom random(seed);
-        MakeMaze(Grid, random);
-    }
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
-};
+// A maze of the preset's size from `seed`.
+OwnedMazeGrid NewMaze(const SizePreset& preset, std::uint64_t seed = 1) {
+    OwnedMazeGrid maze(preset.Shape());
+    MazeRandom random(seed);
+    MakeMaze(maze, random);
+    return maze;
+}
 
 const SizePreset& PresetOf(const benchmark::State& state) {
     return *PresetForSide(static_cast<std::int32_t>(state.range(0)));
@@ -54,11 +51,11 @@ const SizePreset& PresetOf(const benchmark::State& state) {
 
 void BM_MakeMaze(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
-    Maze maze(preset);
+    OwnedMazeGrid maze = NewMaze(preset);
     MazeRandom random(7);
     for (auto _ : state) {
-        MakeMaze(maze.Grid, random);
-        benchmark::DoNotOptimize(maze.Cells.data());
+        MakeMaze(maze, random);
+        benchmark::DoNotOptimize(maze.Cells().data());
         benchmark::ClobberMemory();
     }
 }
@@ -68,14 +65,14 @@ BENCHMARK(BM_MakeMaze)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosec
 // time, as in a batch, so the search meets grids it has not seen.
 void BM_SolveAndMeasure(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
-    Maze maze(preset);
+    OwnedMazeGrid maze = NewMaze(preset);
     MazeRandom random(7);
     for (auto _ : state) {
         state.PauseTiming();
-        MakeMaze(maze.Grid, random);
+        MakeMaze(maze, random);
         state.ResumeTiming();
-        const std::vector<MazeCell> path = SolveMaze(maze.Grid);
-        benchmark::DoNotOptimize(MeasureMaze(maze.Grid, path));
+        const std::vector<MazeCell> path = SolveMaze(maze);
+        benchmark::DoNotOptimize(MeasureMaze(maze, path));
     }
 }
 BENCHMARK(BM_SolveAndMeasure)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
@@ -83,11 +80,11 @@ BENCHMARK(BM_SolveAndMeasure)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kM
 // SetImageSize's white fill included: DrawMaze needs a white picture, and Generate does both.
 void BM_DrawMaze(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
-    const Maze maze(preset);
+    const OwnedMazeGrid maze = NewMaze(preset);
     Raster picture;
     for (auto _ : state) {
         SetImageSize(picture, preset.Side, preset.Side);
-        DrawMaze(picture, maze.Grid, BenchFont());
+        DrawMaze(picture, maze, BenchFont());
         benchmark::DoNotOptimize(picture.Bytes().data());
         benchmark::ClobberMemory();
     }
@@ -96,10 +93,10 @@ BENCHMARK(BM_DrawMaze)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void BM_EncodeJpeg(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
-    const Maze maze(preset);
+    const OwnedMazeGrid maze = NewMaze(preset);
     Raster picture;
     SetImageSize(picture, preset.Side, preset.Side);
-    DrawMaze(picture, maze.Grid, BenchFont());
+    DrawMaze(picture, maze, BenchFont());
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::vector<std::uint8_t> jpeg = EncodeJpeg(picture, MazeJpegQuality);
@@ -116,17 +113,17 @@ BENCHMARK(BM_EncodeJpeg)->Arg(1024)->Unit(benchmark::kMicrosecond);
 // DrawSolution and EncodeJpeg. Compare with BM_EncodeJpeg (BM_AnswerPerEncode gives the ratio).
 void BM_AnswerEncode(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
-    const Maze maze(preset);
-    const std::vector<MazeCell> path = SolveMaze(maze.Grid);
+    const OwnedMazeGrid maze = NewMaze(preset);
+    const std::vector<MazeCell> path = SolveMaze(maze);
     const MazeJpegCoder encoder(preset, BenchFont());
     if (!encoder.Fast())
         state.SkipWithError("the fast way failed its self-check");
     Raster picture;
     SetImageSize(picture, preset.Side, preset.Side);
-    DrawMaze(picture, maze.Grid, BenchFont());
+    DrawMaze(picture, maze, BenchFont());
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::vector<std::uint8_t> jpeg = encoder.Encode(maze.Grid, path, picture);
+        const std::vector<std::uint8_t> jpeg = encoder.Encode(maze, path, picture);
         bytes = jpeg.size();
         benchmark::DoNotOptimize(jpeg.data());
     }
@@ -137,14 +134,14 @@ BENCHMARK(BM_AnswerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicr
 // The same through the plain way the encoder falls back to: DrawSolution, then EncodeGreyJpeg.
 void BM_AnswerEncodeSlow(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
-    const Maze maze(preset);
-    const std::vector<MazeCell> path = SolveMaze(maze.Grid);
+    const OwnedMazeGrid maze = NewMaze(preset);
+    const std::vector<MazeCell> path = SolveMaze(maze);
     const MazeJpegCoder encoder(preset, BenchFont(), MazeJpegCoder::SelfCheck::Fail);
     Raster picture;
     SetImageSize(picture, preset.Side, preset.Side);
-    DrawMaze(picture, maze.Grid, BenchFont());
+    DrawMaze(picture, maze, BenchFont());
     for (auto _ : state)
-        benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data());
+        benchmark::DoNotOptimize(encoder.Encode(maze, path, picture).data());
 }
 BENCHMARK(BM_AnswerEncodeSlow)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -179,16 +176,15 @@ void TimeInTurns(benchmark::State& state, Base base, Measured measured, const st
 // answer_per_encode is the answer key's cost as a part of the maze's encode.
 void BM_AnswerPerEncode(benchmark::State& state) {
     const SizePreset& preset = PresetOf(state);
-    const Maze maze(preset);
-    const std::vector<MazeCell> path = SolveMaze(maze.Grid);
+    const OwnedMazeGrid maze = NewMaze(preset);
+    const std::vector<MazeCell> path = SolveMaze(maze);
     const MazeJpegCoder encoder(preset, BenchFont());
     Raster picture;
     SetImageSize(picture, preset.Side, preset.Side);
-    DrawMaze(picture, maze.Grid, BenchFont());
+    DrawMaze(picture, maze, BenchFont());
     TimeInTurns(
         state, [&] { benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data()); },
-        [&] { benchmark::DoNotOptimize(encoder.Encode(maze.Grid, path, picture).data()); }, "encode",
-        "answer");
+        [&] { benchmark::DoNotOptimize(encoder.Encode(maze, path, picture).data()); }, "encode", "answer");
 }
 BENCHMARK(BM_AnswerPerEncode)->Arg(512)->Arg(768)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -272,13 +268,13 @@ BENCHMARK(BM_GeneratePerEncode)->Arg(1024)->Unit(benchmark::kMillisecond);
 void BM_FormatPerJpeg(benchmark::State& state) {
     const auto format = static_cast<MazeFormat>(state.range(0));
     const SizePreset& preset = PresetFor(SizeChoice::Size1024);
-    const Maze maze(preset);
-    const MazeDescription description{preset.Shape(), maze.Grid, {}};
+    const OwnedMazeGrid maze = NewMaze(preset);
+    const MazeDescription description{preset.Shape(), maze, {}};
     const VectorLabelFace face(BenchFont());
     Raster picture;
     const auto draw = [&] {
         SetImageSize(picture, preset.Side, preset.Side);
-        DrawMaze(picture, maze.Grid, BenchFont());
+        DrawMaze(picture, maze, BenchFont());
     };
     std::size_t bytes = 0;
     const auto write = [&] {
@@ -329,11 +325,11 @@ public:
 void BM_BookPages(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const SizePreset& preset = PresetFor(SizeChoice::Size1024);
-    std::vector<Maze> mazes;
+    std::vector<OwnedMazeGrid> mazes;
     std::vector<std::vector<MazeCell>> paths;
     for (std::size_t i = 0; i < count; ++i) {
-        mazes.emplace_back(preset, 100 + i);
-        paths.push_back(SolveMaze(mazes.back().Grid));
+        mazes.push_back(NewMaze(preset, 100 + i));
+        paths.push_back(SolveMaze(mazes.back()));
     }
     const VectorLabelFace face(BenchFont());
     std::size_t bytes = 0;
@@ -346,10 +342,10 @@ void BM_BookPages(benchmark::State& state) {
         layout.Method = "toppling-posts";
         MazeBook book(layout, face, sink);
         for (std::size_t i = 0; i < count; ++i)
-            book.Add({preset.Shape(), mazes[i].Grid, {}}, i + 1, 100 + i);
+            book.Add({preset.Shape(), mazes[i], {}}, i + 1, 100 + i);
         book.StartAnswers();
         for (std::size_t i = 0; i < count; ++i)
-            book.Add({preset.Shape(), mazes[i].Grid, paths[i]}, i + 1, 100 + i);
+            book.Add({preset.Shape(), mazes[i], paths[i]}, i + 1, 100 + i);
         book.Finish();
         bytes = sink.Bytes;
     }
@@ -368,7 +364,7 @@ void BM_WholeMazePerEncode(benchmark::State& state) {
     if (!coder.Fast())
         state.SkipWithError("the fast way failed its self-check");
     const BenchDir dir;
-    Maze maze(preset);
+    OwnedMazeGrid maze = NewMaze(preset);
     MazeRandom random(17);
     Raster picture;
     std::vector<std::string> paths;
@@ -380,11 +376,11 @@ void BM_WholeMazePerEncode(benchmark::State& state) {
         const std::string& path = paths[next++ % paths.size()];
         std::filesystem::remove(path);
         const auto start = Clock::now();
-        MakeMaze(maze.Grid, random);
-        WriteOutputFile(path, coder.Encode(maze.Grid, {}));
+        MakeMaze(maze, random);
+        WriteOutputFile(path, coder.Encode(maze, {}));
         const auto made = Clock::now();
         SetImageSize(picture, preset.Side, preset.Side);
-        DrawMaze(picture, maze.Grid, BenchFont());
+        DrawMaze(picture, maze, BenchFont());
         const auto drawn = Clock::now();
         benchmark::DoNotOptimize(EncodeJpeg(picture, MazeJpegQuality).data());
         const auto encoded = Clock::now();

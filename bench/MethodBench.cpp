@@ -15,12 +15,11 @@ namespace tessarin {
 namespace {
 
 void MakeMazes(benchmark::State& state, MazeMethod method, MazeShape shape) {
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    OwnedMazeGrid grid(shape);
     MazeRandom random(7);
     for (auto _ : state) {
         MakeMazeBy(method, grid, random);
-        benchmark::DoNotOptimize(cells.data());
+        benchmark::DoNotOptimize(grid.Cells().data());
         benchmark::ClobberMemory();
     }
 }

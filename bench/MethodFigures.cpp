@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
     for (const MazeMethodRow& method : MazeMethods)
         for (const SizeChoice choice : {SizeChoice::Size512, SizeChoice::Size1024}) {
             const SizePreset& preset = PresetFor(choice);
-            std::vector<std::uint8_t> cells(static_cast<std::size_t>(preset.Width) * preset.Height);
-            const MazeGrid grid{preset.Width, preset.Height, cells.data()};
+            OwnedMazeGrid grid(preset.Shape());
             std::vector<double> deadEnds, solution, decisions;
             for (long seed = 1; seed <= count; ++seed) {
                 MazeRandom random(static_cast<std::uint64_t>(seed));

@@ -121,7 +121,7 @@ struct FinishedMaze {
     MazeFigures Figures;
     // Written by the worker as temporaries in the output directory; the writer only claims names.
     PlacedMaze Files;
-    std::vector<std::uint8_t> Cells; // the grid, for the book's page
+    OwnedMazeGrid Cells; // the grid, for the book's page
     std::exception_ptr Failure;
 };
 
@@ -256,8 +256,7 @@ struct WorkShared {
 void Work(Pipeline& pipeline, const WorkShared& shared) {
     const BatchOptions& options = shared.Options;
     const MazeShape shape = options.Shape;
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    OwnedMazeGrid grid(shape);
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.Figures || RangeIsSet(options);
     std::uint64_t index = 0;
@@ -289,7 +288,7 @@ void Work(Pipeline& pipeline, const WorkShared& shared) {
                             });
                 }
                 if (!options.BookPath.empty())
-                    maze.Cells = cells;
+                    maze.Cells = grid;
             }
         } catch (...) {
             maze.Failure = std::current_exception();
@@ -413,8 +412,7 @@ void FinishBook(const BatchOptions& options, MazeBook& book, BookFile& file,
     if (options.Answers) {
         book.StartAnswers();
         const MazeShape shape = options.Shape;
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-        const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+        OwnedMazeGrid grid(shape);
         for (std::size_t i = 0; i < seeds.size(); ++i) {
             MazeRandom random(seeds[i]);
             MakeMazeBy(options.Method, grid, random);
@@ -557,11 +555,7 @@ bool RunBatch(const BatchOptions& options, const WrittenFile& written) {
         const std::uint64_t seed = options.Seed + draw;
         if (book) {
             // The page first: a maze the book cannot take gets no files either.
-            book->Add({options.Shape,
-                       {options.Shape.Width, options.Shape.Height, maze.Cells.data()},
-                       {},
-                       options.Walls},
-                      kept + 1, seed);
+            book->Add({options.Shape, maze.Cells, {}, options.Walls}, kept + 1, seed);
             bookSeeds.push_back(seed);
         }
         const PlacedMaze placed =

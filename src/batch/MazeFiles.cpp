@@ -17,7 +17,7 @@ namespace {
 
 // The raster formats: the picture the window draws, encoded; the answer key is the same picture
 // with its path marked.
-void WriteRasterFile(const MazeWriters& writers, const MazeGrid& grid, const std::vector<MazeCell>& path,
+void WriteRasterFile(const MazeWriters& writers, ConstMazeGrid grid, const std::vector<MazeCell>& path,
                      WallStyle walls, ByteSink& file) {
     if (writers.Format == MazeFormat::Jpeg && writers.Coder != nullptr) {
         writers.Coder->Encode(grid, path, file); // from the grid and the path alone

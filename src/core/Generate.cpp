@@ -123,42 +123,35 @@ void GeneratePreparation::Wait() {
 
 namespace {
 
-// BuildMaze's steps into `cells`, which the caller holds: MazeCells points to them until the
-// caller's ResetCells ends.
-void DrawNewMaze(GenerateContext& context, const SizePreset& preset, std::uint8_t* cells) {
-    context.Grid.MazeWidth = preset.Width;
-    context.Grid.MazeHeight = preset.Height;
-    SetImageSize(context.Picture, preset.Side, preset.Side);
-    context.Grid.MazeCells = cells;
-    MakeMaze(context.Grid, context.Random);
-    DrawMaze(context.Picture, context.Grid, context.Font);
-}
-
-// The cells of one command; MazeCells is reset on every path.
+// The cells of one command: MazeCells points to them while it runs and is reset on every path.
 struct CommandCells {
-    explicit CommandCells(GenerateContext& context, const SizePreset& preset)
-        : Context(context), Cells(std::make_unique_for_overwrite<std::uint8_t[]>(
-                                static_cast<std::size_t>(preset.Width) * preset.Height)) {}
+    CommandCells(GenerateContext& context, const SizePreset& preset)
+        : Context(context), Cells(preset.Shape()) {}
     ~CommandCells() { Context.Grid.MazeCells = nullptr; }
     CommandCells(const CommandCells&) = delete;
     CommandCells& operator=(const CommandCells&) = delete;
 
     GenerateContext& Context;
-    std::unique_ptr<std::uint8_t[]> Cells;
+    OwnedMazeGrid Cells;
 };
+
+// Steps 1 to 4: W and H from the preset, the picture the preset's white square, the new cells
+// filled with a new maze, the maze drawn.
+void DrawNewMaze(GenerateContext& context, const SizePreset& preset, CommandCells& cells) {
+    context.Grid.MazeWidth = preset.Width;
+    context.Grid.MazeHeight = preset.Height;
+    SetImageSize(context.Picture, preset.Side, preset.Side);
+    context.Grid.MazeCells = cells.Cells.Grid().MazeCells;
+    MakeMaze(context.Grid, context.Random);
+    DrawMaze(context.Picture, context.Grid, context.Font);
+}
 
 } // namespace
 
-void BuildMaze(GenerateContext& context, SizeChoice choice) {
-    const SizePreset& preset = PresetFor(choice);
-    const CommandCells cells(context, preset);
-    DrawNewMaze(context, preset, cells.Cells.get());
-}
-
 std::string Generate(GenerateContext& context, SizeChoice choice, const std::string& directoryText) {
     const SizePreset& preset = PresetFor(choice);
-    const CommandCells cells(context, preset);
-    DrawNewMaze(context, preset, cells.Cells.get());
+    CommandCells cells(context, preset);
+    DrawNewMaze(context, preset, cells);
     const LocalTime time = context.Clock();
     const std::string path = OutputPath(directoryText, MazeFileName(time));
     const MazeJpegCoder* coder =

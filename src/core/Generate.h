@@ -97,14 +97,11 @@ struct GenerateContext {
     const GeneratePreparation* Prepared = nullptr;
 };
 
-// Steps 1 to 4: W and H from the preset, the picture the preset's white square, new cells
-// (released on every path) filled with a new maze, the maze drawn.
-void BuildMaze(GenerateContext& context, SizeChoice choice);
-
-// The whole command: BuildMaze, one clock reading, the name, the path, and the file: the prepared
-// coder's bytes for the grid when there is one for the preset and the font, else SaveJpeg's; the
-// same bytes either way. Returns the path written. On a failure the picture still shows the new
-// maze and the exception passes on.
+// The whole command: W and H from the preset, the picture the preset's white square, new cells
+// (released on every path) filled with a new maze, the maze drawn; then one clock reading, the
+// name, the path, and the file: the prepared coder's bytes for the grid when there is one for the
+// preset and the font, else SaveJpeg's; the same bytes either way. Returns the path written. On a
+// failure the picture still shows the new maze and the exception passes on.
 std::string Generate(GenerateContext& context, SizeChoice choice, const std::string& directoryText);
 
 } // namespace tessarin

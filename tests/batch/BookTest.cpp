@@ -74,13 +74,12 @@ void ExpectPageShowsMaze(const DecodedPng& page, MazeShape shape, std::uint64_t 
     const double cellHeight = (bottom - top + 1.0) / shape.Height;
     EXPECT_NEAR(cellWidth, cellHeight, 0.1) << "the maze keeps its proportions";
 
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-    const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+    OwnedMazeGrid grid(shape);
     MazeRandom random(seed);
     MakeMaze(grid, random);
-    std::vector<char> want(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        want[i] = cells[i] == WallCell ? '#' : '.';
+    std::vector<char> want(grid.Cells().size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        want[i] = grid.Cells()[i] == WallCell ? '#' : '.';
     if (answer)
         for (const MazeCell cell : SolveMaze(grid))
             want[static_cast<std::size_t>(cell.Y) * shape.Width + cell.X] = '+';

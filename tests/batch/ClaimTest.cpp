@@ -348,8 +348,7 @@ TEST(CoderTest, EveryMazeAndKeyIsThePlainBytesWhicheverWayItWasCoded) {
         ASSERT_TRUE(
             batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze); }));
         ASSERT_EQ(written.size(), 24u);
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-        const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+        OwnedMazeGrid grid(shape);
         for (const batch::WrittenMaze& maze : written) {
             MazeRandom random(maze.Seed);
             MakeMaze(grid, random);

@@ -74,24 +74,21 @@ std::vector<Shade> CellShades(const DecodedPng& picture, MazeShape shape) {
 
 // The maze of `seed` at `shape`, and its shades as a maze or as an answer key.
 struct ExpectedMaze {
-    ExpectedMaze(MazeShape shape, std::uint64_t seed)
-        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height) {
-        Grid = {shape.Width, shape.Height, Cells.data()};
+    ExpectedMaze(MazeShape shape, std::uint64_t seed) : Grid(shape) {
         MazeRandom random(seed);
         MakeMaze(Grid, random);
         Path = SolveMaze(Grid);
     }
     std::vector<Shade> Shades(bool answer) const {
         std::vector<Shade> shades;
-        for (const std::uint8_t cell : Cells)
+        for (const std::uint8_t cell : Grid.Cells())
             shades.push_back(cell == WallCell ? Shade::Wall : Shade::Floor);
         if (answer)
             for (const MazeCell cell : Path)
-                shades[static_cast<std::size_t>(cell.Y) * Grid.MazeWidth + cell.X] = Shade::Path;
+                shades[static_cast<std::size_t>(cell.Y) * Grid.Shape().Width + cell.X] = Shade::Path;
         return shades;
     }
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
+    OwnedMazeGrid Grid;
     std::vector<MazeCell> Path;
 };
 

@@ -277,8 +277,7 @@ TEST(CellMethodTest, FiguresOfTheSquareGridAreTheBlockGridsFigures) {
     for (const MazeMethodRow& method : MazeMethods) {
         SCOPED_TRACE(method.Name);
         const MazeShape shape{41, 31};
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-        const MazeGrid blocks{shape.Width, shape.Height, cells.data()};
+        OwnedMazeGrid blocks(shape);
         MazeRandom random(99);
         MakeMazeBy(method.Method, blocks, random);
         const MazeFigures expected = MeasureMaze(blocks, SolveMaze(blocks));

@@ -133,8 +133,7 @@ TEST_P(MazeKeyCPathTest, KeysAndMazesAreLibjpegsCCode) {
     ASSERT_FALSE(failed.Fast());
     for (std::uint64_t seed = 0; seed < 3; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        std::vector<std::uint8_t> cells(static_cast<std::size_t>(shape.Width) * shape.Height);
-        const MazeGrid grid{shape.Width, shape.Height, cells.data()};
+        OwnedMazeGrid grid(shape);
         MazeRandom random(300 + seed);
         MakeMaze(grid, random);
         const std::vector<MazeCell> path = SolveMaze(grid);

@@ -31,17 +31,9 @@ using Bytes = std::vector<std::uint8_t>;
 using test::Font96;
 using test::TallFont;
 
-struct Grid {
-    explicit Grid(MazeShape shape)
-        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height), View{shape.Width, shape.Height,
-                                                                            Cells.data()} {}
-    std::vector<std::uint8_t> Cells;
-    MazeGrid View;
-};
-
 // Every cell a wall, open or on the path (returned) at random, and a few path cells just outside
 // the grid, which DrawSolution clips at the picture's edges.
-std::vector<MazeCell> RandomStates(const MazeGrid& grid, std::uint64_t seed) {
+std::vector<MazeCell> RandomStates(MazeGrid grid, std::uint64_t seed) {
     MazeRandom random(seed);
     std::vector<MazeCell> path = test::RandomCellStates(grid, random);
     path.insert(path.end(), {{-1, 0}, {grid.MazeWidth, grid.MazeHeight - 1}, {0, -1}, {1, grid.MazeHeight}});
@@ -85,12 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MazeBandsTest, testing::ValuesIn(Shapes), CaseN
 
 TEST_P(MazeBandsTest, BandsHoldTheRowsOfTheWholePicture) {
     for (const LabelFont* font : {&Font96(), &TallFont()}) {
-        Grid grid(Shape());
-        const std::vector<MazeCell> path = RandomStates(grid.View, 7);
+        OwnedMazeGrid grid(Shape());
+        const std::vector<MazeCell> path = RandomStates(grid, 7);
         for (const std::vector<MazeCell>& shaded : {std::vector<MazeCell>{}, path}) {
             Raster whole;
-            DrawMazePicture(whole, grid.View, *font, shaded);
-            MazeBands bands(grid.View, *font, shaded);
+            DrawMazePicture(whole, grid, *font, shaded);
+            MazeBands bands(grid, *font, shaded);
             ASSERT_EQ(Stitched(bands), whole) << shaded.size() << " cells shaded";
             ASSERT_EQ(Stitched(bands), whole) << "drawn again from the top";
         }
@@ -98,21 +90,21 @@ TEST_P(MazeBandsTest, BandsHoldTheRowsOfTheWholePicture) {
 }
 
 TEST_P(MazeBandsTest, WritersOfBandsGiveTheWholePicturesBytes) {
-    Grid grid(Shape());
+    OwnedMazeGrid grid(Shape());
     MazeRandom random(11);
-    MakeMaze(grid.View, random);
-    const std::vector<MazeCell> solution = SolveMaze(grid.View);
+    MakeMaze(grid, random);
+    const std::vector<MazeCell> solution = SolveMaze(grid);
     const MazeJpegCoder coder(Shape(), Font96());
     ASSERT_TRUE(coder.Fast());
     for (const std::vector<MazeCell>& path : {std::vector<MazeCell>{}, solution}) {
         SCOPED_TRACE(path.empty() ? "maze" : "answer key");
         Raster whole;
-        DrawMazePicture(whole, grid.View, Font96(), path);
+        DrawMazePicture(whole, grid, Font96(), path);
         const Bytes libjpegs = EncodeJpeg(whole, MazeJpegQuality);
         const Bytes grey = EncodeGreyJpeg(whole, MazeJpegQuality);
         const Bytes& jpeg = path.empty() ? libjpegs : grey; // the plain way's encoder
 
-        MazeBands bands(grid.View, Font96(), path);
+        MazeBands bands(grid, Font96(), path);
         MemorySink banded;
         EncodeJpeg(bands, MazeJpegQuality, banded);
         EXPECT_EQ(banded.Bytes, libjpegs) << "libjpeg";
@@ -126,9 +118,9 @@ TEST_P(MazeBandsTest, WritersOfBandsGiveTheWholePicturesBytes) {
         EXPECT_EQ(png.Bytes, EncodePng(whole)) << "libpng";
 
         MemorySink coded;
-        coder.Encode(grid.View, path, coded);
+        coder.Encode(grid, path, coded);
         EXPECT_EQ(coded.Bytes, jpeg) << "the coder into a sink";
-        EXPECT_EQ(coder.Encode(grid.View, path), jpeg) << "the coder into memory";
+        EXPECT_EQ(coder.Encode(grid, path), jpeg) << "the coder into memory";
     }
 }
 
@@ -137,8 +129,8 @@ TEST_P(MazeBandsTest, WritersOfBandsGiveTheWholePicturesBytes) {
 // bands.
 TEST_P(MazeBandsTest, CoderIntoASinkCodesAnyStatesAsLibjpeg) {
     for (const LabelFont* font : {&Font96(), &TallFont()}) {
-        Grid grid(Shape());
-        std::vector<MazeCell> path = RandomStates(grid.View, 5);
+        OwnedMazeGrid grid(Shape());
+        std::vector<MazeCell> path = RandomStates(grid, 5);
         const MazeJpegCoder coder(Shape(), *font);
         ASSERT_TRUE(coder.Fast());
         for (const bool outside : {false, true}) {
@@ -146,9 +138,9 @@ TEST_P(MazeBandsTest, CoderIntoASinkCodesAnyStatesAsLibjpeg) {
             if (!outside)
                 shaded.resize(shaded.size() - 4);
             Raster whole;
-            DrawMazePicture(whole, grid.View, *font, shaded);
+            DrawMazePicture(whole, grid, *font, shaded);
             MemorySink coded;
-            coder.Encode(grid.View, shaded, coded);
+            coder.Encode(grid, shaded, coded);
             ASSERT_EQ(coded.Bytes, EncodeGreyJpeg(whole, MazeJpegQuality))
                 << (outside ? "cells outside" : "in the grid");
         }
@@ -158,14 +150,14 @@ TEST_P(MazeBandsTest, CoderIntoASinkCodesAnyStatesAsLibjpeg) {
 // Shapes the coder's fast way cannot take (even sides) go the plain way, a band at a time.
 TEST(MazeBandsPlainTest, EvenShapesGoThePlainWayInBands) {
     for (const MazeShape shape : {MazeShape{6, 8}, MazeShape{40, 7}}) {
-        Grid grid(shape);
-        const std::vector<MazeCell> path = RandomStates(grid.View, 3);
+        OwnedMazeGrid grid(shape);
+        const std::vector<MazeCell> path = RandomStates(grid, 3);
         const MazeJpegCoder coder(shape, Font96());
         EXPECT_FALSE(coder.Fast());
         Raster whole;
-        DrawMazePicture(whole, grid.View, Font96(), path);
+        DrawMazePicture(whole, grid, Font96(), path);
         MemorySink coded;
-        coder.Encode(grid.View, path, coded);
+        coder.Encode(grid, path, coded);
         EXPECT_EQ(coded.Bytes, EncodeGreyJpeg(whole, MazeJpegQuality)) << shape.Width << "x" << shape.Height;
     }
 }
@@ -175,16 +167,16 @@ TEST(MazeBandsPlainTest, ASinksFailurePassesOut) {
     struct FailingSink final : ByteSink {
         void Write(std::span<const std::uint8_t>) override { throw std::runtime_error("disk full"); }
     };
-    Grid grid({301, 141});
+    OwnedMazeGrid grid({301, 141});
     MazeRandom random(2);
-    MakeMaze(grid.View, random);
-    MazeBands bands(grid.View, Font96(), {});
+    MakeMaze(grid, random);
+    MazeBands bands(grid, Font96(), {});
     FailingSink sink;
     EXPECT_THROW(EncodeJpeg(bands, MazeJpegQuality, sink), std::runtime_error);
     EXPECT_THROW(EncodeGreyJpeg(bands, MazeJpegQuality, sink), std::runtime_error);
     EXPECT_THROW(EncodePng(bands, sink), std::runtime_error);
     const MazeJpegCoder coder({301, 141}, Font96());
-    EXPECT_THROW(coder.Encode(grid.View, {}, sink), std::runtime_error);
+    EXPECT_THROW(coder.Encode(grid, {}, sink), std::runtime_error);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <queue>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,15 +30,6 @@ private:
     std::function<std::int32_t(std::int32_t, std::int32_t)> FAnswer;
 };
 
-struct OwnedGrid {
-    explicit OwnedGrid(const SizePreset& preset, std::uint8_t fill = 0)
-        : Cells(static_cast<std::size_t>(preset.Width) * preset.Height, fill), Grid{preset.Width,
-                                                                                    preset.Height,
-                                                                                    Cells.data()} {}
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
-};
-
 int PostCount(const SizePreset& p) {
     return ((p.Width - 3) / 2) * ((p.Height - 3) / 2);
 }
@@ -58,15 +50,44 @@ TEST(SizePresetTest, TableMatchesTheSides) {
     EXPECT_EQ(PresetForSide(640), nullptr);
 }
 
+// A const grid, owning or not, hands out no cell to write.
+static_assert(std::is_convertible_v<OwnedMazeGrid&, MazeGrid>);
+static_assert(!std::is_convertible_v<const OwnedMazeGrid&, MazeGrid>);
+static_assert(std::is_convertible_v<const OwnedMazeGrid&, ConstMazeGrid>);
+static_assert(!std::is_convertible_v<ConstMazeGrid, MazeGrid>);
+static_assert(!std::is_assignable_v<decltype(std::declval<const OwnedMazeGrid&>().At(0, 0)), std::uint8_t>);
+static_assert(!std::is_assignable_v<decltype(std::declval<const MazeGrid&>().At(0, 0)), std::uint8_t>);
+static_assert(!std::is_assignable_v<decltype(std::declval<ConstMazeGrid>().At(0, 0)), std::uint8_t>);
+
+TEST(OwnedMazeGridTest, ViewsShowTheCellsACopyHasItsOwnAndAMoveKeepsThem) {
+    OwnedMazeGrid grid({7, 5}, WallCell);
+    EXPECT_EQ(grid.Cells().size(), 35u);
+    const MazeGrid view = grid;
+    EXPECT_EQ(view.Shape(), (MazeShape{7, 5}));
+    EXPECT_EQ(view.At(6, 4), WallCell) << "a new grid holds its fill";
+    grid.At(3, 2) = OpenCell;
+    EXPECT_EQ(view.At(3, 2), OpenCell) << "the view shows the grid's own cells";
+    EXPECT_EQ(view.MazeCells + 2 * 7 + 3, &grid.Cells()[2 * 7 + 3]) << "row-major";
+
+    const OwnedMazeGrid copy = grid;
+    grid.At(1, 1) = OpenCell;
+    EXPECT_EQ(copy.At(1, 1), WallCell);
+    EXPECT_FALSE(copy == grid);
+
+    const OwnedMazeGrid moved = std::move(grid);
+    EXPECT_EQ(static_cast<ConstMazeGrid>(moved).MazeCells, view.MazeCells);
+    EXPECT_EQ(moved.At(1, 1), OpenCell);
+}
+
 class MakeMazeTest : public testing::TestWithParam<SizeChoice> {};
 
 TEST_P(MakeMazeTest, EverySeedGivesAPerfectMaze) {
     const SizePreset& preset = PresetFor(GetParam());
-    OwnedGrid owned(preset);
+    OwnedMazeGrid owned(preset.Shape());
     for (std::uint64_t seed = 0; seed < 60; ++seed) {
         MazeRandom random(seed * 7919 + 13);
-        MakeMaze(owned.Grid, random);
-        ExpectPerfectMaze(owned.Grid);
+        MakeMaze(owned, random);
+        ExpectPerfectMaze(owned);
         if (HasFailure())
             FAIL() << "seed " << seed;
     }
@@ -74,24 +95,24 @@ TEST_P(MakeMazeTest, EverySeedGivesAPerfectMaze) {
 
 TEST_P(MakeMazeTest, FrameOpeningsAreTheBytesOfTheTable) {
     const SizePreset& preset = PresetFor(GetParam());
-    OwnedGrid owned(preset);
+    OwnedMazeGrid owned(preset.Shape());
     MazeRandom random(1);
-    MakeMaze(owned.Grid, random);
-    const std::size_t last = owned.Cells.size() - 1;
-    EXPECT_EQ(owned.Cells[1], OpenCell);
-    EXPECT_EQ(owned.Cells[last - 1], OpenCell);
-    EXPECT_EQ(owned.Cells[0], WallCell);
-    EXPECT_EQ(owned.Cells[last], WallCell);
-    EXPECT_EQ(owned.Cells[preset.Width - 1], WallCell);
-    EXPECT_EQ(owned.Cells[last - (preset.Width - 1)], WallCell);
+    MakeMaze(owned, random);
+    const std::size_t last = owned.Cells().size() - 1;
+    EXPECT_EQ(owned.Cells()[1], OpenCell);
+    EXPECT_EQ(owned.Cells()[last - 1], OpenCell);
+    EXPECT_EQ(owned.Cells()[0], WallCell);
+    EXPECT_EQ(owned.Cells()[last], WallCell);
+    EXPECT_EQ(owned.Cells()[preset.Width - 1], WallCell);
+    EXPECT_EQ(owned.Cells()[last - (preset.Width - 1)], WallCell);
 }
 
 TEST_P(MakeMazeTest, FirstColumnDrawsFromZeroToFourAndTheRestFromOneToFour) {
     const SizePreset& preset = PresetFor(GetParam());
-    OwnedGrid owned(preset);
+    OwnedMazeGrid owned(preset.Shape());
     MazeRandom real(42);
     ScriptedRandom random([&](std::int32_t a, std::int32_t b) { return real.RandomRange(a, b); });
-    MakeMaze(owned.Grid, random);
+    MakeMaze(owned, random);
 
     const std::size_t firstColumn = static_cast<std::size_t>(preset.Height - 3) / 2;
     ASSERT_GE(random.Calls.size(), static_cast<std::size_t>(PostCount(preset)));
@@ -106,37 +127,37 @@ TEST_P(MakeMazeTest, FirstColumnDrawsFromZeroToFourAndTheRestFromOneToFour) {
 
 TEST_P(MakeMazeTest, AlwaysLowestTopplesFirstColumnLeftAndTheRestRight) {
     const SizePreset& preset = PresetFor(GetParam());
-    OwnedGrid owned(preset);
+    OwnedMazeGrid owned(preset.Shape());
     ScriptedRandom random([](std::int32_t a, std::int32_t) { return a; });
-    MakeMaze(owned.Grid, random);
+    MakeMaze(owned, random);
 
     EXPECT_EQ(random.Calls.size(), static_cast<std::size_t>(PostCount(preset))) << "a draw was refused";
     for (std::int32_t y = 2; y < preset.Height - 2; y += 2)
         for (std::int32_t x = 0; x < preset.Width; ++x)
-            EXPECT_EQ(owned.Grid.At(x, y), x == 3 ? OpenCell : WallCell) << "(" << x << ", " << y << ")";
-    ExpectPerfectMaze(owned.Grid);
+            EXPECT_EQ(owned.At(x, y), x == 3 ? OpenCell : WallCell) << "(" << x << ", " << y << ")";
+    ExpectPerfectMaze(owned);
 }
 
 TEST_P(MakeMazeTest, AlwaysThreeTopplesEveryPostDown) {
     const SizePreset& preset = PresetFor(GetParam());
-    OwnedGrid owned(preset);
+    OwnedMazeGrid owned(preset.Shape());
     ScriptedRandom random([](std::int32_t, std::int32_t) { return 3; });
-    MakeMaze(owned.Grid, random);
+    MakeMaze(owned, random);
 
     EXPECT_EQ(random.Calls.size(), static_cast<std::size_t>(PostCount(preset))) << "a draw was refused";
     for (std::int32_t x = 2; x < preset.Width - 2; x += 2)
         for (std::int32_t y = 0; y < preset.Height; ++y)
-            EXPECT_EQ(owned.Grid.At(x, y), y == 1 ? OpenCell : WallCell) << "(" << x << ", " << y << ")";
-    ExpectPerfectMaze(owned.Grid);
+            EXPECT_EQ(owned.At(x, y), y == 1 ? OpenCell : WallCell) << "(" << x << ", " << y << ")";
+    ExpectPerfectMaze(owned);
 }
 
 TEST_P(MakeMazeTest, StaleStorageIsClearedFirst) {
     const SizePreset& preset = PresetFor(GetParam());
-    OwnedGrid clean(preset, 0), stale(preset, 0xA5);
+    OwnedMazeGrid clean(preset.Shape(), 0), stale(preset.Shape(), 0xA5);
     MazeRandom first(99), second(99);
-    MakeMaze(clean.Grid, first);
-    MakeMaze(stale.Grid, second);
-    EXPECT_EQ(clean.Cells, stale.Cells);
+    MakeMaze(clean, first);
+    MakeMaze(stale, second);
+    EXPECT_TRUE(clean == stale);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPresets, MakeMazeTest,
@@ -147,23 +168,23 @@ INSTANTIATE_TEST_SUITE_P(AllPresets, MakeMazeTest,
 
 TEST(MakeMazeScriptTest, UpIntoAWallIsRefusedAndDrawnAgainFromTheSameRange) {
     const SizePreset& preset = PresetFor(SizeChoice::Size512);
-    OwnedGrid owned(preset);
+    OwnedMazeGrid owned(preset.Shape());
     // Post (2, 2) topples down, then post (2, 4) asks for up (refused) and gets right; all the
     // remaining posts topple right.
     std::vector<std::int32_t> script{3, 2, 1};
     std::size_t next = 0;
     ScriptedRandom random(
         [&](std::int32_t, std::int32_t) { return next < script.size() ? script[next++] : 1; });
-    MakeMaze(owned.Grid, random);
+    MakeMaze(owned, random);
 
     ASSERT_GE(random.Calls.size(), 3u);
     EXPECT_EQ(random.Calls[0], (std::pair{0, 4}));
     EXPECT_EQ(random.Calls[1], (std::pair{0, 4}));
     EXPECT_EQ(random.Calls[2], (std::pair{0, 4})) << "the redraw keeps the first column's range";
     EXPECT_EQ(random.Calls.size(), static_cast<std::size_t>(PostCount(preset)) + 1);
-    EXPECT_EQ(owned.Grid.At(2, 3), WallCell);
-    EXPECT_EQ(owned.Grid.At(3, 4), WallCell);
-    ExpectPerfectMaze(owned.Grid);
+    EXPECT_EQ(owned.At(2, 3), WallCell);
+    EXPECT_EQ(owned.At(3, 4), WallCell);
+    ExpectPerfectMaze(owned);
 }
 
 } // namespace

@@ -49,14 +49,11 @@ const MazeJpegCoder& EncoderFor(const SizePreset& preset, const LabelFont& font 
 
 // A maze of the shape as a batch worker has it: the grid, its solution, the picture DrawMaze drew.
 struct DrawnMaze {
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
+    OwnedMazeGrid Grid;
     std::vector<MazeCell> Path;
     Raster Picture;
 
-    DrawnMaze(MazeShape shape, std::uint64_t seed, const LabelFont& font = Font96())
-        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height), Grid{shape.Width, shape.Height,
-                                                                            Cells.data()} {
+    DrawnMaze(MazeShape shape, std::uint64_t seed, const LabelFont& font = Font96()) : Grid(shape) {
         MazeRandom random(seed);
         MakeMaze(Grid, random);
         Path = SolveMaze(Grid);
@@ -66,7 +63,7 @@ struct DrawnMaze {
         : DrawnMaze(preset.Shape(), seed, font) {}
 
     void Draw(const LabelFont& font = Font96()) {
-        const MazeShape shape{Grid.MazeWidth, Grid.MazeHeight};
+        const MazeShape shape = Grid.Shape();
         SetImageSize(Picture, shape.PictureWidth(), shape.PictureHeight());
         DrawMaze(Picture, Grid, font);
     }
@@ -173,7 +170,7 @@ TEST_P(MazeJpegCoderSizeTest, LabelsReachingIntoTheGridStayExact) {
 // EncodeJpeg's bytes.
 struct OddInput {
     const char* Name;
-    std::vector<MazeCell> (*Path)(const MazeGrid& grid);
+    std::vector<MazeCell> (*Path)(ConstMazeGrid grid);
     bool PictureMarked;
 };
 
@@ -182,29 +179,29 @@ std::ostream& operator<<(std::ostream& out, const OddInput& input) {
 }
 
 const OddInput OddInputs[] = {
-    {"EmptyPath", [](const MazeGrid&) { return std::vector<MazeCell>{}; }, false},
+    {"EmptyPath", [](ConstMazeGrid) { return std::vector<MazeCell>{}; }, false},
     {"CellLeftOfTheGrid",
-     [](const MazeGrid&) {
+     [](ConstMazeGrid) {
          return std::vector<MazeCell>{{1, 0}, {-1, 3}};
      },
      true},
     {"CellAboveTheGrid",
-     [](const MazeGrid&) {
+     [](ConstMazeGrid) {
          return std::vector<MazeCell>{{1, 0}, {1, -1}};
      },
      true},
     {"CellRightOfTheGrid",
-     [](const MazeGrid& grid) {
+     [](ConstMazeGrid grid) {
          return std::vector<MazeCell>{{1, 0}, {grid.MazeWidth, 5}};
      },
      true},
     {"CellBelowTheGrid",
-     [](const MazeGrid& grid) {
+     [](ConstMazeGrid grid) {
          return std::vector<MazeCell>{{grid.MazeWidth - 2, grid.MazeHeight}};
      },
      true},
     {"CellFarOutside",
-     [](const MazeGrid&) {
+     [](ConstMazeGrid) {
          return std::vector<MazeCell>{{100000, -100000}};
      },
      true},
@@ -334,10 +331,9 @@ TEST(MazeJpegCoderTest, ThePlainWayWithoutAPictureDrawsItsOwn) {
     const MazeShape even{12, 8};
     const MazeJpegCoder plainShape(even, Font96());
     EXPECT_FALSE(plainShape.Fast());
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(even.Width) * even.Height, OpenCell);
-    for (std::size_t i = 0; i < cells.size(); i += 3)
-        cells[i] = WallCell;
-    const MazeGrid grid{even.Width, even.Height, cells.data()};
+    OwnedMazeGrid grid(even);
+    for (std::size_t i = 0; i < grid.Cells().size(); i += 3)
+        grid.Cells()[i] = WallCell;
     Raster picture;
     SetImageSize(picture, even.PictureWidth(), even.PictureHeight());
     DrawMaze(picture, grid, Font96());

@@ -18,25 +18,18 @@
 namespace tessarin {
 namespace {
 
-struct OwnedGrid {
-    explicit OwnedGrid(MazeShape shape)
-        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height, 7), Grid{shape.Width, shape.Height,
-                                                                               Cells.data()} {}
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
-};
-
-std::vector<std::uint8_t> MazeOf(MazeMethod method, MazeShape shape, std::uint64_t seed) {
-    OwnedGrid owned(shape);
+// A grid of stale bytes (neither wall nor open) filled by `method` from `seed`.
+OwnedMazeGrid MazeOf(MazeMethod method, MazeShape shape, std::uint64_t seed) {
+    OwnedMazeGrid grid(shape, 7);
     MazeRandom random(seed);
-    MakeMazeBy(method, owned.Grid, random);
-    return owned.Cells;
+    MakeMazeBy(method, grid, random);
+    return grid;
 }
 
 // FNV-1a over the cells: a fingerprint of one maze.
-std::uint64_t Fingerprint(const std::vector<std::uint8_t>& cells) {
+std::uint64_t Fingerprint(const OwnedMazeGrid& grid) {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (const std::uint8_t cell : cells)
+    for (const std::uint8_t cell : grid.Cells())
         hash = (hash ^ cell) * 1099511628211ULL;
     return hash;
 }
@@ -78,22 +71,22 @@ TEST_P(MethodShapeTest, EverySeedMakesAPerfectMazeAndTheSameSeedTheSameMaze) {
     const auto [method, shape] = GetParam();
     for (const std::uint64_t seed : {0ULL, 1ULL, 2ULL, 977ULL, 4294967296ULL}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        OwnedGrid owned(shape);
+        OwnedMazeGrid owned(shape, 7);
         MazeRandom random(seed);
-        MakeMazeBy(method, owned.Grid, random);
-        test::ExpectPerfectMaze(owned.Grid);
-        EXPECT_EQ(owned.Cells, MazeOf(method, shape, seed));
+        MakeMazeBy(method, owned, random);
+        test::ExpectPerfectMaze(owned);
+        EXPECT_TRUE(owned == MazeOf(method, shape, seed));
     }
 }
 
 TEST_P(MethodShapeTest, EarlierBytesInTheStorageChangeNothing) {
     const auto [method, shape] = GetParam();
-    OwnedGrid stale(shape);
+    OwnedMazeGrid stale(shape, 7);
     MazeRandom other(99);
-    MakeMazeBy(MazeMethod::Backtracker, stale.Grid, other);
+    MakeMazeBy(MazeMethod::Backtracker, stale, other);
     MazeRandom random(5);
-    MakeMazeBy(method, stale.Grid, random);
-    EXPECT_EQ(stale.Cells, MazeOf(method, shape, 5));
+    MakeMazeBy(method, stale, random);
+    EXPECT_TRUE(stale == MazeOf(method, shape, 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MazeMethodTest, DifferentSeedsMakeDifferentMazes) {
     for (const MazeMethodRow& row : MazeMethods) {
         SCOPED_TRACE(row.Name);
-        EXPECT_NE(MazeOf(row.Method, {201, 201}, 1), MazeOf(row.Method, {201, 201}, 2));
+        EXPECT_FALSE(MazeOf(row.Method, {201, 201}, 1) == MazeOf(row.Method, {201, 201}, 2));
     }
 }
 
@@ -179,14 +172,14 @@ TEST(MazeMethodTest, TheFasterWaysMakeTheMazesOfBefore) {
 TEST(MazeMethodTest, TheLargestGridNeedsNoDeepStack) {
     for (const MazeMethod method : {MazeMethod::Backtracker, MazeMethod::RecursiveDivision}) {
         SCOPED_TRACE(MethodRow(method).Name);
-        OwnedGrid owned({4001, 4001});
+        OwnedMazeGrid owned({4001, 4001});
         MazeRandom random(3);
-        MakeMazeBy(method, owned.Grid, random);
-        const MazeFigures figures = MeasureMaze(owned.Grid, SolveMaze(owned.Grid));
+        MakeMazeBy(method, owned, random);
+        const MazeFigures figures = MeasureMaze(owned, SolveMaze(owned));
         EXPECT_GT(figures.SolutionLength, 0);
         // One tree over all rooms: each room but one joined by one open wall.
         std::int64_t open = 0;
-        for (const std::uint8_t cell : owned.Cells)
+        for (const std::uint8_t cell : owned.Cells())
             open += cell == OpenCell;
         EXPECT_EQ(open, 2 * std::int64_t{figures.Rooms} - 1 + 2)
             << "rooms, the walls joining them, the openings";
@@ -222,15 +215,15 @@ TEST(MazeMethodStatisticsTest, DeadEndSharesLieInTheirMethodsBands) {
         {MazeMethod::GrowingTree, 20.5, 22.5}, {MazeMethod::TopplingPosts, 27, 28.5},
     };
     const MazeShape shape{63, 61};
-    OwnedGrid owned(shape);
+    OwnedMazeGrid owned(shape, 7);
     for (const Band& band : bands) {
         SCOPED_TRACE(MethodRow(band.Method).Name);
         double sum = 0;
         constexpr int Count = 200;
         for (int seed = 0; seed < Count; ++seed) {
             MazeRandom random(static_cast<std::uint64_t>(seed));
-            MakeMazeBy(band.Method, owned.Grid, random);
-            const MazeFigures figures = MeasureMaze(owned.Grid, {});
+            MakeMazeBy(band.Method, owned, random);
+            const MazeFigures figures = MeasureMaze(owned, {});
             sum += 100.0 * figures.DeadEnds / figures.Rooms;
         }
         const double mean = sum / Count;
@@ -239,16 +232,29 @@ TEST(MazeMethodStatisticsTest, DeadEndSharesLieInTheirMethodsBands) {
     }
 }
 
-// A grid of 3 x 3 rooms has 192 spanning trees. Of 19,200 mazes, a method that makes each equally
-// likely makes each about 100 times, and the chi-square of the counts then follows its law with
-// 191 degrees of freedom: mean 191, spread (sqrt(2 x 191)) about 19.5. Below 290, five spreads
-// above the mean, for wilson and aldous-broder (about 190 and 220 for these seeds); kruskal, whose
-// trees are not all equally likely, lies far above (about 680), which shows the check can tell.
+// The mazes of 3 x 3 rooms (7 x 7 cells) that `method` makes from the seeds 0 to 19,199, each
+// counted by its fingerprint. Every one must be perfect: one of the grid's 192 spanning trees.
+std::map<std::uint64_t, int> SmallGridMazes(MazeMethod method) {
+    constexpr int Mazes = 19200;
+    std::map<std::uint64_t, int> counts;
+    OwnedMazeGrid grid({7, 7});
+    for (int seed = 0; seed < Mazes; ++seed) {
+        MazeRandom random(static_cast<std::uint64_t>(seed));
+        MakeMazeBy(method, grid, random);
+        if (++counts[Fingerprint(grid)] == 1)
+            test::ExpectPerfectMaze(grid);
+    }
+    return counts;
+}
+
+// Of 19,200 mazes, a method that makes each of the 192 trees equally likely makes each about 100
+// times, and the chi-square of the counts then follows its law with 191 degrees of freedom: mean
+// 191, spread (sqrt(2 x 191)) about 19.5. Below 290, five spreads above the mean, for wilson and
+// aldous-broder (about 190 and 220 for these seeds); kruskal, whose trees are not all equally
+// likely, lies far above (about 680), which shows the check can tell.
 double ChiSquareOverTrees(MazeMethod method) {
     constexpr int Trees = 192, Mazes = 19200;
-    std::map<std::uint64_t, int> counts;
-    for (int seed = 0; seed < Mazes; ++seed)
-        ++counts[Fingerprint(MazeOf(method, {7, 7}, static_cast<std::uint64_t>(seed)))];
+    const std::map<std::uint64_t, int> counts = SmallGridMazes(method);
     const double expected = static_cast<double>(Mazes) / Trees;
     double chiSquare =
         static_cast<double>(Trees - static_cast<int>(counts.size())) * expected; // trees never made
@@ -257,6 +263,29 @@ double ChiSquareOverTrees(MazeMethod method) {
     EXPECT_LE(counts.size(), static_cast<std::size_t>(Trees))
         << "more trees than the grid has: not perfect mazes";
     return chiSquare;
+}
+
+// How many of the 192 trees each method can make at all, which its way of building them decides:
+// the binary tree chooses between two ways in four rooms only (2^4); the toppling posts topple
+// each of the four posts into one of four (first column) or three cells, never two into one
+// (15 x 8); the other methods' ways of growing leave out trees of their own. A method swapped for
+// another or broken in its choices makes another number, where the dead-end bands above overlap.
+// The rarest tree of any method comes about once in 1,100 mazes (eller, prim, hunt-and-kill), and
+// every count is complete by seed 2,800: 19,200 seeds reach each with room to spare.
+TEST(MazeMethodStatisticsTest, EachMethodMakesItsOwnNumberOfTheSmallGridsTrees) {
+    const std::map<MazeMethod, std::size_t> trees{
+        {MazeMethod::BinaryTree, 16},     {MazeMethod::Sidewinder, 64},
+        {MazeMethod::Backtracker, 88},    {MazeMethod::HuntAndKill, 111},
+        {MazeMethod::TopplingPosts, 120}, {MazeMethod::RecursiveDivision, 144},
+        {MazeMethod::Eller, 176},         {MazeMethod::Prim, 192},
+        {MazeMethod::Kruskal, 192},       {MazeMethod::Wilson, 192},
+        {MazeMethod::AldousBroder, 192},  {MazeMethod::GrowingTree, 192},
+    };
+    ASSERT_EQ(trees.size(), MazeMethods.size());
+    for (const auto& [method, count] : trees) {
+        SCOPED_TRACE(MethodRow(method).Name);
+        EXPECT_EQ(SmallGridMazes(method).size(), count);
+    }
 }
 
 TEST(MazeMethodStatisticsTest, WilsonAndAldousBroderMakeEverySpanningTreeEquallyOften) {
@@ -269,12 +298,12 @@ TEST(MazeMethodStatisticsTest, WilsonAndAldousBroderMakeEverySpanningTreeEqually
 // median share of rooms on the solution is about twice Wilson's (24 against 10 %).
 TEST(MazeMethodStatisticsTest, TheBacktrackersSolutionsAreLongerThanUniformOnes) {
     const auto medianShare = [](MazeMethod method) {
-        OwnedGrid owned({63, 61});
+        OwnedMazeGrid owned({63, 61});
         std::vector<double> shares;
         for (int seed = 0; seed < 200; ++seed) {
             MazeRandom random(static_cast<std::uint64_t>(seed));
-            MakeMazeBy(method, owned.Grid, random);
-            const MazeFigures figures = MeasureMaze(owned.Grid, SolveMaze(owned.Grid));
+            MakeMazeBy(method, owned, random);
+            const MazeFigures figures = MeasureMaze(owned, SolveMaze(owned));
             shares.push_back(100.0 * figures.SolutionRooms / figures.Rooms);
         }
         std::nth_element(shares.begin(), shares.begin() + 100, shares.end());
@@ -287,11 +316,11 @@ TEST(MazeMethodStatisticsTest, TheBacktrackersSolutionsAreLongerThanUniformOnes)
 
 TEST(MazeMethodTest, TheBinaryTreesSolutionIsAlwaysTheShortest) {
     const SolutionLengths lengths = PossibleSolutionLengths(63, 61);
-    OwnedGrid owned({63, 61});
+    OwnedMazeGrid owned({63, 61});
     for (std::uint64_t seed = 0; seed < 50; ++seed) {
         MazeRandom random(seed);
-        MakeMazeBy(MazeMethod::BinaryTree, owned.Grid, random);
-        EXPECT_EQ(static_cast<std::int32_t>(SolveMaze(owned.Grid).size()), lengths.Shortest);
+        MakeMazeBy(MazeMethod::BinaryTree, owned, random);
+        EXPECT_EQ(static_cast<std::int32_t>(SolveMaze(owned).size()), lengths.Shortest);
     }
 }
 

@@ -30,14 +30,11 @@ bool AllWhite(const Raster& picture) {
 // A real maze of the preset's size, drawn the way a Generate draws it.
 struct DrawnMaze {
     const SizePreset& Preset;
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
+    OwnedMazeGrid Grid;
     Raster Picture;
 
     DrawnMaze(const SizePreset& preset, std::uint64_t seed, const LabelFont& font = Font96())
-        : Preset(preset),
-          Cells(static_cast<std::size_t>(preset.Width) * preset.Height), Grid{preset.Width, preset.Height,
-                                                                              Cells.data()} {
+        : Preset(preset), Grid(preset.Shape()) {
         MazeRandom random(seed);
         MakeMaze(Grid, random);
         SetImageSize(Picture, preset.Side, preset.Side);
@@ -49,7 +46,7 @@ struct DrawnMaze {
         if (y < 12)
             return false;
         const int cellX = x / 8, cellY = (y - 12) / 8;
-        return cellX < Grid.MazeWidth && cellY < Grid.MazeHeight && Grid.At(cellX, cellY) == WallCell;
+        return cellX < Grid.Shape().Width && cellY < Grid.Shape().Height && Grid.At(cellX, cellY) == WallCell;
     }
 };
 

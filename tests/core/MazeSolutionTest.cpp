@@ -14,25 +14,13 @@ namespace tessarin {
 namespace {
 
 // A grid drawn as text: '#' a wall, anything else open; all rows of one length.
-struct TextGrid {
-    explicit TextGrid(const std::vector<std::string>& rows)
-        : Cells(), Grid{static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size()),
-                        nullptr} {
-        for (const std::string& row : rows)
-            for (const char c : row)
-                Cells.push_back(c == '#' ? WallCell : OpenCell);
-        Grid.MazeCells = Cells.data();
-    }
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
-};
-
-struct OwnedGrid {
-    OwnedGrid(std::int32_t width, std::int32_t height)
-        : Cells(static_cast<std::size_t>(width) * height), Grid{width, height, Cells.data()} {}
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
-};
+OwnedMazeGrid TextGrid(const std::vector<std::string>& rows) {
+    OwnedMazeGrid grid({static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size())});
+    for (std::int32_t y = 0; y < grid.Shape().Height; ++y)
+        for (std::int32_t x = 0; x < grid.Shape().Width; ++x)
+            grid.At(x, y) = rows[y][x] == '#' ? WallCell : OpenCell;
+    return grid;
+}
 
 // Answers every draw with answer(draw number).
 class ScriptedRandom final : public RandomSource {
@@ -61,7 +49,7 @@ private:
 };
 
 // Whether each cell follows the one before by one step, and all lie open in the grid.
-void ExpectOpenWalk(const MazeGrid& grid, const std::vector<MazeCell>& path) {
+void ExpectOpenWalk(ConstMazeGrid grid, const std::vector<MazeCell>& path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         EXPECT_EQ(grid.At(path[i].X, path[i].Y), OpenCell) << "cell " << i;
         if (i > 0) {
@@ -73,7 +61,7 @@ void ExpectOpenWalk(const MazeGrid& grid, const std::vector<MazeCell>& path) {
 
 TEST(SolveMazeTest, BacksOutOfADeadEndThatLeadsTowardsTheExit) {
     // Down from (1,3) looks nearer the exit, but ends at (3,5); the way goes up round the wall.
-    const TextGrid maze({
+    const OwnedMazeGrid maze = TextGrid({
         "#.#####",
         "#.#...#",
         "#.#.#.#",
@@ -84,7 +72,7 @@ TEST(SolveMazeTest, BacksOutOfADeadEndThatLeadsTowardsTheExit) {
     });
     const std::vector<MazeCell> expected{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 3}, {3, 3}, {3, 2}, {3, 1},
                                          {4, 1}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}};
-    EXPECT_EQ(SolveMaze(maze.Grid), expected);
+    EXPECT_EQ(SolveMaze(maze), expected);
 }
 
 TEST(SolveMazeTest, NoWayThroughGivesNoPath) {
@@ -94,22 +82,22 @@ TEST(SolveMazeTest, NoWayThroughGivesNoPath) {
         {"#.###", "#...#", "#####"}, // exit walled up
     };
     for (const auto& rows : cases) {
-        const TextGrid maze(rows);
-        EXPECT_TRUE(SolveMaze(maze.Grid).empty()) << rows[0] << "/" << rows[1] << "/" << rows[2];
+        const OwnedMazeGrid maze = TextGrid(rows);
+        EXPECT_TRUE(SolveMaze(maze).empty()) << rows[0] << "/" << rows[1] << "/" << rows[2];
     }
 }
 
 TEST(MeasureMazeTest, CountsDeadEndsJunctionsAndDecisionsButNotTheOpenings) {
     // (1,1) joins three ways: the entrance, right and down. (1,3) is a dead end; the entrance
     // (1,0) and the exit (3,4), each with one open neighbour too, are not.
-    const TextGrid maze({
+    const OwnedMazeGrid maze = TextGrid({
         "#.###",
         "#...#",
         "#.#.#",
         "#.#.#",
         "###.#",
     });
-    const MazeFigures figures = MeasureMaze(maze.Grid, SolveMaze(maze.Grid));
+    const MazeFigures figures = MeasureMaze(maze, SolveMaze(maze));
     EXPECT_EQ(figures.SolutionLength, 7);
     EXPECT_EQ(figures.DeadEnds, 1) << "(1,3); the entrance and exit are left out";
     EXPECT_EQ(figures.Junctions, 1) << "(1,1)";
@@ -157,7 +145,7 @@ TEST(SolutionLengthsTest, AnyWithinFindsALengthOfTheSeries) {
 TEST(SolutionLengthsTest, EveryMazeOfASmallGridHasALengthOfTheSeriesAndEveryLengthOccurs) {
     for (const auto& [w, h] :
          std::vector<std::pair<std::int32_t, std::int32_t>>{{7, 5}, {7, 7}, {9, 7}, {11, 7}, {9, 9}}) {
-        OwnedGrid owned(w, h);
+        OwnedMazeGrid owned({w, h});
         const std::int32_t columns = (w - 3) / 2, rows = (h - 3) / 2;
         std::vector<std::int32_t> choices(static_cast<std::size_t>(columns * rows), 0);
         std::set<std::int32_t> seen;
@@ -166,12 +154,12 @@ TEST(SolutionLengthsTest, EveryMazeOfASmallGridHasALengthOfTheSeriesAndEveryLeng
             ChoiceRandom random(choices);
             bool refused = false;
             try {
-                MakeMaze(owned.Grid, random);
+                MakeMaze(owned, random);
             } catch (const std::out_of_range&) {
                 refused = true;
             }
             if (!refused) {
-                const std::vector<MazeCell> path = SolveMaze(owned.Grid);
+                const std::vector<MazeCell> path = SolveMaze(owned);
                 ASSERT_FALSE(path.empty());
                 seen.insert(static_cast<std::int32_t>(path.size()));
             }
@@ -199,37 +187,37 @@ TEST(SolutionLengthsTest, BothEndsAreReachedAtEveryPreset) {
     for (const SizePreset& preset : SizePresets) {
         const SolutionLengths lengths = PossibleSolutionLengths(preset.Width, preset.Height);
         const int postsPerColumn = (preset.Height - 3) / 2;
-        OwnedGrid owned(preset.Width, preset.Height);
+        OwnedMazeGrid owned(preset.Shape());
 
         // Every post up (2): a comb joined along the bottom row.
         ScriptedRandom allUp([](int) { return 2; });
-        MakeMaze(owned.Grid, allUp);
-        EXPECT_EQ(SolveMaze(owned.Grid).size(), static_cast<std::size_t>(lengths.Shortest)) << preset.Caption;
+        MakeMaze(owned, allUp);
+        EXPECT_EQ(SolveMaze(owned).size(), static_cast<std::size_t>(lengths.Shortest)) << preset.Caption;
 
         // Up in the first column, down in the next, and so on: one corridor through every room.
         ScriptedRandom snake([&](int draw) { return (draw / postsPerColumn) % 2 == 0 ? 2 : 3; });
-        MakeMaze(owned.Grid, snake);
-        const std::vector<MazeCell> path = SolveMaze(owned.Grid);
+        MakeMaze(owned, snake);
+        const std::vector<MazeCell> path = SolveMaze(owned);
         EXPECT_EQ(path.size(), static_cast<std::size_t>(lengths.Longest)) << preset.Caption;
-        ExpectOpenWalk(owned.Grid, path);
+        ExpectOpenWalk(owned, path);
     }
 }
 
 TEST(SolutionLengthsTest, RandomMazesAtThePresetsStayInTheSeries) {
     for (const SizePreset& preset : SizePresets) {
         const SolutionLengths lengths = PossibleSolutionLengths(preset.Width, preset.Height);
-        OwnedGrid owned(preset.Width, preset.Height);
+        OwnedMazeGrid owned(preset.Shape());
         for (std::uint64_t seed = 0; seed < 50; ++seed) {
             MazeRandom random(seed);
-            MakeMaze(owned.Grid, random);
-            const std::vector<MazeCell> path = SolveMaze(owned.Grid);
+            MakeMaze(owned, random);
+            const std::vector<MazeCell> path = SolveMaze(owned);
             const auto length = static_cast<std::int32_t>(path.size());
             EXPECT_GE(length, lengths.Shortest);
             EXPECT_LE(length, lengths.Longest);
             EXPECT_EQ((length - lengths.Shortest) % SolutionLengths::Step, 0)
                 << preset.Caption << " seed " << seed;
-            EXPECT_EQ(path.front(), MazeEntrance(owned.Grid));
-            EXPECT_EQ(path.back(), MazeExit(owned.Grid));
+            EXPECT_EQ(path.front(), MazeEntrance(owned));
+            EXPECT_EQ(path.back(), MazeExit(owned));
         }
     }
 }

@@ -24,13 +24,13 @@ namespace {
 struct Case {
     std::string Name;
     MazeShape Shape;
-    std::function<void(const MazeGrid&)> Fill;
+    std::function<void(MazeGrid&)> Fill;
 };
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     const auto method = [](MazeMethod m, std::uint64_t seed) {
-        return [m, seed](const MazeGrid& grid) {
+        return [m, seed](MazeGrid& grid) {
             MazeRandom random(seed);
             MakeMazeBy(m, grid, random);
         };
@@ -42,7 +42,7 @@ std::vector<Case> Cases() {
     cases.push_back({"hunt-and-kill 201x201", {201, 201}, method(MazeMethod::HuntAndKill, 6)});
     cases.push_back({"smallest 5x5", {5, 5}, method(MazeMethod::TopplingPosts, 1)});
     const auto drawn = [](std::function<bool(int, int)> wall) {
-        return [wall](const MazeGrid& grid) {
+        return [wall](MazeGrid& grid) {
             for (int y = 0; y < grid.MazeHeight; ++y)
                 for (int x = 0; x < grid.MazeWidth; ++x)
                     grid.At(x, y) = wall(x, y) ? WallCell : OpenCell;
@@ -71,7 +71,7 @@ TEST(PathStandInsTest, TheFilesAreCairosOwn) {
     const VectorLabelFace face(Font96());
     for (const Case& c : Cases()) {
         std::vector<std::uint8_t> cells(static_cast<std::size_t>(c.Shape.Width) * c.Shape.Height);
-        const MazeGrid grid{c.Shape.Width, c.Shape.Height, cells.data()};
+        MazeGrid grid{c.Shape.Width, c.Shape.Height, cells.data()};
         c.Fill(grid);
         // A maze's own solution; a grid made by hand gets a path across its top row and down.
         std::vector<MazeCell> path = SolveMaze(grid);

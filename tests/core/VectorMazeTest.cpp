@@ -45,12 +45,11 @@ class VectorMazeTest : public testing::TestWithParam<GridCase> {};
 
 TEST_P(VectorMazeTest, EveryPixelOfEveryBlockHasItsShade) {
     const GridCase& c = GetParam();
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(c.Shape.Width) * c.Shape.Height);
-    const MazeGrid grid{c.Shape.Width, c.Shape.Height, cells.data()};
+    OwnedMazeGrid grid(c.Shape);
     for (int y = 0; y < c.Shape.Height; ++y)
         for (int x = 0; x < c.Shape.Width; ++x)
             grid.At(x, y) = c.Wall(x, y) ? WallCell : OpenCell;
-    std::vector<bool> onPath(cells.size(), false);
+    std::vector<bool> onPath(grid.Cells().size(), false);
     for (const MazeCell cell : c.Path)
         onPath[static_cast<std::size_t>(cell.Y) * c.Shape.Width + cell.X] = true;
 
@@ -76,7 +75,7 @@ TEST_P(VectorMazeTest, EveryPixelOfEveryBlockHasItsShade) {
         for (int y = 0; y < c.Shape.Height; ++y)
             for (int x = 0; x < c.Shape.Width; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * c.Shape.Width + x;
-                const int want = onPath[i] ? 128 : cells[i] == WallCell ? 0 : 255;
+                const int want = onPath[i] ? 128 : grid.Cells()[i] == WallCell ? 0 : 255;
                 for (int py = 8 * y + 12; py < 8 * y + 20; ++py)
                     for (int px = 8 * x; px < 8 * x + 8; ++px)
                         if (std::abs(picture.At(px, py) - want) > Tolerance && ++wrong <= 5)

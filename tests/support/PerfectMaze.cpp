@@ -8,7 +8,7 @@
 
 namespace tessarin::test {
 
-void ExpectPerfectMaze(const MazeGrid& g) {
+void ExpectPerfectMaze(ConstMazeGrid g) {
     const std::int32_t w = g.MazeWidth, h = g.MazeHeight;
     for (std::int32_t x = 0; x < w; ++x) {
         EXPECT_EQ(g.At(x, 0), x == 1 ? OpenCell : WallCell) << "top row, x=" << x;

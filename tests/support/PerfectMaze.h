@@ -9,6 +9,6 @@
 namespace tessarin::test {
 
 // Adds a gtest failure for every property the grid misses. Precondition: W, H odd, at least 5.
-void ExpectPerfectMaze(const MazeGrid& grid);
+void ExpectPerfectMaze(ConstMazeGrid grid);
 
 } // namespace tessarin::test

@@ -26,7 +26,7 @@ inline const LabelFont& TallFont() {
 
 // Gives every cell of the grid a state drawn at random, a wall, open or on the path (returned),
 // whatever a maze could hold.
-inline std::vector<MazeCell> RandomCellStates(const MazeGrid& grid, RandomSource& random) {
+inline std::vector<MazeCell> RandomCellStates(MazeGrid grid, RandomSource& random) {
     std::vector<MazeCell> path;
     for (std::int32_t y = 0; y < grid.MazeHeight; ++y)
         for (std::int32_t x = 0; x < grid.MazeWidth; ++x) {

@@ -46,29 +46,19 @@ constexpr int Kinds = States * States;
 // A block's RGB pixels, row by row.
 using BlockPixels = std::array<std::uint8_t, BlockSize * BlockSize * 3>;
 
-// A grid of the shape with its own cells.
-struct OwnGrid {
-    explicit OwnGrid(MazeShape shape)
-        : Cells(static_cast<std::size_t>(shape.Width) * shape.Height, OpenCell), Grid{shape.Width,
-                                                                                      shape.Height,
-                                                                                      Cells.data()} {}
-    std::vector<std::uint8_t> Cells;
-    MazeGrid Grid;
-};
-
 // The picture drawn the plain way for cells of these states (W x H, row-major).
 void DrawStates(Raster& picture, MazeShape shape, const LabelFont& font,
                 const std::vector<std::uint8_t>& states) {
-    OwnGrid grid(shape);
+    OwnedMazeGrid grid(shape);
     std::vector<MazeCell> path;
     for (std::int32_t y = 0; y < shape.Height; ++y)
         for (std::int32_t x = 0; x < shape.Width; ++x) {
             const std::uint8_t state = states[static_cast<std::size_t>(y) * shape.Width + x];
-            grid.Grid.At(x, y) = state == Wall ? WallCell : OpenCell;
+            grid.At(x, y) = state == Wall ? WallCell : OpenCell;
             if (state == OnPath)
                 path.push_back({x, y});
         }
-    DrawMazePicture(picture, grid.Grid, font, path);
+    DrawMazePicture(picture, grid, font, path);
 }
 
 BlockPixels PixelsOf(const Raster& picture, std::int32_t bx, std::int32_t by) {
@@ -156,7 +146,7 @@ struct MazeJpegCoder::Tables {
     // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
     // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
     // by + 1. Nothing when a cell of the path lies outside the grid.
-    std::optional<std::vector<std::uint8_t>> CellStates(const MazeGrid& grid,
+    std::optional<std::vector<std::uint8_t>> CellStates(ConstMazeGrid grid,
                                                         const std::vector<MazeCell>& path) const;
 
     // The kind of block at place `at` (by * BlocksAcross + bx) in a maze or a key (`kinds`) whose
@@ -170,7 +160,7 @@ struct MazeJpegCoder::Tables {
     // The picture's JPEG, or nothing when a cell lies outside the grid or a block has no coded kind.
     // With a sink the bytes go there (and the stream returned is empty); when nothing comes back,
     // nothing has gone to the sink.
-    std::optional<Bytes> Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
+    std::optional<Bytes> Write(ConstMazeGrid grid, const std::vector<MazeCell>& path,
                                ByteSink* sink = nullptr) const;
 
     // These tables moved to a larger shape: the header libjpeg writes for its
@@ -240,7 +230,7 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
 }
 
 std::optional<std::vector<std::uint8_t>>
-MazeJpegCoder::Tables::CellStates(const MazeGrid& grid, const std::vector<MazeCell>& path) const {
+MazeJpegCoder::Tables::CellStates(ConstMazeGrid grid, const std::vector<MazeCell>& path) const {
     const std::int32_t w = grid.MazeWidth, h = grid.MazeHeight;
     const std::int32_t across = BlocksAcross;
     std::vector<std::uint8_t> states(static_cast<std::size_t>(BlocksDown + 1) * across, Open);
@@ -258,7 +248,7 @@ MazeJpegCoder::Tables::CellStates(const MazeGrid& grid, const std::vector<MazeCe
     return states;
 }
 
-std::optional<Bytes> MazeJpegCoder::Tables::Write(const MazeGrid& grid, const std::vector<MazeCell>& path,
+std::optional<Bytes> MazeJpegCoder::Tables::Write(ConstMazeGrid grid, const std::vector<MazeCell>& path,
                                                   ByteSink* sink) const {
     const std::optional<std::vector<std::uint8_t>> states = CellStates(grid, path);
     if (!states)
@@ -288,12 +278,12 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
     const std::int32_t w = shape.Width, h = shape.Height;
 
     // The references: a maze of the shape, encoded by libjpeg, and its answer key, block by block.
-    OwnGrid maze(shape);
+    OwnedMazeGrid maze(shape);
     MazeRandom random(1);
-    MakeMaze(maze.Grid, random);
-    const std::vector<MazeCell> solution = SolveMaze(maze.Grid);
+    MakeMaze(maze, random);
+    const std::vector<MazeCell> solution = SolveMaze(maze);
     Raster picture;
-    DrawMazePicture(picture, maze.Grid, font);
+    DrawMazePicture(picture, maze, font);
     Bytes expectedMaze = EncodeJpeg(picture, MazeJpegQuality);
     DrawSolution(picture, solution);
     const std::optional<DrawnBlocks> answerBlocks = BlocksOf(picture);
@@ -526,7 +516,7 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
         !sampleAgain(keySample, *keySampleHeader, distinct.size(), mazeBlocks))
         return nullptr;
     tables->SizeHint = expectedMaze.size() + expectedMaze.size() / 4;
-    const std::optional<Bytes> mazeAgain = tables->Write(maze.Grid, {});
+    const std::optional<Bytes> mazeAgain = tables->Write(maze, {});
     if (!mazeAgain || *mazeAgain != expectedMaze)
         return nullptr;
     // The reference key: at every place the coded block made of the pixels drawn there. (Each
@@ -538,7 +528,7 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
             return nullptr;
         codedAnswerBlock.push_back(static_cast<std::uint16_t>(mazeBlocks + (found - distinct.begin())));
     }
-    const std::optional<std::vector<std::uint8_t>> answerStates = tables->CellStates(maze.Grid, solution);
+    const std::optional<std::vector<std::uint8_t>> answerStates = tables->CellStates(maze, solution);
     if (!answerStates)
         return nullptr;
     for (std::int32_t by = 0; by < down; ++by)
@@ -546,7 +536,7 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
             if (tables->KindAt(*answerStates, tables->KeyKinds, static_cast<std::size_t>(by) * across + bx) !=
                 codedAnswerBlock[answerBlocks->At[static_cast<std::size_t>(by) * across + bx]])
                 return nullptr;
-    const std::optional<Bytes> answer = tables->Write(maze.Grid, solution);
+    const std::optional<Bytes> answer = tables->Write(maze, solution);
     if (!answer)
         return nullptr;
     tables->SizeHint = std::max(tables->SizeHint, answer->size() + answer->size() / 4);
@@ -574,7 +564,7 @@ MazeJpegCoder::MazeJpegCoder(MazeJpegCoder&&) noexcept = default;
 MazeJpegCoder& MazeJpegCoder::operator=(MazeJpegCoder&&) noexcept = default;
 MazeJpegCoder::~MazeJpegCoder() = default;
 
-std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path,
+std::vector<std::uint8_t> MazeJpegCoder::Encode(ConstMazeGrid grid, const std::vector<MazeCell>& path,
                                                 Raster& picture) const {
     if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
         grid.MazeHeight == FShape.Height)
@@ -584,7 +574,7 @@ std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid, const std:
     return path.empty() ? EncodeJpeg(picture, MazeJpegQuality) : EncodeGreyJpeg(picture, MazeJpegQuality);
 }
 
-void MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& path, ByteSink& sink) const {
+void MazeJpegCoder::Encode(ConstMazeGrid grid, const std::vector<MazeCell>& path, ByteSink& sink) const {
     if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
         grid.MazeHeight == FShape.Height)
         if (FTables->Write(grid, path, &sink))
@@ -596,8 +586,7 @@ void MazeJpegCoder::Encode(const MazeGrid& grid, const std::vector<MazeCell>& pa
         EncodeGreyJpeg(picture, MazeJpegQuality, sink);
 }
 
-std::vector<std::uint8_t> MazeJpegCoder::Encode(const MazeGrid& grid,
-                                                const std::vector<MazeCell>& path) const {
+std::vector<std::uint8_t> MazeJpegCoder::Encode(ConstMazeGrid grid, const std::vector<MazeCell>& path) const {
     if (FTables && grid.MazeCells != nullptr && grid.MazeWidth == FShape.Width &&
         grid.MazeHeight == FShape.Height)
         if (std::optional<Bytes> jpeg = FTables->Write(grid, path))

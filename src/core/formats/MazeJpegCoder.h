@@ -59,18 +59,18 @@ public:
     // encodes it, as does every call when Fast() is false; afterwards `picture` holds the answer
     // key. Safe to call from several threads at once on one coder, each with its own picture.
     // May throw EJPEG / std::bad_alloc.
-    std::vector<std::uint8_t> Encode(const MazeGrid& grid, const std::vector<MazeCell>& path,
+    std::vector<std::uint8_t> Encode(ConstMazeGrid grid, const std::vector<MazeCell>& path,
                                      Raster& picture) const;
 
     // The same without a picture: the plain way draws one of its own (SetImageSize, DrawMaze in
     // Font(), DrawSolution) and encodes it.
-    std::vector<std::uint8_t> Encode(const MazeGrid& grid, const std::vector<MazeCell>& path) const;
+    std::vector<std::uint8_t> Encode(ConstMazeGrid grid, const std::vector<MazeCell>& path) const;
 
     // The same into `sink`, a part at a time: the fast way writes the stream as it goes, the plain
     // way draws the picture a band at a time (MazeBands) for EncodeJpeg or EncodeGreyJpeg. The grid
     // and path must be valid as for the plain way, whose picture they draw. Passes on what the sink
     // raises.
-    void Encode(const MazeGrid& grid, const std::vector<MazeCell>& path, ByteSink& sink) const;
+    void Encode(ConstMazeGrid grid, const std::vector<MazeCell>& path, ByteSink& sink) const;
 
     // About how many pixels libjpeg codes to make a coder for `shape`: a picture costs less the
     // coder's way once the pictures to code hold more pixels than this. Shapes larger than the

@@ -65,7 +65,7 @@ namespace {
 // enough to keep for a page's mazes until cairo writes the page (an eighth of the grid).
 class WallBits {
 public:
-    explicit WallBits(const MazeGrid& grid)
+    explicit WallBits(ConstMazeGrid grid)
         : Width(grid.MazeWidth), Height(grid.MazeHeight),
           FBits((static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight + 63) / 64) {
         const std::size_t cells = static_cast<std::size_t>(Width) * Height;
@@ -385,11 +385,15 @@ void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelF
     cairo_paint(cr);
     DrawVectorGrid(cr, maze, standIns);
 
+    DrawVectorLabels(cr, MazeLabels(maze.Shape), face);
+    cairo_restore(cr);
+}
+
+void DrawVectorLabels(cairo_t* cr, std::span<const MazeLabel> labels, const VectorLabelFace& face) {
     cairo_set_font_face(cr, face.Face());
     cairo_set_font_size(cr, face.Font().PixelHeight());
-    for (const MazeLabel& label : MazeLabels(maze.Shape))
+    for (const MazeLabel& label : labels)
         DrawLabel(cr, label, face);
-    cairo_restore(cr);
 }
 
 namespace {
@@ -401,11 +405,11 @@ struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
-// Draws the maze on a new page of `surface` at `scale` units a picture pixel, its top-left corner
-// at (left, top), and finishes it.
-void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescription& maze,
-                   const VectorLabelFace& face, const CairoSinkClosure& closure, StandInPaths* standIns,
-                   double left = 0, double top = 0) {
+// Draws the picture on a new page of `surface` at `scale` units a picture pixel, its top-left
+// corner at (left, top), and finishes it. With `standIns`, the picture's large paths go to cairo
+// as stand-ins (when it draws with them).
+void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const VectorPicture& picture,
+                   const CairoSinkClosure& closure, StandInPaths* standIns, double left = 0, double top = 0) {
     const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(rawSurface);
     CheckCairo(cairo_surface_status(surface.get()), closure);
     {
@@ -413,7 +417,10 @@ void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescript
         if (left != 0 || top != 0)
             cairo_translate(cr.get(), left, top);
         cairo_scale(cr.get(), scale, scale);
-        DrawVectorMaze(cr.get(), maze, face, standIns);
+        if (picture.DrawWithStandIns)
+            picture.DrawWithStandIns(cr.get(), standIns);
+        else
+            picture.Draw(cr.get());
         cairo_show_page(cr.get());
         CheckCairo(cairo_status(cr.get()), closure);
     }
@@ -421,6 +428,13 @@ void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const MazeDescript
     CheckCairo(cairo_surface_status(surface.get()), closure);
     if (standIns != nullptr && !standIns->Empty())
         throw Exception("cairo left out a path that was drawn"); // cannot happen: one a stroke
+}
+
+VectorPicture PictureOf(const MazeDescription& maze, const VectorLabelFace& face) {
+    return {
+        maze.Shape.PictureWidth(), maze.Shape.PictureHeight(),
+        [&maze, &face](cairo_t* cr) { DrawVectorMaze(cr, maze, face); },
+        [&maze, &face](cairo_t* cr, StandInPaths* standIns) { DrawVectorMaze(cr, maze, face, standIns); }};
 }
 
 // cairo's SVG document on its way to the sink. The drawing's group gets one fixed name ("maze";
@@ -507,26 +521,36 @@ private:
 } // namespace
 
 void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, bool standIns) {
-    StandInPaths paths(PathDialect::Svg);
-    SvgStandInSink document(sink, standIns ? &paths : nullptr);
-    CairoSinkClosure closure{&document, nullptr};
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
-        WriteCairoBytes, &closure, maze.Shape.PictureWidth(), maze.Shape.PictureHeight());
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    DrawAndFinish(surface, 1, maze, face, closure, standIns ? &paths : nullptr);
-    document.Finish();
+    WriteSvg(PictureOf(maze, face), sink, standIns);
 }
 
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
               const std::string& created, const PaperSize* paper, bool standIns) {
+    WritePdf(PictureOf(maze, face), sink, created, paper, standIns);
+}
+
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, bool standIns) {
+    StandInPaths paths(PathDialect::Svg);
+    StandInPaths* const standInPaths = standIns && picture.DrawWithStandIns ? &paths : nullptr;
+    SvgStandInSink document(sink, standInPaths);
+    CairoSinkClosure closure{&document, nullptr};
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(WriteCairoBytes, &closure, picture.Width, picture.Height);
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    DrawAndFinish(surface, 1, picture, closure, standInPaths);
+    document.Finish();
+}
+
+void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created,
+              const PaperSize* paper, bool standIns) {
     // On paper, for print, the greys in DeviceGray; the picture's own page stays as it always was.
     StandInPaths paths(PathDialect::Pdf);
-    StandInPaths* const standInPaths = standIns ? &paths : nullptr;
+    StandInPaths* const standInPaths = standIns && picture.DrawWithStandIns ? &paths : nullptr;
     GreyPdfSink rewriter(sink, standInPaths, paper != nullptr);
     // Without stand-ins or greys the document goes straight to the sink.
-    CairoSinkClosure closure{standIns || paper != nullptr ? static_cast<ByteSink*>(&rewriter) : &sink,
-                             nullptr};
-    const double width = maze.Shape.PictureWidth(), height = maze.Shape.PictureHeight();
+    CairoSinkClosure closure{
+        standInPaths != nullptr || paper != nullptr ? static_cast<ByteSink*>(&rewriter) : &sink, nullptr};
+    const double width = picture.Width, height = picture.Height;
     const double pageWidth = paper != nullptr ? paper->Width : width * PointsPerPixel;
     const double pageHeight = paper != nullptr ? paper->Height : height * PointsPerPixel;
     cairo_surface_t* surface =
@@ -534,12 +558,12 @@ void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     if (!created.empty())
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
     if (paper == nullptr) {
-        DrawAndFinish(surface, PointsPerPixel, maze, face, closure, standInPaths);
+        DrawAndFinish(surface, PointsPerPixel, picture, closure, standInPaths);
         return;
     }
     const double scale =
         std::min((pageWidth - 2 * PageMargin) / width, (pageHeight - 2 * PageMargin) / height);
-    DrawAndFinish(surface, scale, maze, face, closure, standInPaths, (pageWidth - scale * width) / 2,
+    DrawAndFinish(surface, scale, picture, closure, standInPaths, (pageWidth - scale * width) / 2,
                   (pageHeight - scale * height) / 2);
 }
 

@@ -12,6 +12,8 @@
 #include <cairo.h>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,24 @@ void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelF
 // The grid alone, without the floor or the labels: the answer key's path and the walls, in
 // picture units, the grid's top-left corner at (0, 12). For pages that place their own labels.
 void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* standIns = nullptr);
+
+// The labels in the face, each at its pen position (see VectorLabelFace).
+void DrawVectorLabels(cairo_t* cr, std::span<const MazeLabel> labels, const VectorLabelFace& face);
+
+// Any picture the vector writers put out: Width x Height picture units, drawn by Draw from (0, 0)
+// in picture units. DrawWithStandIns, where there is one, draws it instead with its large paths
+// as stand-ins (see PathStandIns.h), given the stand-ins of the writer's sink.
+struct VectorPicture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::function<void(cairo_t*)> Draw;
+    std::function<void(cairo_t*, StandInPaths*)> DrawWithStandIns = {};
+};
+
+// The picture as SVG or PDF, as WriteSvg and WritePdf below write a maze; `standIns` as there.
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, bool standIns = true);
+void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created = {},
+              const PaperSize* paper = nullptr, bool standIns = true);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
 // viewBox), rendered at 96 dpi as the picture's pixels.

@@ -55,7 +55,7 @@ constexpr std::array<MazeLabel, 2> MazeLabels(MazeShape shape) {
 // Precondition: Grid is Shape.Width x Shape.Height.
 struct MazeDescription {
     MazeShape Shape;
-    MazeGrid Grid;
+    ConstMazeGrid Grid;
     std::span<const MazeCell> Path;
     WallStyle Walls = WallStyle::Block;
 

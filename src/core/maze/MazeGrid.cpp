@@ -11,7 +11,7 @@ const SizePreset* PresetForSide(std::int32_t side) {
     return row == SizePresets.end() ? nullptr : row;
 }
 
-void MakeMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeMaze(MazeGrid grid, RandomSource& random) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
 

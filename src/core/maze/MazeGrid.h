@@ -6,7 +6,10 @@
 #include "maze/Random.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace tessarin {
 
@@ -53,19 +56,73 @@ inline constexpr std::uint8_t WallCell = 1;
 inline constexpr std::uint8_t OpenCell = 0;
 
 // A view of MazeWidth x MazeHeight cells, one byte each, row-major, row 0 at the top: 1 wall, 0 open.
-// The storage belongs to whoever made the view (the Generate command holds it for one run).
+// The storage belongs to whoever made the view (the Generate command holds it for one run). A
+// MazeGrid is for filling the cells (At on a const one only reads); ConstMazeGrid only reads.
+struct ConstMazeGrid;
+
 struct MazeGrid {
     std::int32_t MazeWidth = 0;
     std::int32_t MazeHeight = 0;
     std::uint8_t* MazeCells = nullptr;
 
     // Precondition: 0 <= x < MazeWidth, 0 <= y < MazeHeight.
-    std::uint8_t& At(std::int32_t x, std::int32_t y) const { return MazeCells[y * MazeWidth + x]; }
+    std::uint8_t& At(std::int32_t x, std::int32_t y) { return MazeCells[y * MazeWidth + x]; }
+    const std::uint8_t& At(std::int32_t x, std::int32_t y) const { return MazeCells[y * MazeWidth + x]; }
+    constexpr MazeShape Shape() const { return {MazeWidth, MazeHeight}; }
+    constexpr operator ConstMazeGrid() const;
+};
+
+// The same view for reading only: what the solver, the figures and every writer take.
+struct ConstMazeGrid {
+    std::int32_t MazeWidth = 0;
+    std::int32_t MazeHeight = 0;
+    const std::uint8_t* MazeCells = nullptr;
+
+    // Precondition: 0 <= x < MazeWidth, 0 <= y < MazeHeight.
+    const std::uint8_t& At(std::int32_t x, std::int32_t y) const { return MazeCells[y * MazeWidth + x]; }
+    constexpr MazeShape Shape() const { return {MazeWidth, MazeHeight}; }
+};
+
+constexpr MazeGrid::operator ConstMazeGrid() const {
+    return {MazeWidth, MazeHeight, MazeCells};
+}
+
+// A grid that owns its cells, each `fill` at first. Grid() is the view for MakeMaze and the other
+// methods; a const OwnedMazeGrid hands out only ConstMazeGrid and cell values. A copy has cells of
+// its own; a move takes the same cells along, so views of them stay valid.
+class OwnedMazeGrid {
+public:
+    OwnedMazeGrid() = default;
+    explicit OwnedMazeGrid(MazeShape shape, std::uint8_t fill = OpenCell)
+        : FShape(shape), FCells(static_cast<std::size_t>(shape.Width) * shape.Height, fill) {}
+
+    MazeShape Shape() const { return FShape; }
+    MazeGrid Grid() { return {FShape.Width, FShape.Height, FCells.data()}; }
+    ConstMazeGrid Grid() const { return {FShape.Width, FShape.Height, FCells.data()}; }
+    operator MazeGrid() & { return Grid(); }
+    operator ConstMazeGrid() const& { return Grid(); }
+
+    // Precondition: 0 <= x < Width, 0 <= y < Height.
+    std::uint8_t& At(std::int32_t x, std::int32_t y) { return FCells[Index(x, y)]; }
+    std::uint8_t At(std::int32_t x, std::int32_t y) const { return FCells[Index(x, y)]; }
+    // Every cell, row-major.
+    std::span<std::uint8_t> Cells() { return FCells; }
+    std::span<const std::uint8_t> Cells() const { return FCells; }
+
+    friend bool operator==(const OwnedMazeGrid&, const OwnedMazeGrid&) = default;
+
+private:
+    std::size_t Index(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(y) * FShape.Width + x;
+    }
+
+    MazeShape FShape;
+    std::vector<std::uint8_t> FCells;
 };
 
 // Fills the grid with a new maze: frame, entrance (1, 0), exit (W - 2, H - 1), posts on every even
 // cell, then every post toppled into a free neighbour, column by column.
 // Precondition: W and H odd and at least 5, MazeCells holds W x H bytes (any content).
-void MakeMaze(const MazeGrid& grid, RandomSource& random);
+void MakeMaze(MazeGrid grid, RandomSource& random);
 
 } // namespace tessarin

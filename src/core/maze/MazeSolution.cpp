@@ -12,7 +12,7 @@ enum Step : std::uint8_t { NotReached, FromAbove, FromLeft, FromRight, FromBelow
 
 } // namespace
 
-std::vector<MazeCell> SolveMaze(const MazeGrid& grid) {
+std::vector<MazeCell> SolveMaze(ConstMazeGrid grid) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     const MazeCell entrance = MazeEntrance(grid);
@@ -73,7 +73,7 @@ std::vector<MazeCell> SolveMaze(const MazeGrid& grid) {
     }
 }
 
-MazeFigures MeasureMaze(const MazeGrid& grid, const std::vector<MazeCell>& solution) {
+MazeFigures MeasureMaze(ConstMazeGrid grid, const std::vector<MazeCell>& solution) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     const MazeCell entrance = MazeEntrance(grid);

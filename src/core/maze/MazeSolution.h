@@ -18,10 +18,10 @@ struct MazeCell {
 };
 
 // The entrance (1, 0) and the exit (W - 2, H - 1) that MakeMaze opens in the frame.
-constexpr MazeCell MazeEntrance(const MazeGrid&) {
+constexpr MazeCell MazeEntrance(ConstMazeGrid) {
     return {1, 0};
 }
-constexpr MazeCell MazeExit(const MazeGrid& grid) {
+constexpr MazeCell MazeExit(ConstMazeGrid grid) {
     return {grid.MazeWidth - 2, grid.MazeHeight - 1};
 }
 
@@ -29,7 +29,7 @@ constexpr MazeCell MazeExit(const MazeGrid& grid) {
 // left or right from the one before, none twice. In a maze of MakeMaze's it is the only path; on
 // a grid with loops it need not be the shortest. Empty when the exit cannot be reached.
 // Precondition: W, H >= 3.
-std::vector<MazeCell> SolveMaze(const MazeGrid& grid);
+std::vector<MazeCell> SolveMaze(ConstMazeGrid grid);
 
 struct MazeFigures {
     // Cells on the solution, the entrance and the exit included; 0 when there is none.
@@ -47,7 +47,7 @@ struct MazeFigures {
 };
 
 // The figures of a maze whose solution is `solution` (SolveMaze's path; empty when there is none).
-MazeFigures MeasureMaze(const MazeGrid& grid, const std::vector<MazeCell>& solution);
+MazeFigures MeasureMaze(ConstMazeGrid grid, const std::vector<MazeCell>& solution);
 
 // `part` of `whole` in per cent with two decimals, rounded half up: "29.45"; "0.00" when whole
 // is 0. Integer arithmetic only, so the text is the same everywhere.

@@ -17,7 +17,7 @@ constexpr std::int32_t GridTop = 12;
 
 } // namespace
 
-MazeBands::MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vector<MazeCell>& path,
+MazeBands::MazeBands(ConstMazeGrid grid, const LabelFont& font, const std::vector<MazeCell>& path,
                      WallStyle walls)
     : FGrid(grid), FWalls(walls), FFont(&font),
       FWidth(MazeShape{grid.MazeWidth, grid.MazeHeight}.PictureWidth()),

@@ -27,7 +27,7 @@ public:
     // In Thin style each wall cell is a black rectangle ThinPixelWallWidth pixels across its wall
     // line (ColumnSpan, RowSpan), and the path a line ThinPixelPathWidth wide through the middles
     // of its cells, in AnswerShade; the labels stand where they do in Block style.
-    MazeBands(const MazeGrid& grid, const LabelFont& font, const std::vector<MazeCell>& path,
+    MazeBands(ConstMazeGrid grid, const LabelFont& font, const std::vector<MazeCell>& path,
               WallStyle walls = WallStyle::Block);
 
     std::int32_t Width() const override { return FWidth; }
@@ -39,7 +39,7 @@ private:
     void DrawThin(std::int32_t top, std::int32_t rows);
     bool OnPath(std::int32_t x, std::int32_t y) const;
 
-    MazeGrid FGrid;
+    ConstMazeGrid FGrid;
     WallStyle FWalls;
     const LabelFont* FFont;
     std::int32_t FWidth, FHeight;

@@ -9,7 +9,7 @@ void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height) {
     picture.Resize(width, height, White);
 }
 
-void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font) {
+void DrawMaze(Raster& picture, ConstMazeGrid grid, const LabelFont& font) {
     // The labels go first: a wall block that overlaps a glyph is wholly black.
     font.TextOut(picture, 2, 0, "START", Black);
     font.TextOut(picture, picture.Width() - 28, picture.Height() - 8, "GOAL", Black);
@@ -28,7 +28,7 @@ void DrawSolution(Raster& picture, const std::vector<MazeCell>& path) {
         picture.FillRect(8 * cell.X, 8 * cell.Y + 12, 8 * cell.X + 8, 8 * cell.Y + 20, AnswerShade);
 }
 
-void DrawMazePicture(Raster& picture, const MazeGrid& grid, const LabelFont& font,
+void DrawMazePicture(Raster& picture, ConstMazeGrid grid, const LabelFont& font,
                      const std::vector<MazeCell>& path) {
     const MazeShape shape{grid.MazeWidth, grid.MazeHeight};
     SetImageSize(picture, shape.PictureWidth(), shape.PictureHeight());

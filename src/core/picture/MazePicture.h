@@ -18,7 +18,7 @@ void SetImageSize(Raster& picture, std::int32_t width, std::int32_t height);
 // Draws "START" at (2, 0), "GOAL" at (width - 28, height - 8), then every wall cell as a black
 // block. Precondition: the picture is white and the grid's MazeShape's picture size,
 // 8 (MazeWidth + 1) x 8 (MazeHeight + 3) (SetImageSize ran).
-void DrawMaze(Raster& picture, const MazeGrid& grid, const LabelFont& font);
+void DrawMaze(Raster& picture, ConstMazeGrid grid, const LabelFont& font);
 
 // The shade of the answer key's path: a mid grey, as far from the black walls as from the white
 // floor in brightness, and free of colour, which JPEG keeps at a quarter of the resolution.
@@ -30,7 +30,7 @@ void DrawSolution(Raster& picture, const std::vector<MazeCell>& path);
 
 // The whole picture of a grid of any shape: SetImageSize to its MazeShape's picture size, DrawMaze
 // in `font`, then DrawSolution of `path` (none: the maze itself).
-void DrawMazePicture(Raster& picture, const MazeGrid& grid, const LabelFont& font,
+void DrawMazePicture(Raster& picture, ConstMazeGrid grid, const LabelFont& font,
                      const std::vector<MazeCell>& path = {});
 
 } // namespace tessarin

@@ -6,7 +6,14 @@
 
 namespace tessarin {
 
-CellMaze::CellMaze(const CellGrid& grid) : FGrid(&grid), FOpen(static_cast<std::size_t>(grid.Cells()), 0) {}
+CellMaze::CellMaze(const CellGrid& grid)
+    : FGrid(&grid), FOpen(static_cast<std::size_t>(grid.Cells()), 0), FEntrance(grid.Entrance()),
+      FExit(grid.Exit()) {}
+
+void CellMaze::SetEnds(CellOpening entrance, CellOpening exit) {
+    FEntrance = entrance;
+    FExit = exit;
+}
 
 void CellMaze::Open(std::int32_t cell, int side) {
     FOpen[static_cast<std::size_t>(cell)] |= static_cast<std::uint8_t>(1u << side);
@@ -30,7 +37,7 @@ void CellMaze::CloseAll() {
 }
 
 void CellMaze::OpenEnds() {
-    for (const CellOpening end : {FGrid->Entrance(), FGrid->Exit()})
+    for (const CellOpening end : {FEntrance, FExit})
         if (end.Side >= 0)
             Open(end.Cell, end.Side);
 }
@@ -38,8 +45,9 @@ void CellMaze::OpenEnds() {
 namespace {
 
 // Breadth first from the entrance through the sides `open` lets through; the way to the exit.
-template <typename OpenSide> std::vector<std::int32_t> ShortestWay(const CellGrid& grid, OpenSide open) {
-    const std::int32_t start = grid.Entrance().Cell, goal = grid.Exit().Cell;
+template <typename OpenSide>
+std::vector<std::int32_t> ShortestWay(const CellGrid& grid, std::int32_t start, std::int32_t goal,
+                                      OpenSide open) {
     std::vector<std::int32_t> cameFrom(static_cast<std::size_t>(grid.Cells()), NoCell);
     std::vector<std::int32_t> queue{start};
     queue.reserve(1024);
@@ -70,16 +78,20 @@ template <typename OpenSide> std::vector<std::int32_t> ShortestWay(const CellGri
 } // namespace
 
 std::vector<std::int32_t> SolveCells(const CellMaze& maze) {
-    return ShortestWay(maze.Grid(), [&maze](std::int32_t cell, int side) { return maze.IsOpen(cell, side); });
+    return ShortestWay(maze.Grid(), maze.Entrance().Cell, maze.Exit().Cell,
+                       [&maze](std::int32_t cell, int side) { return maze.IsOpen(cell, side); });
 }
 
 std::int32_t ShortestCellWay(const CellGrid& grid) {
-    return static_cast<std::int32_t>(ShortestWay(grid, [](std::int32_t, int) { return true; }).size());
+    return static_cast<std::int32_t>(
+        ShortestWay(grid, grid.Entrance().Cell, grid.Exit().Cell, [](std::int32_t, int) {
+            return true;
+        }).size());
 }
 
 MazeFigures MeasureCells(const CellMaze& maze, const std::vector<std::int32_t>& solution) {
     const CellGrid& grid = maze.Grid();
-    const CellOpening exit = grid.Exit();
+    const CellOpening exit = maze.Exit();
     const auto openSides = [&](std::int32_t cell) {
         return std::popcount(maze.OpenSides(cell)) + (cell == exit.Cell && exit.Side < 0);
     };
@@ -97,7 +109,7 @@ MazeFigures MeasureCells(const CellMaze& maze, const std::vector<std::int32_t>& 
     return figures;
 }
 
-void ReadBlockGrid(const MazeGrid& grid, CellMaze& maze) {
+void ReadBlockGrid(ConstMazeGrid grid, CellMaze& maze) {
     maze.CloseAll();
     const std::int32_t across = maze.Grid().Rooms().Across, down = maze.Grid().Rooms().Down;
     for (std::int32_t j = 0; j < down; ++j)

@@ -14,7 +14,7 @@ namespace tessarin {
 
 class CellMaze {
 public:
-    // Every side closed. The grid must outlive the maze.
+    // Every side closed, the ends the grid's own. The grid must outlive the maze.
     explicit CellMaze(const CellGrid& grid);
 
     const CellGrid& Grid() const { return *FGrid; }
@@ -31,9 +31,17 @@ public:
     void CloseAll();
     void OpenEnds();
 
+    // The way in and the way out: the grid's Entrance() and Exit() unless set otherwise (the
+    // ends rules). Precondition of SetEnds: each opening's side, when not -1, has no cell beyond.
+    CellOpening Entrance() const { return FEntrance; }
+    CellOpening Exit() const { return FExit; }
+    void SetEnds(CellOpening entrance, CellOpening exit);
+
 private:
     const CellGrid* FGrid;
     std::vector<std::uint8_t> FOpen;
+    CellOpening FEntrance;
+    CellOpening FExit;
 };
 
 // The cells from the entrance to the exit, both included, each a neighbour through an open side
@@ -42,19 +50,19 @@ private:
 std::vector<std::int32_t> SolveCells(const CellMaze& maze);
 
 // The fewest cells any maze of the grid can have on its solution: the shortest way with every
-// side open.
+// side open, between the grid's own ends.
 std::int32_t ShortestCellWay(const CellGrid& grid);
 
 // The figures of a maze whose solution is `solution` (SolveCells's). Every cell is a room:
 // SolutionLength and SolutionRooms are the cells on the solution, Rooms all cells. A cell's open
-// sides include the openings of the outline; the goal at the polar grid's centre counts one more,
-// so it is never a dead end.
+// sides include the openings of the outline; a goal inside the maze (side -1: the polar grid's
+// centre, the centre ends rule) counts one more, so it is never a dead end.
 MazeFigures MeasureCells(const CellMaze& maze, const std::vector<std::int32_t>& solution);
 
 // The square block grid's maze read into a maze of SquareCells: room (i, j) is block cell
 // (2i + 1, 2j + 1), and a side is open where the block between two rooms is, or the entrance's
 // and exit's blocks in the frame. Precondition: the grid is (2W + 1) x (2H + 1) for the maze's
 // W x H square grid.
-void ReadBlockGrid(const MazeGrid& grid, CellMaze& maze);
+void ReadBlockGrid(ConstMazeGrid grid, CellMaze& maze);
 
 } // namespace tessarin

@@ -24,6 +24,9 @@ void CarveWilson(CellMaze& maze, RandomSource& random);
 void CarveAldousBroder(CellMaze& maze, RandomSource& random);
 void CarveHuntAndKill(CellMaze& maze, RandomSource& random);
 void CarveGrowingTree(CellMaze& maze, RandomSource& random);
+// The growing tree taking the newest cell `share` per cent of the time (0 to 100; 50 is
+// CarveGrowingTree).
+void CarveGrowingTreeShare(CellMaze& maze, RandomSource& random, int share);
 
 struct CellMethodRow {
     MazeMethod Method;

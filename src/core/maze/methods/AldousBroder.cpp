@@ -7,7 +7,7 @@
 
 namespace tessarin {
 
-void MakeAldousBroderMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeAldousBroderMaze(MazeGrid grid, RandomSource& random) {
     RoomCells rooms(grid);
     std::int32_t room = rooms.RandomRoom(random);
     rooms.Visit(room);

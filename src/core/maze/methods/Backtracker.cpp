@@ -6,7 +6,7 @@
 
 namespace tessarin {
 
-void MakeBacktrackerMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeBacktrackerMaze(MazeGrid grid, RandomSource& random) {
     RoomCells rooms(grid);
     std::vector<std::int32_t> stack;
     stack.reserve(64);

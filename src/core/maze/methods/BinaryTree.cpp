@@ -7,7 +7,7 @@
 
 namespace tessarin {
 
-void MakeBinaryTreeMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeBinaryTreeMaze(MazeGrid grid, RandomSource& random) {
     const RoomCells rooms(grid);
     Coins coins(random);
     for (std::int32_t j = 0; j < rooms.Down; ++j)

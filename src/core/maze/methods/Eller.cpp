@@ -11,7 +11,7 @@
 
 namespace tessarin {
 
-void MakeEllerMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeEllerMaze(MazeGrid grid, RandomSource& random) {
     const RoomCells rooms(grid);
     Coins coins(random);
     const std::int32_t across = rooms.Across;

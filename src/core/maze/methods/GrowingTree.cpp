@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The growing tree: a list of rooms that may still grow, begun with one random room. Each step
-// takes the newest room of the list half the time and a random one otherwise, and opens it into
+// takes the newest room of the list `share` per cent of the time (half of it by a coin's toss, as
+// the method has always drawn it) and a random one otherwise, and opens it into
 // a random unvisited neighbour, which joins the list; a room without one leaves the list. Rooms
 // that leave are struck out in place, so the list keeps its order, and squeezed out once they
 // are half of it.
@@ -11,7 +12,11 @@
 
 namespace tessarin {
 
-void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeGrowingTreeMaze(MazeGrid grid, RandomSource& random) {
+    MakeGrowingTreeShareMaze(grid, random, 50);
+}
+
+void MakeGrowingTreeShareMaze(MazeGrid grid, RandomSource& random, int share) {
     constexpr std::int32_t Gone = -1;
     RoomCells rooms(grid);
     Coins coins(random);
@@ -23,7 +28,7 @@ void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random) {
     std::array<Direction, 4> ways{};
     while (!growing.empty()) {
         std::size_t taken = growing.size() - 1;
-        if (coins.Toss()) {
+        if (share == 50 ? coins.Toss() : random.RandomRange(0, 100) >= share) {
             if (2 * gone > growing.size()) {
                 growing.erase(std::remove(growing.begin(), growing.end(), Gone), growing.end());
                 gone = 0;

@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-void MakeHuntAndKillMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeHuntAndKillMaze(MazeGrid grid, RandomSource& random) {
     RoomCells rooms(grid);
     HuntGround ground(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight);
     // The room has just been visited: it leaves the ground, its unvisited neighbours join it.

@@ -78,7 +78,7 @@ constexpr std::int32_t Ahead = 16;
 
 } // namespace
 
-void MakeKruskalMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
     WallEveryCellButTheRooms(grid);
     const std::int32_t across = (grid.MazeWidth - 1) / 2, down = (grid.MazeHeight - 1) / 2;
     const std::int32_t rooms = across * down;

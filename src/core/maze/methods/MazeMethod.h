@@ -30,19 +30,22 @@ enum class MazeMethod {
 
 // Fills the grid with a new maze. Precondition: W and H odd and at least 5, MazeCells holds
 // W x H bytes (any content).
-using MazeMaker = void (*)(const MazeGrid& grid, RandomSource& random);
+using MazeMaker = void (*)(MazeGrid grid, RandomSource& random);
 
-void MakeBacktrackerMaze(const MazeGrid& grid, RandomSource& random);
-void MakePrimMaze(const MazeGrid& grid, RandomSource& random);
-void MakeKruskalMaze(const MazeGrid& grid, RandomSource& random);
-void MakeWilsonMaze(const MazeGrid& grid, RandomSource& random);
-void MakeAldousBroderMaze(const MazeGrid& grid, RandomSource& random);
-void MakeHuntAndKillMaze(const MazeGrid& grid, RandomSource& random);
-void MakeGrowingTreeMaze(const MazeGrid& grid, RandomSource& random);
-void MakeEllerMaze(const MazeGrid& grid, RandomSource& random);
-void MakeSidewinderMaze(const MazeGrid& grid, RandomSource& random);
-void MakeBinaryTreeMaze(const MazeGrid& grid, RandomSource& random);
-void MakeRecursiveDivisionMaze(const MazeGrid& grid, RandomSource& random);
+void MakeBacktrackerMaze(MazeGrid grid, RandomSource& random);
+void MakePrimMaze(MazeGrid grid, RandomSource& random);
+void MakeKruskalMaze(MazeGrid grid, RandomSource& random);
+void MakeWilsonMaze(MazeGrid grid, RandomSource& random);
+void MakeAldousBroderMaze(MazeGrid grid, RandomSource& random);
+void MakeHuntAndKillMaze(MazeGrid grid, RandomSource& random);
+void MakeGrowingTreeMaze(MazeGrid grid, RandomSource& random);
+// The growing tree taking the newest room `share` per cent of the time (0 to 100; 50 is
+// MakeGrowingTreeMaze).
+void MakeGrowingTreeShareMaze(MazeGrid grid, RandomSource& random, int share);
+void MakeEllerMaze(MazeGrid grid, RandomSource& random);
+void MakeSidewinderMaze(MazeGrid grid, RandomSource& random);
+void MakeBinaryTreeMaze(MazeGrid grid, RandomSource& random);
+void MakeRecursiveDivisionMaze(MazeGrid grid, RandomSource& random);
 
 // What is known of a method's solution lengths: every perfect maze of a grid has one of the
 // grid's lengths (PossibleSolutionLengths); for some methods that series is also exactly the
@@ -79,7 +82,7 @@ constexpr const MazeMethodRow& MethodRow(MazeMethod method) {
 const MazeMethodRow* MethodNamed(std::string_view name);
 
 // Fills the grid with a new maze by `method`. Precondition: as MazeMaker's.
-inline void MakeMazeBy(MazeMethod method, const MazeGrid& grid, RandomSource& random) {
+inline void MakeMazeBy(MazeMethod method, MazeGrid grid, RandomSource& random) {
     MethodRow(method).Make(grid, random);
 }
 

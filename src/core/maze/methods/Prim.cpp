@@ -68,7 +68,7 @@ private:
 
 } // namespace
 
-void MakePrimMaze(const MazeGrid& grid, RandomSource& random) {
+void MakePrimMaze(MazeGrid grid, RandomSource& random) {
     RoomCells rooms(grid);
     Frontier frontier(rooms);
     frontier.Join(rooms, rooms.RandomRoom(random));

@@ -20,7 +20,7 @@ struct Chamber {
 
 } // namespace
 
-void MakeRecursiveDivisionMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeRecursiveDivisionMaze(MazeGrid grid, RandomSource& random) {
     // Every wall between two rooms opened: only the frame and the posts stand.
     const RoomCells rooms(grid);
     for (std::int32_t j = 0; j < rooms.Down; ++j)

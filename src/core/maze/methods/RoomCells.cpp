@@ -5,7 +5,7 @@
 
 namespace tessarin {
 
-void WallEveryCellButTheRooms(const MazeGrid& grid) {
+void WallEveryCellButTheRooms(MazeGrid grid) {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     std::fill_n(grid.MazeCells, static_cast<std::size_t>(w) * h, WallCell);
@@ -16,7 +16,7 @@ void WallEveryCellButTheRooms(const MazeGrid& grid) {
     grid.At(w - 2, h - 1) = OpenCell;
 }
 
-RoomCells::RoomCells(const MazeGrid& grid)
+RoomCells::RoomCells(MazeGrid grid)
     : Grid(grid), Across((grid.MazeWidth - 1) / 2),
       Down((grid.MazeHeight - 1) / 2), Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth},
       FMarks(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, 0) {

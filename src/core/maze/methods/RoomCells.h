@@ -18,13 +18,13 @@ enum Direction : std::uint8_t { GoUp, GoLeft, GoRight, GoDown };
 
 // Walls every cell but the rooms and the two openings, as RoomCells does. For a method that needs
 // no marks. Precondition: as MazeMaker's.
-void WallEveryCellButTheRooms(const MazeGrid& grid);
+void WallEveryCellButTheRooms(MazeGrid grid);
 
 class RoomCells {
 public:
     // Walls every cell but the rooms and the two openings; no room is visited. Precondition: as
     // MazeMaker's.
-    explicit RoomCells(const MazeGrid& grid);
+    explicit RoomCells(MazeGrid grid);
 
     const MazeGrid Grid;
     const std::int32_t Across; // rooms in a row

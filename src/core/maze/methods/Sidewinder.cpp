@@ -7,7 +7,7 @@
 
 namespace tessarin {
 
-void MakeSidewinderMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeSidewinderMaze(MazeGrid grid, RandomSource& random) {
     const RoomCells rooms(grid);
     Coins coins(random);
     for (std::int32_t i = 0; i + 1 < rooms.Across; ++i)

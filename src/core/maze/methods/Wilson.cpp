@@ -8,7 +8,7 @@
 
 namespace tessarin {
 
-void MakeWilsonMaze(const MazeGrid& grid, RandomSource& random) {
+void MakeWilsonMaze(MazeGrid grid, RandomSource& random) {
     RoomCells rooms(grid);
     rooms.Visit(rooms.RandomRoom(random));
     std::array<Direction, 4> ways{};

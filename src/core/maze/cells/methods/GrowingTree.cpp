@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The growing tree on any grid: a list of cells that may still grow, begun with one random cell.
-// Each step takes the newest cell of the list half the time and a random one otherwise, and opens
+// Each step takes the newest cell of the list `share` per cent of the time (half of it by a coin's
+// toss, as the method has always drawn it) and a random one otherwise, and opens
 // it into a random unvisited neighbour, which joins the list; a cell without one leaves the list.
 // Cells that leave are struck out in place, so the list keeps its order, and squeezed out once
 // they are half of it.
@@ -12,6 +13,10 @@
 namespace tessarin {
 
 void CarveGrowingTree(CellMaze& maze, RandomSource& random) {
+    CarveGrowingTreeShare(maze, random, 50);
+}
+
+void CarveGrowingTreeShare(CellMaze& maze, RandomSource& random, int share) {
     constexpr std::int32_t Gone = -1;
     CellMarks marks(maze);
     std::vector<std::int32_t> growing{marks.RandomCell(random)};
@@ -20,7 +25,7 @@ void CarveGrowingTree(CellMaze& maze, RandomSource& random) {
     CellList ways{};
     while (!growing.empty()) {
         std::size_t taken = growing.size() - 1;
-        if (random.RandomRange(0, 2) == 1) {
+        if (share == 50 ? random.RandomRange(0, 2) == 1 : random.RandomRange(0, 100) >= share) {
             if (2 * gone > growing.size()) {
                 growing.erase(std::remove(growing.begin(), growing.end(), Gone), growing.end());
                 gone = 0;

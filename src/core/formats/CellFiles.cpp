@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "formats/CellFiles.h"
+
+#include "formats/JpegImage.h"
+#include "formats/PngImage.h"
+
+namespace tessarin {
+
+void WriteCellFile(MazeFormat format, const CellWriters& writers, const CellDescription& maze,
+                   const std::string& created, ByteSink& sink) {
+    switch (format) {
+    case MazeFormat::Jpeg:
+    case MazeFormat::Png: {
+        CellBands picture(maze, *writers.Font);
+        if (format == MazeFormat::Png)
+            EncodePng(picture, sink);
+        else
+            EncodeJpeg(picture, MazeJpegQuality, sink);
+        return;
+    }
+    case MazeFormat::Svg:
+        WriteCellSvg(maze, *writers.Face, sink);
+        return;
+    case MazeFormat::Pdf:
+        WriteCellPdf(maze, *writers.Face, sink, created, writers.Paper);
+        return;
+    }
+}
+
+} // namespace tessarin
