@@ -90,14 +90,14 @@ TEST(PathStandInsTest, TheFilesAreCairosOwn) {
                     SCOPED_TRACE(c.Name + (walls == WallStyle::Thin ? ", thin" : ", block") +
                                  (key ? ", key" : "") + (paper != nullptr ? ", on A4" : ""));
                     MemorySink standIns, cairo;
-                    WritePdf(maze, face, standIns, "2026-12-23T15:30:57", paper, true);
-                    WritePdf(maze, face, cairo, "2026-12-23T15:30:57", paper, false);
+                    WritePdf(maze, face, standIns, "2026-12-23T15:30:57", paper, StandInUse::EveryPath);
+                    WritePdf(maze, face, cairo, "2026-12-23T15:30:57", paper, StandInUse::None);
                     EXPECT_TRUE(standIns.Bytes == cairo.Bytes) << "PDF";
                     if (paper != nullptr)
                         continue;
                     MemorySink svgStandIns, svgCairo;
-                    WriteSvg(maze, face, svgStandIns, true);
-                    WriteSvg(maze, face, svgCairo, false);
+                    WriteSvg(maze, face, svgStandIns, StandInUse::EveryPath);
+                    WriteSvg(maze, face, svgCairo, StandInUse::None);
                     EXPECT_TRUE(svgStandIns.Bytes == svgCairo.Bytes) << "SVG";
                 }
             }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <zlib.h>
@@ -481,7 +482,7 @@ void GreyPdfSink::Feed(std::span<const std::uint8_t> data) {
     }
     if (stream.InflateFailed) {
         if (stream.Passing)
-            throw Exception("cairo wrote a damaged drawing"); // cannot happen
+            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
         return;
     }
     SearchStandIns(false);
@@ -596,7 +597,7 @@ void GreyPdfSink::FinishStream() {
         !stream.InflateFailed && (stream.StandInWritten || (stream.Grey && stream.Grey->Changed()));
     if (!changed) {
         if (stream.Passing)
-            throw Exception("cairo wrote a damaged drawing"); // cannot happen
+            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
         // As it came.
         Emit(std::move(stream.Head));
         Emit(std::move(stream.Original));

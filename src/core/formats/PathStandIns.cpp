@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace tessarin {
 
@@ -364,7 +365,7 @@ bool StandInPaths::Add(cairo_t* cr, const std::function<void(PathCalls&)>& stand
 
 bool StandInPaths::WriteNext(const std::function<void(std::string_view)>& out) {
     if (FWaiting.empty())
-        throw Exception("cairo wrote a path that was not drawn"); // cannot happen: one a stroke
+        throw std::logic_error("cairo wrote a path that was not drawn"); // cannot happen: one a stroke
     const StandIn standIn = std::move(FWaiting.front());
     FWaiting.pop_front();
     if (!standIn.Draw)

@@ -44,7 +44,16 @@ enum class PathDialect { Svg, Pdf };
 // The stand-ins of one document, in the order they were stroked.
 class StandInPaths {
 public:
-    explicit StandInPaths(PathDialect dialect) : FDialect(dialect) {}
+    // `everyPath`: every stroke gets a stand-in, however small its path (the tests); otherwise
+    // only those of grids of LargePathCells or more.
+    explicit StandInPaths(PathDialect dialect, bool everyPath = false)
+        : FDialect(dialect), FEveryPath(everyPath) {}
+
+    // Whether the path of a grid of `cells` cells goes to cairo as a stand-in.
+    bool For(std::uint64_t cells) const { return FEveryPath || cells >= LargePathCells; }
+    // Smaller grids' paths go to cairo for real: their outlines cost cairo little, and the
+    // stand-ins' own work (the path found twice, its text made here) would cost more.
+    static constexpr std::uint64_t LargePathCells = std::uint64_t{1} << 18;
 
     // Draws the stand-in (`standIn`, with cairo's calls) for the path `draw` makes as the current
     // path of `cr`; the caller strokes it. The stand-in holds what of the path reaches furthest
@@ -71,6 +80,7 @@ private:
         std::function<void(PathCalls&)> Draw;
     };
     PathDialect FDialect;
+    bool FEveryPath;
     std::deque<StandIn> FWaiting;
 };
 

@@ -12,6 +12,7 @@
 #include <cairo-svg.h>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 
@@ -344,6 +345,8 @@ void DrawLabel(cairo_t* cr, const MazeLabel& label, const VectorLabelFace& face)
 
 void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* standIns) {
     const WallStyle style = maze.Walls;
+    const bool large = standIns != nullptr &&
+                       standIns->For(static_cast<std::uint64_t>(maze.Shape.Width) * maze.Shape.Height);
     CairoPathCalls direct(cr);
     cairo_set_line_width(cr, WallLineWidth(style));
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
@@ -366,10 +369,12 @@ void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* stan
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     auto walls = std::make_shared<const WallBits>(maze.Grid);
+    if (standIns != nullptr && !large)
+        standIns->KeepReal();
     const bool standIn =
-        standIns != nullptr && standIns->Add(
-                                   cr, [&](PathCalls& calls) { AddWallLines(calls, *walls, style, true); },
-                                   [walls, style](PathCalls& calls) { AddWallLines(calls, *walls, style); });
+        large && standIns->Add(
+                     cr, [&](PathCalls& calls) { AddWallLines(calls, *walls, style, true); },
+                     [walls, style](PathCalls& calls) { AddWallLines(calls, *walls, style); });
     if (!standIn)
         AddWallLines(direct, *walls, style);
     walls.reset();
@@ -427,7 +432,13 @@ void DrawAndFinish(cairo_surface_t* rawSurface, double scale, const VectorPictur
     cairo_surface_finish(surface.get());
     CheckCairo(cairo_surface_status(surface.get()), closure);
     if (standIns != nullptr && !standIns->Empty())
-        throw Exception("cairo left out a path that was drawn"); // cannot happen: one a stroke
+        throw std::logic_error("cairo left out a path that was drawn"); // cannot happen: one a stroke
+}
+
+// A small maze's file goes straight from cairo (or through the greys only), as it always did.
+StandInUse UseFor(const MazeDescription& maze, StandInUse use) {
+    const std::uint64_t cells = static_cast<std::uint64_t>(maze.Shape.Width) * maze.Shape.Height;
+    return use == StandInUse::LargePaths && cells < StandInPaths::LargePathCells ? StandInUse::None : use;
 }
 
 VectorPicture PictureOf(const MazeDescription& maze, const VectorLabelFace& face) {
@@ -520,18 +531,18 @@ private:
 
 } // namespace
 
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, bool standIns) {
-    WriteSvg(PictureOf(maze, face), sink, standIns);
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, StandInUse use) {
+    WriteSvg(PictureOf(maze, face), sink, UseFor(maze, use));
 }
 
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& created, const PaperSize* paper, bool standIns) {
-    WritePdf(PictureOf(maze, face), sink, created, paper, standIns);
+              const std::string& created, const PaperSize* paper, StandInUse use) {
+    WritePdf(PictureOf(maze, face), sink, created, paper, UseFor(maze, use));
 }
 
-void WriteSvg(const VectorPicture& picture, ByteSink& sink, bool standIns) {
-    StandInPaths paths(PathDialect::Svg);
-    StandInPaths* const standInPaths = standIns && picture.DrawWithStandIns ? &paths : nullptr;
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, StandInUse use) {
+    StandInPaths paths(PathDialect::Svg, use == StandInUse::EveryPath);
+    StandInPaths* const standInPaths = use != StandInUse::None && picture.DrawWithStandIns ? &paths : nullptr;
     SvgStandInSink document(sink, standInPaths);
     CairoSinkClosure closure{&document, nullptr};
     cairo_surface_t* surface =
@@ -542,10 +553,10 @@ void WriteSvg(const VectorPicture& picture, ByteSink& sink, bool standIns) {
 }
 
 void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created,
-              const PaperSize* paper, bool standIns) {
+              const PaperSize* paper, StandInUse use) {
     // On paper, for print, the greys in DeviceGray; the picture's own page stays as it always was.
-    StandInPaths paths(PathDialect::Pdf);
-    StandInPaths* const standInPaths = standIns && picture.DrawWithStandIns ? &paths : nullptr;
+    StandInPaths paths(PathDialect::Pdf, use == StandInUse::EveryPath);
+    StandInPaths* const standInPaths = use != StandInUse::None && picture.DrawWithStandIns ? &paths : nullptr;
     GreyPdfSink rewriter(sink, standInPaths, paper != nullptr);
     // Without stand-ins or greys the document goes straight to the sink.
     CairoSinkClosure closure{

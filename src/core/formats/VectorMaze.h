@@ -67,16 +67,20 @@ struct VectorPicture {
     std::function<void(cairo_t*, StandInPaths*)> DrawWithStandIns = {};
 };
 
-// The picture as SVG or PDF, as WriteSvg and WritePdf below write a maze; `standIns` as there.
-void WriteSvg(const VectorPicture& picture, ByteSink& sink, bool standIns = true);
+// Which strokes the writers give cairo as stand-ins (PathStandIns.h): those of large grids, every
+// one, or none (the tests compare the files).
+enum class StandInUse { LargePaths, EveryPath, None };
+
+// The picture as SVG or PDF, as WriteSvg and WritePdf below write a maze.
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, StandInUse use = StandInUse::LargePaths);
 void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created = {},
-              const PaperSize* paper = nullptr, bool standIns = true);
+              const PaperSize* paper = nullptr, StandInUse use = StandInUse::LargePaths);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
 // viewBox), rendered at 96 dpi as the picture's pixels.
-// Large paths go to cairo as stand-ins and their real text in their place (PathStandIns.h);
-// `standIns` false gives cairo every path itself, as the tests do to compare the two.
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, bool standIns = true);
+// Large paths go to cairo as stand-ins and their real text in their place (PathStandIns.h).
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              StandInUse use = StandInUse::LargePaths);
 
 // The maze as a one-page PDF of PictureWidth x PictureHeight x 0.75 points, 96 picture pixels an
 // inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
@@ -84,7 +88,8 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
 // null) the page is that paper, and the maze is drawn as large as it fits within PageMargin of
 // its edges, centred, its greys in DeviceGray (GreyPdfSink).
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& created = {}, const PaperSize* paper = nullptr, bool standIns = true);
+              const std::string& created = {}, const PaperSize* paper = nullptr,
+              StandInUse use = StandInUse::LargePaths);
 
 // PDF points per picture pixel: 72 points an inch against 96 pixels.
 inline constexpr double PointsPerPixel = 0.75;
