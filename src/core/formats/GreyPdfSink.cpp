@@ -503,7 +503,8 @@ void GreyPdfSink::SearchStandIns(bool final) {
             text.erase(0, found.Start);
             return;
         }
-        const bool written = FStandIns->WriteNext([&](std::string_view piece) {
+        const std::string_view stroke = std::string_view(text).substr(found.Start, found.End - found.Start);
+        const bool written = FStandIns->WriteFor(stroke, [&](std::string_view piece) {
             stream.StandInWritten = true;
             Rewrite(piece);
         });

@@ -314,6 +314,15 @@ private:
     bool FPdfHasLine = false;
 };
 
+// FNV-1a over the pieces of a text: `hash` is the hash so far (Hash({}, 0) to begin).
+std::uint64_t Hash(std::string_view piece, std::uint64_t hash) {
+    if (hash == 0)
+        hash = 14695981039346656037ULL;
+    for (const char c : piece)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return hash;
+}
+
 bool IsPathCharacter(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ' || c == '\n' || c == 'm' || c == 'l' ||
            c == 'h' || c == 'r' || c == 'e';
@@ -329,17 +338,13 @@ bool StandInPaths::Add(cairo_t* cr, const std::function<void(PathCalls&)>& stand
     cairo_matrix_init_identity(&standIn.PathTransform);
     if (FDialect == PathDialect::Svg) {
         // The SVG writer draws in the document's own units: cairo writes device units then.
-        if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) {
-            KeepReal();
+        if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0)
             return false;
-        }
     } else {
         // cairo writes a PDF stroke's path in its user space, scaled so the matrix's largest
         // part is 1, under "q ... cm" (the known case: a matrix that is not ±1 on its diagonal).
-        if (std::fabs(m.xx) == 1.0 && std::fabs(m.yy) == 1.0 && m.xy == 0 && m.yx == 0) {
-            KeepReal();
+        if (std::fabs(m.xx) == 1.0 && std::fabs(m.yy) == 1.0 && m.xy == 0 && m.yx == 0)
             return false;
-        }
         cairo_matrix_t scaled = m;
         scaled.x0 = 0;
         scaled.y0 = 0;
@@ -349,31 +354,38 @@ bool StandInPaths::Add(cairo_t* cr, const std::function<void(PathCalls&)>& stand
         s = 1.0 / s;
         cairo_matrix_scale(&scaled, s, s);
         standIn.PathTransform = scaled;
-        if (cairo_matrix_invert(&standIn.PathTransform) != CAIRO_STATUS_SUCCESS) {
-            KeepReal();
+        if (cairo_matrix_invert(&standIn.PathTransform) != CAIRO_STATUS_SUCCESS)
             return false;
-        }
     }
     standIn.RoundCap = cairo_get_line_cap(cr) == CAIRO_LINE_CAP_ROUND;
     standIn.Draw = std::move(draw);
     cairo_new_path(cr);
     CairoPathCalls calls(cr);
     standInPath(calls);
+    // The stand-in's own text, by which it is known when cairo writes it.
+    const std::function<void(std::string_view)> measure = [&standIn](std::string_view piece) {
+        standIn.TextHash = Hash(piece, standIn.TextHash);
+        standIn.TextLength += piece.size();
+    };
+    standIn.TextHash = Hash({}, 0);
+    PieceOut pieces(measure);
+    PathText text(FDialect, standIn.UserToDevice, standIn.PathTransform, standIn.RoundCap, pieces);
+    standInPath(text);
+    text.End();
     FWaiting.push_back(std::move(standIn));
     return true;
 }
 
-bool StandInPaths::WriteNext(const std::function<void(std::string_view)>& out) {
-    if (FWaiting.empty())
-        throw std::logic_error("cairo wrote a path that was not drawn"); // cannot happen: one a stroke
+bool StandInPaths::WriteFor(std::string_view text, const std::function<void(std::string_view)>& out) {
+    if (FWaiting.empty() || text.size() != FWaiting.front().TextLength ||
+        Hash(text, Hash({}, 0)) != FWaiting.front().TextHash)
+        return false;
     const StandIn standIn = std::move(FWaiting.front());
     FWaiting.pop_front();
-    if (!standIn.Draw)
-        return false;
     PieceOut pieces(out);
-    PathText text(FDialect, standIn.UserToDevice, standIn.PathTransform, standIn.RoundCap, pieces);
-    standIn.Draw(text);
-    text.End();
+    PathText real(FDialect, standIn.UserToDevice, standIn.PathTransform, standIn.RoundCap, pieces);
+    standIn.Draw(real);
+    real.End();
     return true;
 }
 

@@ -57,23 +57,24 @@ public:
 
     // Draws the stand-in (`standIn`, with cairo's calls) for the path `draw` makes as the current
     // path of `cr`; the caller strokes it. The stand-in holds what of the path reaches furthest
-    // out, drawn as the whole path draws it, so cairo finds the same extents for both. False
-    // where cairo's matrix is one the text is not known for: the caller draws the real path
-    // then, and that stroke is noted as one to keep.
+    // out, drawn as the whole path draws it, so cairo finds the same extents for both. False,
+    // with nothing done, where cairo's matrix is one the text is not known for: the caller draws
+    // the real path then.
     bool Add(cairo_t* cr, const std::function<void(PathCalls&)>& standIn,
              std::function<void(PathCalls&)> draw);
-    // Notes that the next stroke is drawn for real: its text is kept as cairo writes it.
-    void KeepReal() { FWaiting.push_back({}); }
 
-    // Writes the real path of the next stroke's stand-in through `out`, a piece at a time, and
-    // forgets it; false for a stroke drawn for real. Raises Exception when none is left.
-    bool WriteNext(const std::function<void(std::string_view)>& out);
+    // When `text` (a stroke's path as cairo wrote it) is the next stand-in's, writes the real
+    // path through `out`, a piece at a time, forgets the stand-in and returns true; any other
+    // stroke's path (drawn by others on the same page) is not, and false comes back.
+    bool WriteFor(std::string_view text, const std::function<void(std::string_view)>& out);
 
     bool Empty() const { return FWaiting.empty(); }
     PathDialect Dialect() const { return FDialect; }
 
 private:
     struct StandIn {
+        std::uint64_t TextHash = 0; // the stand-in's own text, as cairo writes it
+        std::size_t TextLength = 0;
         cairo_matrix_t UserToDevice;
         cairo_matrix_t PathTransform; // PDF: device to the units written
         bool RoundCap = false;

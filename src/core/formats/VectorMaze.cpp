@@ -358,19 +358,13 @@ void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* stan
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
         // The path is drawn for real: a solution is a line through the rooms, far smaller than
         // the walls.
-        if (standIns != nullptr)
-            standIns->KeepReal();
-        const bool standIn = false;
-        if (!standIn)
-            AddPathLine(direct, maze.Path, style);
+        AddPathLine(direct, maze.Path, style);
         cairo_stroke(cr);
         cairo_set_line_width(cr, WallLineWidth(style));
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     auto walls = std::make_shared<const WallBits>(maze.Grid);
-    if (standIns != nullptr && !large)
-        standIns->KeepReal();
     const bool standIn =
         large && standIns->Add(
                      cr, [&](PathCalls& calls) { AddWallLines(calls, *walls, style, true); },
@@ -505,13 +499,15 @@ private:
                 Pass(FText.size());
                 return;
             }
+            const std::size_t length = quote - (data + Data.size());
             Pass(data + Data.size());
-            if (FStandIns->WriteNext([this](std::string_view piece) {
-                    FOut.Write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
-                }))
-                FText.erase(0, quote - (data + Data.size())); // the stand-in's own path
+            if (FStandIns->WriteFor(
+                    std::string_view(FText).substr(0, length), [this](std::string_view piece) {
+                        FOut.Write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+                    }))
+                FText.erase(0, length); // the stand-in's own path
             else
-                Pass(quote - (data + Data.size()));
+                Pass(length);
         }
     }
 
