@@ -96,8 +96,8 @@ TEST(PathStandInsTest, TheFilesAreCairosOwn) {
                     if (paper != nullptr)
                         continue;
                     MemorySink svgStandIns, svgCairo;
-                    WriteSvg(maze, face, svgStandIns, StandInUse::EveryPath);
-                    WriteSvg(maze, face, svgCairo, StandInUse::None);
+                    WriteSvg(maze, face, svgStandIns, "A maze & <its> title", StandInUse::EveryPath);
+                    WriteSvg(maze, face, svgCairo, "A maze & <its> title", StandInUse::None);
                     EXPECT_TRUE(svgStandIns.Bytes == svgCairo.Bytes) << "SVG";
                 }
             }

@@ -15,9 +15,22 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace tessarin {
+
+// What a document for print gets besides its greys.
+struct PdfPrintMarks {
+    // Set: every page's TrimBox lies this many points inside its MediaBox, which is its
+    // BleedBox, and a page whose resources have nothing transparent (no alpha below 1, no soft
+    // mask, no group or pattern of cairo's) loses the transparency group cairo gives every page.
+    std::optional<double> Bleed;
+    // The number the viewer's page labels start at (PageLabels): the first page's printed one.
+    std::int64_t FirstPageLabel = 1;
+};
 
 class GreyPdfSink final : public ByteSink {
 public:
@@ -25,7 +38,8 @@ public:
     // writes it (objects "N 0 obj" ... "endobj" one after another, a classic xref table).
     // With `standIns`, each stroke's stand-in gives way to its real path; `grey` false leaves
     // the colours as they are (then a stream holding no stand-in goes on unchanged).
-    explicit GreyPdfSink(ByteSink& out, StandInPaths* standIns = nullptr, bool grey = true);
+    explicit GreyPdfSink(ByteSink& out, PdfPrintMarks marks = {}, StandInPaths* standIns = nullptr,
+                         bool grey = true);
     ~GreyPdfSink() override;
 
     // Passes on what `out` raises.
@@ -47,8 +61,11 @@ private:
     void Compress(std::string_view text, int flush);
     void Pass();
     void FinishStream();
+    void MarkForPrint(std::uint64_t number, std::string& object);
 
     ByteSink& FOut;
+    PdfPrintMarks FMarks;
+    std::set<std::uint64_t> FOpaqueResources; // resource dictionaries with nothing transparent
     StandInPaths* FStandIns;
     bool FGrey;
     std::unique_ptr<Stream> FStream;    // the drawing's stream coming through

@@ -444,12 +444,14 @@ VectorPicture PictureOf(const MazeDescription& maze, const VectorLabelFace& face
 
 // cairo's SVG document on its way to the sink. The drawing's group gets one fixed name ("maze";
 // cairo names it after a count of the surfaces the process has made, "surface17"), so the same
-// maze gives the same bytes, and each stroke's stand-in ("<path style=\"fill:none;..." d="...")
-// gives way to its real path. Holds only what may be the beginning of either.
+// maze gives the same bytes, a title element (when there is one) follows the svg element's
+// start, and each stroke's stand-in ("<path style=\"fill:none;..." d="...") gives way to its real
+// path. Holds only what may be the beginning of one of these.
 class SvgStandInSink final : public ByteSink {
 public:
-    // Without `standIns`, only the group is renamed.
-    SvgStandInSink(ByteSink& out, StandInPaths* standIns) : FOut(out), FStandIns(standIns) {}
+    // Without `standIns`, every path stays as it is.
+    SvgStandInSink(ByteSink& out, StandInPaths* standIns, std::string title)
+        : FOut(out), FStandIns(standIns), FTitle(std::move(title)) {}
 
     void Write(std::span<const std::uint8_t> bytes) override {
         FText.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -460,12 +462,30 @@ public:
     void Finish() { Drain(true); }
 
 private:
+    static constexpr std::string_view Root = "<svg";
     static constexpr std::string_view Group = "<g id=\"surface";
     static constexpr std::string_view Stroke = "<path style=\"fill:none;";
     static constexpr std::string_view Data = " d=\"";
 
     void Drain(bool final) {
         for (;;) {
+            if (!FTitle.empty()) {
+                const std::size_t root = FText.find(Root);
+                const std::size_t open = root == std::string::npos ? root : FText.find('>', root);
+                if (open == std::string::npos) {
+                    if (final)
+                        FTitle.clear();
+                    else {
+                        // Nothing goes on before the title's place.
+                        return;
+                    }
+                } else {
+                    Pass(open + 1);
+                    FOut.Write({reinterpret_cast<const std::uint8_t*>(FTitle.data()), FTitle.size()});
+                    FTitle.clear();
+                }
+                continue;
+            }
             const std::size_t group = FRenamed ? std::string::npos : FText.find(Group);
             const std::size_t stroke = FStandIns != nullptr ? FText.find(Stroke) : std::string::npos;
             const std::size_t at = std::min(group, stroke);
@@ -521,14 +541,28 @@ private:
 
     ByteSink& FOut;
     StandInPaths* FStandIns;
+    std::string FTitle; // to come after the svg element's start
     std::string FText;
     bool FRenamed = false;
 };
 
 } // namespace
 
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink, StandInUse use) {
-    WriteSvg(PictureOf(maze, face), sink, UseFor(maze, use));
+namespace {
+
+// `text` as XML character data: &, < and > as entities.
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
+} // namespace
+
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& title, StandInUse use) {
+    WriteSvg(PictureOf(maze, face), sink, title, UseFor(maze, use));
 }
 
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
@@ -536,10 +570,12 @@ void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     WritePdf(PictureOf(maze, face), sink, created, paper, UseFor(maze, use));
 }
 
-void WriteSvg(const VectorPicture& picture, ByteSink& sink, StandInUse use) {
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title, StandInUse use) {
     StandInPaths paths(PathDialect::Svg, use == StandInUse::EveryPath);
     StandInPaths* const standInPaths = use != StandInUse::None && picture.DrawWithStandIns ? &paths : nullptr;
-    SvgStandInSink document(sink, standInPaths);
+    // The title as the svg element's first child.
+    SvgStandInSink document(sink, standInPaths,
+                            title.empty() ? std::string() : "\n<title>" + XmlText(title) + "</title>");
     CairoSinkClosure closure{&document, nullptr};
     cairo_surface_t* surface =
         cairo_svg_surface_create_for_stream(WriteCairoBytes, &closure, picture.Width, picture.Height);
@@ -553,7 +589,7 @@ void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& c
     // On paper, for print, the greys in DeviceGray; the picture's own page stays as it always was.
     StandInPaths paths(PathDialect::Pdf, use == StandInUse::EveryPath);
     StandInPaths* const standInPaths = use != StandInUse::None && picture.DrawWithStandIns ? &paths : nullptr;
-    GreyPdfSink rewriter(sink, standInPaths, paper != nullptr);
+    GreyPdfSink rewriter(sink, {}, standInPaths, paper != nullptr);
     // Without stand-ins or greys the document goes straight to the sink.
     CairoSinkClosure closure{
         standInPaths != nullptr || paper != nullptr ? static_cast<ByteSink*>(&rewriter) : &sink, nullptr};

@@ -72,15 +72,17 @@ struct VectorPicture {
 enum class StandInUse { LargePaths, EveryPath, None };
 
 // The picture as SVG or PDF, as WriteSvg and WritePdf below write a maze.
-void WriteSvg(const VectorPicture& picture, ByteSink& sink, StandInUse use = StandInUse::LargePaths);
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title = {},
+              StandInUse use = StandInUse::LargePaths);
 void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created = {},
               const PaperSize* paper = nullptr, StandInUse use = StandInUse::LargePaths);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
-// viewBox), rendered at 96 dpi as the picture's pixels.
+// viewBox), rendered at 96 dpi as the picture's pixels. A `title` (UTF-8) goes into the
+// document's <title>, the name viewers and screen readers give it; empty: none.
 // Large paths go to cairo as stand-ins and their real text in their place (PathStandIns.h).
 void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              StandInUse use = StandInUse::LargePaths);
+              const std::string& title = {}, StandInUse use = StandInUse::LargePaths);
 
 // The maze as a one-page PDF of PictureWidth x PictureHeight x 0.75 points, 96 picture pixels an
 // inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
