@@ -221,15 +221,27 @@ inline constexpr std::uint16_t NoBlock = 0xffff;
 // Bytes a stream written into a sink gathers before it hands them on.
 inline constexpr std::size_t SinkChunk = 1 << 18;
 
+// A whole MCU coded ahead (its four luma blocks after a given DC, then the flat chroma blocks):
+// whole 32-bit words, then the rest, and the DC of its last luma block.
+struct PrecodedMcu {
+    const std::uint32_t* Words = nullptr;
+    std::uint32_t Count = 0;
+    std::uint32_t Tail = 0;
+    std::uint32_t TailLength = 0;
+    int LastDc = 0;
+};
+
 // A whole stream: the header, the scan of blocksAcross x blocksDown luma blocks whose coded kinds
 // blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind. With a
 // sink, the bytes go there as they are made, a row of MCUs at a time once SinkChunk have gathered,
 // and the stream returned is empty; a block without a kind then leaves the sink with part of the
-// stream, so the caller must know beforehand that every block has one.
-template <class BlockAt>
+// stream, so the caller must know beforehand that every block has one. mcuAt(bx, by, lastDc) may
+// give the MCU whose top-left block is (bx, by), coded after a block of DC lastDc, as a whole
+// (the same bits its blocks one by one would give), or null to have it coded block by block.
+template <class BlockAt, class McuAt>
 std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::uint8_t> header,
                                  std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
-                                 BlockAt blockAt, ByteSink* sink = nullptr) {
+                                 BlockAt blockAt, McuAt mcuAt, ByteSink* sink = nullptr) {
     if (sink != nullptr)
         sizeHint =
             std::min(sizeHint, SinkChunk + static_cast<std::size_t>(blocksAcross) / 2 * coder.McuBound);
@@ -240,6 +252,13 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
     for (std::int32_t by = 0; by < blocksDown; by += 2) {
         for (std::int32_t bx = 0; bx < blocksAcross; bx += 2) {
             writer.Reserve(coder.McuBound);
+            if (const PrecodedMcu* mcu = mcuAt(bx, by, lastDc)) {
+                for (std::uint32_t w = 0; w < mcu->Count; ++w)
+                    writer.Put(mcu->Words[w], 32);
+                writer.Put(mcu->Tail, mcu->TailLength);
+                lastDc = mcu->LastDc;
+                continue;
+            }
             // The MCU's four luma blocks, then its Cb and Cr blocks.
             for (int i = 0; i < 4; ++i) {
                 const std::uint16_t kind = blockAt(bx + (i & 1), by + (i >> 1));
@@ -269,6 +288,16 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
         return output;
     sink->Write(output);
     return Bytes{};
+}
+
+// The same, every MCU coded block by block.
+template <class BlockAt>
+std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::uint8_t> header,
+                                 std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
+                                 BlockAt blockAt, ByteSink* sink = nullptr) {
+    return WriteStream(
+        coder, header, blocksAcross, blocksDown, sizeHint, blockAt,
+        [](std::int32_t, std::int32_t, int) -> const PrecodedMcu* { return nullptr; }, sink);
 }
 
 struct Coefficients {

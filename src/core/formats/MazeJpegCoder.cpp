@@ -142,6 +142,18 @@ struct MazeJpegCoder::Tables {
     // no coded block.
     std::vector<std::uint32_t> LabelPlaces;
     std::size_t SizeHint = 0;
+    // A maze's MCUs away from the labels, coded ahead (PrecodeMcus): for each DC an MCU may follow
+    // (McuDcs: 0, where the scan starts, and the last DC of each such MCU) and each of the 64 ways
+    // its six half cells can be wall or open, Mcus[dc index * 64 + way]; McuWords holds their
+    // words. LabelMcu: per MCU, row by row, 1 when a block of it lies under a label.
+    std::vector<int> McuDcs;
+    std::vector<jpeg_stream::PrecodedMcu> Mcus;
+    std::vector<std::uint32_t> McuWords;
+    std::vector<std::uint8_t> LabelMcu;
+
+    // Fills the four above from FirstKind, MazeKinds and Coder; leaves them empty (every MCU coded
+    // block by block) when a plain kind has no coded block.
+    void PrecodeMcus();
 
     // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
     // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
@@ -226,7 +238,78 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
     const double scale = static_cast<double>(tables->BlocksAcross) * tables->BlocksDown /
                          (static_cast<double>(BlocksAcross) * BlocksDown);
     tables->SizeHint = static_cast<std::size_t>(static_cast<double>(SizeHint) * scale);
+    tables->PrecodeMcus();
     return tables;
+}
+
+void MazeJpegCoder::Tables::PrecodeMcus() {
+    McuDcs.assign(1, 0);
+    Mcus.clear();
+    McuWords.clear();
+    LabelMcu.clear();
+    // The DC each plain kind of a maze ends on; the kinds of (upper, lower) are MazeKinds[3u + l].
+    for (const std::uint8_t upper : {Open, Wall})
+        for (const std::uint8_t lower : {Open, Wall}) {
+            const std::uint16_t kind = MazeKinds[States * upper + lower];
+            if (kind == NoBlock || kind >= Coder.Blocks.size())
+                return McuDcs.clear();
+            if (std::find(McuDcs.begin(), McuDcs.end(), Coder.Blocks[kind].Dc) == McuDcs.end())
+                McuDcs.push_back(Coder.Blocks[kind].Dc);
+        }
+    struct Span {
+        std::size_t First;
+        std::uint32_t Count, Tail, TailLength;
+        int LastDc;
+    };
+    std::vector<Span> spans;
+    for (const int firstDc : McuDcs)
+        for (std::uint32_t way = 0; way < 64; ++way) {
+            // The bits as ScanWriter::Put gathers them, without the stuffing.
+            std::uint64_t buffer = 0;
+            std::uint32_t count = 0;
+            const std::size_t first = McuWords.size();
+            const auto put = [&](std::uint32_t bits, std::uint32_t length) {
+                buffer = buffer << length | bits;
+                count += length;
+                if (count >= 32) {
+                    count -= 32;
+                    McuWords.push_back(static_cast<std::uint32_t>(buffer >> count));
+                }
+            };
+            int lastDc = firstDc;
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                // Block i of the MCU: column i & 1; its halves' cells in rows i >> 1 and the one below.
+                const std::uint32_t column = i & 1, row = i >> 1;
+                const auto upper = static_cast<std::uint8_t>(way >> (2 * row + column) & 1);
+                const auto lower = static_cast<std::uint8_t>(way >> (2 * row + 2 + column) & 1);
+                const jpeg_stream::CodedBlock& block = Coder.Blocks[MazeKinds[States * upper + lower]];
+                const int difference = block.Dc - lastDc;
+                if (difference < -Coder.DcOffset || difference > Coder.DcOffset) {
+                    McuDcs.clear();
+                    McuWords.clear();
+                    return;
+                }
+                const jpeg_stream::Code dc =
+                    Coder.DcCodes[static_cast<std::size_t>(difference + Coder.DcOffset)];
+                lastDc = block.Dc;
+                put(dc.Bits, dc.Length);
+                for (std::uint32_t w = 0; w < block.Words; ++w)
+                    put(Coder.Words[block.FirstWord + w], 32);
+                put(block.Tail, block.TailLength);
+            }
+            put(Coder.Cb.Bits, Coder.Cb.Length);
+            put(Coder.Cr.Bits, Coder.Cr.Length);
+            spans.push_back({first, static_cast<std::uint32_t>(McuWords.size() - first),
+                             static_cast<std::uint32_t>(buffer & ((std::uint64_t{1} << count) - 1)), count,
+                             lastDc});
+        }
+    for (const Span& span : spans)
+        Mcus.push_back({McuWords.data() + span.First, span.Count, span.Tail, span.TailLength, span.LastDc});
+    const auto across = static_cast<std::size_t>(BlocksAcross);
+    const std::size_t mcusAcross = across / 2, mcusDown = static_cast<std::size_t>(BlocksDown) / 2;
+    LabelMcu.assign(mcusAcross * mcusDown, 0);
+    for (const std::uint32_t at : LabelPlaces)
+        LabelMcu[at / across / 2 * mcusAcross + at % across / 2] = 1;
 }
 
 std::optional<std::vector<std::uint8_t>>
@@ -260,11 +343,31 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(ConstMazeGrid grid, const std:
         if (KindAt(*states, kinds, at) == NoBlock)
             return std::nullopt;
     const auto across = static_cast<std::size_t>(BlocksAcross);
+    const std::size_t mcusAcross = across / 2;
+    const bool precoded = path.empty() && !Mcus.empty();
+    const std::uint8_t* const cells = states->data();
     return jpeg_stream::WriteStream(
         Coder, Header, BlocksAcross, BlocksDown, SizeHint,
         [&](std::int32_t bx, std::int32_t by) {
             return KindAt(*states, kinds,
                           static_cast<std::size_t>(by) * across + static_cast<std::size_t>(bx));
+        },
+        [&](std::int32_t bx, std::int32_t by, int lastDc) -> const jpeg_stream::PrecodedMcu* {
+            if (!precoded)
+                return nullptr;
+            const auto x = static_cast<std::size_t>(bx), y = static_cast<std::size_t>(by);
+            if (LabelMcu[y / 2 * mcusAcross + x / 2] != 0)
+                return nullptr;
+            std::size_t dc = 0;
+            while (dc < McuDcs.size() && McuDcs[dc] != lastDc)
+                ++dc;
+            if (dc == McuDcs.size())
+                return nullptr;
+            // The six half cells, each wall (1) or open (0): rows by to by + 2, columns bx and bx + 1.
+            const std::uint8_t* at = cells + y * across + x;
+            const std::uint32_t way = at[0] | at[1] << 1 | at[across] << 2 | at[across + 1] << 3 |
+                                      at[2 * across] << 4 | at[2 * across + 1] << 5;
+            return &Mcus[dc * 64 + way];
         },
         sink);
 }
@@ -516,6 +619,7 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
         !sampleAgain(keySample, *keySampleHeader, distinct.size(), mazeBlocks))
         return nullptr;
     tables->SizeHint = expectedMaze.size() + expectedMaze.size() / 4;
+    tables->PrecodeMcus();
     const std::optional<Bytes> mazeAgain = tables->Write(maze, {});
     if (!mazeAgain || *mazeAgain != expectedMaze)
         return nullptr;
