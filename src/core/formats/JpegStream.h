@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -84,6 +85,24 @@ struct BlockCoder {
 // Nothing when one of them cannot be coded with the stream's tables.
 std::optional<BlockCoder> MakeCoder(std::span<const std::int16_t> coefficients, const StreamHeader& header);
 
+// A whole MCU coded ahead (its four luma blocks after a given DC, then the flat chroma blocks),
+// for each of the 8 places in a byte where it may start (the bits already waiting: 0 to 7): the
+// bits that fill the waiting byte (Head, 8 - waiting of them, none when nothing waits), then whole
+// bytes with their stuffing (Size of them from First in Bytes), then the bits left for the next
+// byte; and the DC of its last luma block.
+struct PrecodedMcu {
+    struct Placed {
+        std::uint32_t First = 0;
+        std::uint16_t Size = 0;
+        std::uint8_t Head = 0;
+        std::uint8_t Tail = 0;
+        std::uint8_t TailLength = 0;
+    };
+    const std::uint8_t* Bytes = nullptr;
+    std::array<Placed, 8> At{};
+    int LastDc = 0;
+};
+
 // Writes the entropy-coded data, stuffing a 0 after every 0xFF byte.
 class ScanWriter {
 public:
@@ -109,6 +128,22 @@ public:
             FCount -= 32;
             PutWord(static_cast<std::uint32_t>(FBuffer >> FCount));
         }
+    }
+
+    // An MCU coded ahead: the waiting whole bytes, then the MCU's bytes for the bits still waiting.
+    void Put(const PrecodedMcu& mcu) {
+        while (FCount >= 8) {
+            FCount -= 8;
+            PutByte(static_cast<std::uint8_t>(FBuffer >> FCount));
+        }
+        const PrecodedMcu::Placed& placed = mcu.At[FCount];
+        if (FCount != 0)
+            PutByte(
+                static_cast<std::uint8_t>((FBuffer & ((1u << FCount) - 1)) << (8 - FCount) | placed.Head));
+        std::memcpy(FNext, mcu.Bytes + placed.First, placed.Size);
+        FNext += placed.Size;
+        FBuffer = placed.Tail;
+        FCount = placed.TailLength;
     }
 
     // Hands the whole bytes written so far on to `sink` and starts the output again from its
@@ -221,16 +256,6 @@ inline constexpr std::uint16_t NoBlock = 0xffff;
 // Bytes a stream written into a sink gathers before it hands them on.
 inline constexpr std::size_t SinkChunk = 1 << 18;
 
-// A whole MCU coded ahead (its four luma blocks after a given DC, then the flat chroma blocks):
-// whole 32-bit words, then the rest, and the DC of its last luma block.
-struct PrecodedMcu {
-    const std::uint32_t* Words = nullptr;
-    std::uint32_t Count = 0;
-    std::uint32_t Tail = 0;
-    std::uint32_t TailLength = 0;
-    int LastDc = 0;
-};
-
 // A whole stream: the header, the scan of blocksAcross x blocksDown luma blocks whose coded kinds
 // blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind. With a
 // sink, the bytes go there as they are made, a row of MCUs at a time once SinkChunk have gathered,
@@ -253,9 +278,7 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
         for (std::int32_t bx = 0; bx < blocksAcross; bx += 2) {
             writer.Reserve(coder.McuBound);
             if (const PrecodedMcu* mcu = mcuAt(bx, by, lastDc)) {
-                for (std::uint32_t w = 0; w < mcu->Count; ++w)
-                    writer.Put(mcu->Words[w], 32);
-                writer.Put(mcu->Tail, mcu->TailLength);
+                writer.Put(*mcu);
                 lastDc = mcu->LastDc;
                 continue;
             }

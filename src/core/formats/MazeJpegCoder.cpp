@@ -144,11 +144,11 @@ struct MazeJpegCoder::Tables {
     std::size_t SizeHint = 0;
     // A maze's MCUs away from the labels, coded ahead (PrecodeMcus): for each DC an MCU may follow
     // (McuDcs: 0, where the scan starts, and the last DC of each such MCU) and each of the 64 ways
-    // its six half cells can be wall or open, Mcus[dc index * 64 + way]; McuWords holds their
-    // words. LabelMcu: per MCU, row by row, 1 when a block of it lies under a label.
+    // its six half cells can be wall or open, Mcus[dc index * 64 + way]; McuBytes holds their
+    // bytes. LabelMcu: per MCU, row by row, 1 when a block of it lies under a label.
     std::vector<int> McuDcs;
     std::vector<jpeg_stream::PrecodedMcu> Mcus;
-    std::vector<std::uint32_t> McuWords;
+    std::vector<std::uint8_t> McuBytes;
     std::vector<std::uint8_t> LabelMcu;
 
     // Fills the four above from FirstKind, MazeKinds and Coder; leaves them empty (every MCU coded
@@ -245,9 +245,9 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
 void MazeJpegCoder::Tables::PrecodeMcus() {
     McuDcs.assign(1, 0);
     Mcus.clear();
-    McuWords.clear();
+    McuBytes.clear();
     LabelMcu.clear();
-    // The DC each plain kind of a maze ends on; the kinds of (upper, lower) are MazeKinds[3u + l].
+    // The DC each plain kind of a maze ends on; the kind of (upper, lower) is MazeKinds[3 upper + lower].
     for (const std::uint8_t upper : {Open, Wall})
         for (const std::uint8_t lower : {Open, Wall}) {
             const std::uint16_t kind = MazeKinds[States * upper + lower];
@@ -256,42 +256,39 @@ void MazeJpegCoder::Tables::PrecodeMcus() {
             if (std::find(McuDcs.begin(), McuDcs.end(), Coder.Blocks[kind].Dc) == McuDcs.end())
                 McuDcs.push_back(Coder.Blocks[kind].Dc);
         }
-    struct Span {
-        std::size_t First;
-        std::uint32_t Count, Tail, TailLength;
-        int LastDc;
-    };
-    std::vector<Span> spans;
+    std::vector<std::uint32_t> words; // one MCU's bits, as ScanWriter::Put gathers them
     for (const int firstDc : McuDcs)
         for (std::uint32_t way = 0; way < 64; ++way) {
-            // The bits as ScanWriter::Put gathers them, without the stuffing.
+            words.clear();
             std::uint64_t buffer = 0;
-            std::uint32_t count = 0;
-            const std::size_t first = McuWords.size();
-            const auto put = [&](std::uint32_t bits, std::uint32_t length) {
-                buffer = buffer << length | bits;
+            std::uint32_t count = 0, bits = 0;
+            const auto put = [&](std::uint32_t value, std::uint32_t length) {
+                buffer = buffer << length | value;
                 count += length;
+                bits += length;
                 if (count >= 32) {
                     count -= 32;
-                    McuWords.push_back(static_cast<std::uint32_t>(buffer >> count));
+                    words.push_back(static_cast<std::uint32_t>(buffer >> count));
                 }
             };
-            int lastDc = firstDc;
+            jpeg_stream::PrecodedMcu mcu;
+            mcu.LastDc = firstDc;
             for (std::uint32_t i = 0; i < 4; ++i) {
                 // Block i of the MCU: column i & 1; its halves' cells in rows i >> 1 and the one below.
                 const std::uint32_t column = i & 1, row = i >> 1;
                 const auto upper = static_cast<std::uint8_t>(way >> (2 * row + column) & 1);
                 const auto lower = static_cast<std::uint8_t>(way >> (2 * row + 2 + column) & 1);
                 const jpeg_stream::CodedBlock& block = Coder.Blocks[MazeKinds[States * upper + lower]];
-                const int difference = block.Dc - lastDc;
+                const int difference = block.Dc - mcu.LastDc;
                 if (difference < -Coder.DcOffset || difference > Coder.DcOffset) {
                     McuDcs.clear();
-                    McuWords.clear();
+                    Mcus.clear();
+                    McuBytes.clear();
                     return;
                 }
                 const jpeg_stream::Code dc =
                     Coder.DcCodes[static_cast<std::size_t>(difference + Coder.DcOffset)];
-                lastDc = block.Dc;
+                mcu.LastDc = block.Dc;
                 put(dc.Bits, dc.Length);
                 for (std::uint32_t w = 0; w < block.Words; ++w)
                     put(Coder.Words[block.FirstWord + w], 32);
@@ -299,12 +296,41 @@ void MazeJpegCoder::Tables::PrecodeMcus() {
             }
             put(Coder.Cb.Bits, Coder.Cb.Length);
             put(Coder.Cr.Bits, Coder.Cr.Length);
-            spans.push_back({first, static_cast<std::uint32_t>(McuWords.size() - first),
-                             static_cast<std::uint32_t>(buffer & ((std::uint64_t{1} << count) - 1)), count,
-                             lastDc});
+            if (count != 0)
+                words.push_back(static_cast<std::uint32_t>(buffer << (32 - count)));
+            words.push_back(0);
+            // The `length` (at most 8) bits from bit `at` on, the first bit the highest.
+            const auto bitsAt = [&](std::uint32_t at, std::uint32_t length) {
+                const std::uint64_t pair =
+                    static_cast<std::uint64_t>(words[at / 32]) << 32 | words[at / 32 + 1];
+                return static_cast<std::uint8_t>(pair >> (64 - at % 32 - length) & ((1u << length) - 1));
+            };
+            for (std::uint32_t waiting = 0; waiting < 8; ++waiting) {
+                const std::uint32_t head = (8 - waiting) % 8;
+                if (bits < head + 8) { // too short to take whole bytes: the MCUs are coded block by block
+                    McuDcs.clear();
+                    Mcus.clear();
+                    McuBytes.clear();
+                    return;
+                }
+                jpeg_stream::PrecodedMcu::Placed& placed = mcu.At[waiting];
+                placed.Head = head == 0 ? 0 : bitsAt(0, head);
+                placed.First = static_cast<std::uint32_t>(McuBytes.size());
+                std::uint32_t at = head;
+                for (; at + 8 <= bits; at += 8) {
+                    const std::uint8_t byte = bitsAt(at, 8);
+                    McuBytes.push_back(byte);
+                    if (byte == 0xff)
+                        McuBytes.push_back(0);
+                }
+                placed.Size = static_cast<std::uint16_t>(McuBytes.size() - placed.First);
+                placed.TailLength = static_cast<std::uint8_t>(bits - at);
+                placed.Tail = placed.TailLength == 0 ? 0 : bitsAt(at, placed.TailLength);
+            }
+            Mcus.push_back(mcu);
         }
-    for (const Span& span : spans)
-        Mcus.push_back({McuWords.data() + span.First, span.Count, span.Tail, span.TailLength, span.LastDc});
+    for (jpeg_stream::PrecodedMcu& mcu : Mcus)
+        mcu.Bytes = McuBytes.data();
     const auto across = static_cast<std::size_t>(BlocksAcross);
     const std::size_t mcusAcross = across / 2, mcusDown = static_cast<std::size_t>(BlocksDown) / 2;
     LabelMcu.assign(mcusAcross * mcusDown, 0);
