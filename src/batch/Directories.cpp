@@ -18,7 +18,7 @@ void MakeDirectories(const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(Utf8Path(text), error);
     if (error)
-        throw EInOutError(Tr("cannot create directory {1}", {text}), error.message());
+        throw EInOutError(Tr("cannot create directory {1}", {text}), FailureReason(error.message(), error));
 }
 
 bool DirectoryIsMissing(const std::string& text) {

@@ -2,7 +2,7 @@
 // The manifest of a run: a CSV file with a row for every maze, written as the run goes.
 #pragma once
 
-#include "BatchRun.h"
+#include "PlacedMazeListener.h"
 #include "files/OutputFile.h"
 
 #include <cstdint>
@@ -25,27 +25,26 @@ std::string CsvField(const std::string& text);
 // share on the solution (per cent, two decimals) and the decisions on the solution.
 std::string ManifestRow(const WrittenMaze& maze);
 
-// Rows end in "\n". The manifest is made beside its name and put in place with its first row;
-// from then on every row reaches the file under its name before Add returns, through the
-// descriptor it was made with (the name is never opened again), so a run that stops for any
-// reason leaves a manifest of exactly the mazes written before, and a run that writes no maze
-// leaves an earlier manifest of that name as it was.
-class Manifest {
+// Rows end in "\n". Made beside its name and put in place with its first row; from then on each
+// row is in the file under its name before Add returns (doc/design.md: the manifest).
+class Manifest final : public PlacedMazeListener {
 public:
     // Makes the manifest beside `path`'s name and writes the header into it; removes the stale
     // temporaries of that directory (OutputDirectory::RemoveStaleTemporaries). Raises EFCreateError
     // when the file cannot be made there, EWriteError when the header cannot be written.
     explicit Manifest(const std::string& path);
 
-    // Writes the maze's row. The first row puts the manifest in place under its name, replacing
-    // an earlier file of that name as the window replaces a maze (a directory, a file this user
-    // may not write, a device and the like refuse with EFCreateError), except that a symbolic
-    // link there refuses too. Raises EWriteError when the row cannot be written, after cutting the
-    // file back to the rows before it; the manifest takes no rows after that.
+    // Writes the maze's row; the first puts the manifest in place, replacing a file of that name
+    // as the window replaces a maze, a symbolic link refused too (EFCreateError). Raises
+    // EWriteError after cutting the file back to the rows before; no row is taken after that.
     void Add(const WrittenMaze& maze);
 
     // Closes the file; raises EWriteError when that fails. Further calls do nothing.
     void Close();
+
+    // As a run's listener: Add, and Close at the end.
+    void Placed(const WrittenMaze& maze) override { Add(maze); }
+    void Finished() override { Close(); }
 
 private:
     void WriteLine(const std::string& line);

@@ -19,11 +19,11 @@ std::string Phrase::Filled(const char* text) const {
     return filled;
 }
 
-std::string SystemReason(int error) {
-    return std::generic_category().message(error);
+FailureReason SystemReason(int error) {
+    return {std::generic_category().message(error), std::error_code(error, std::generic_category())};
 }
 
-EInOutError RemoveFileError(const std::string& path, std::string reason) {
+EInOutError RemoveFileError(const std::string& path, FailureReason reason) {
     return EInOutError("ファイル " + path + " を削除できません", {N_("cannot remove file {1}"), {path}},
                        std::move(reason));
 }
@@ -33,7 +33,7 @@ Exception FontFileError(const std::string& fontFile) {
                      {N_("cannot read font file {1}"), {fontFile}}, {});
 }
 
-EInOutError OpenDirectoryError(const std::string& path, std::string reason) {
+EInOutError OpenDirectoryError(const std::string& path, FailureReason reason) {
     return EInOutError("ディレクトリ " + path + " を開けません", {N_("cannot open directory {1}"), {path}},
                        std::move(reason));
 }

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -26,22 +27,38 @@ struct Phrase {
     std::string Filled(const char* text) const;
 };
 
+// Why a failure happened: its text (the system's, in the user's language, or the core's own,
+// such as "a symbolic link") and, when the system gave it, its code: errno in
+// std::generic_category, a Win32 code in std::system_category. Hints are decided from the code.
+struct FailureReason {
+    std::string Text;
+    std::error_code Code;
+
+    FailureReason() = default;
+    FailureReason(std::string text, std::error_code code = {}) : Text(std::move(text)), Code(code) {}
+    FailureReason(const char* text) : Text(text) {}
+};
+
 class Exception : public std::exception {
 public:
     // A message that is shown as it is, by the window and the command alike.
-    explicit Exception(std::string message, std::string reason = {})
-        : FMessage(std::move(message)), FReason(std::move(reason)) {}
+    explicit Exception(std::string message, FailureReason reason = {})
+        : FMessage(std::move(message)), FReason(std::move(reason.Text)), FCode(reason.Code) {}
     // A message in English for both, which the command gives in the user's language.
-    explicit Exception(Phrase said, std::string reason = {})
-        : FMessage(said.Filled(said.Text)), FReason(std::move(reason)), FSaid(std::move(said)) {}
+    explicit Exception(Phrase said, FailureReason reason = {})
+        : FMessage(said.Filled(said.Text)), FReason(std::move(reason.Text)), FCode(reason.Code),
+          FSaid(std::move(said)) {}
     // The window's own text, and the command's phrase for the same failure.
-    Exception(std::string message, Phrase said, std::string reason)
-        : FMessage(std::move(message)), FReason(std::move(reason)), FSaid(std::move(said)) {}
+    Exception(std::string message, Phrase said, FailureReason reason)
+        : FMessage(std::move(message)), FReason(std::move(reason.Text)), FCode(reason.Code),
+          FSaid(std::move(said)) {}
 
     const std::string& Message() const noexcept { return FMessage; }
     // The system's reason, where there is one ("No such file or directory"), in the user's
     // language; empty otherwise. The window shows the message alone, the command both.
     const std::string& Reason() const noexcept { return FReason; }
+    // The system's code of the reason; empty (0) for none or for the core's own reasons.
+    const std::error_code& Code() const noexcept { return FCode; }
     // The phrase the command translates; its Text is null for a message shown as it is.
     const Phrase& Said() const noexcept { return FSaid; }
     const char* what() const noexcept override { return FMessage.c_str(); }
@@ -49,11 +66,12 @@ public:
 private:
     std::string FMessage;
     std::string FReason;
+    std::error_code FCode;
     Phrase FSaid;
 };
 
-// The system's text for an errno value, in the language of the C locale in force.
-std::string SystemReason(int error);
+// The system's text for an errno value, in the language of the C locale in force, with its code.
+FailureReason SystemReason(int error);
 
 // The silent abort: front ends drop it without a word.
 class EAbort : public Exception {
@@ -64,7 +82,7 @@ public:
 // The output file could not be created: "ファイル %s を作成できません" with the path as given.
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const std::string& path, std::string reason = {})
+    explicit EFCreateError(const std::string& path, FailureReason reason = {})
         : Exception("ファイル " + path + " を作成できません", {N_("cannot create file {1}"), {path}},
                     std::move(reason)) {}
 };
@@ -72,7 +90,7 @@ public:
 // Writing or closing the output file failed: "ファイル %s に書き込めません" with the path as given.
 class EWriteError : public Exception {
 public:
-    explicit EWriteError(const std::string& path, std::string reason = {})
+    explicit EWriteError(const std::string& path, FailureReason reason = {})
         : Exception("ファイル " + path + " に書き込めません", {N_("cannot write file {1}"), {path}},
                     std::move(reason)) {}
 };
@@ -97,9 +115,9 @@ public:
 };
 
 // "ファイル %s を削除できません": a file that had to go could not be removed.
-EInOutError RemoveFileError(const std::string& path, std::string reason);
+EInOutError RemoveFileError(const std::string& path, FailureReason reason);
 // "ディレクトリ %s を開けません": the directory could not be opened.
-EInOutError OpenDirectoryError(const std::string& path, std::string reason);
+EInOutError OpenDirectoryError(const std::string& path, FailureReason reason);
 
 // A font file could not be read: "フォント ファイル %s を読み込めません".
 Exception FontFileError(const std::string& fontFile);

@@ -3,20 +3,13 @@
 
 #include "files/OutputFile.h"
 #include "formats/JpegImage.h"
+#include "formats/MazeFormat.h"
 #include "picture/MazePicture.h"
 
-#include <cstdio>
 #include <memory>
 #include <system_error>
 
 namespace tessarin {
-
-std::string MazeFileName(const LocalTime& time) {
-    char name[32];
-    std::snprintf(name, sizeof name, "maze%02d%02d%02d%02d%02d.jpg", time.Month, time.Day, time.Hour,
-                  time.Minute, time.Second);
-    return name;
-}
 
 void SaveJpeg(const Raster& picture, const std::string& path) {
     JpegImage jpeg;
@@ -154,12 +147,16 @@ std::string Generate(GenerateContext& context, SizeChoice choice, const std::str
     DrawNewMaze(context, preset, cells);
     const LocalTime time = context.Clock();
     const std::string path = OutputPath(directoryText, MazeFileName(time));
-    const MazeJpegCoder* coder =
+    MazeWriters with;
+    with.Font = &context.Font;
+    with.Coder =
         context.Prepared != nullptr ? context.Prepared->CoderFor(preset.Shape(), context.Font) : nullptr;
-    if (coder != nullptr)
-        WriteOutputFile(path, coder->Encode(context.Grid, {}, context.Picture));
-    else
-        SaveJpeg(context.Picture, path);
+    with.Picture = &context.Picture;
+    // Encoded in memory first, as SaveJpeg does: a failed encoding leaves the file system untouched.
+    MemorySink bytes;
+    FormatRow(MazeFormat::Jpeg)
+        .Write({preset.Shape(), context.Grid, {}, WallStyle::Block}, with, time, bytes);
+    WriteOutputFile(path, bytes.Bytes);
     return path;
 }
 

@@ -10,10 +10,10 @@
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
 #include "system/Clock.h"
+#include "system/MazeFileName.h"
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,11 +22,6 @@
 #include <vector>
 
 namespace tessarin {
-
-using LocalClock = std::function<LocalTime()>;
-
-// "maze" + MMDDhhmmss + ".jpg", two digits each (maze0307210503.jpg).
-std::string MazeFileName(const LocalTime& time);
 
 // Encodes the picture at MazeJpegQuality and writes it to `path`.
 void SaveJpeg(const Raster& picture, const std::string& path);
@@ -99,9 +94,10 @@ struct GenerateContext {
 
 // The whole command: W and H from the preset, the picture the preset's white square, new cells
 // (released on every path) filled with a new maze, the maze drawn; then one clock reading, the
-// name, the path, and the file: the prepared coder's bytes for the grid when there is one for the
-// preset and the font, else SaveJpeg's; the same bytes either way. Returns the path written. On a
-// failure the picture still shows the new maze and the exception passes on.
+// name, the path, and the file, written by the JPEG row of the format table from the picture
+// (with the prepared coder when there is one for the preset and the font): SaveJpeg's bytes either
+// way. Returns the path written. On a failure the picture still shows the new maze and the
+// exception passes on.
 std::string Generate(GenerateContext& context, SizeChoice choice, const std::string& directoryText);
 
 } // namespace tessarin

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "JpegFile.h"
 #include "Manifest.h"
+#include "MazeClaims.h"
 #include "TempDir.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
@@ -634,8 +635,8 @@ TEST(AnswerNamesTest, TheKeyTakesItsMazesNameWithAnswerBeforeTheExtension) {
 }
 
 // A run with answer keys whose mazes all fall into one second, 21:05:03 on 7 March.
-batch::BatchOptions AnswersInOneSecond(std::uint64_t count, const std::string& directory) {
-    batch::BatchOptions options;
+test::RunOptions AnswersInOneSecond(std::uint64_t count, const std::string& directory) {
+    test::RunOptions options;
     options.Count = count;
     options.Jobs = 3;
     options.Answers = true;
@@ -646,9 +647,9 @@ batch::BatchOptions AnswersInOneSecond(std::uint64_t count, const std::string& d
 
 TEST(AnswerNamesTest, KeysOfOneSecondFollowTheirMazesNumbers) {
     const test::TempDir dir;
-    const batch::BatchOptions options = AnswersInOneSecond(3, dir.Str());
+    const test::RunOptions options = AnswersInOneSecond(3, dir.Str());
     std::vector<std::pair<std::string, std::string>> written;
-    batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+    test::RunListed(options, [&](const batch::WrittenMaze& maze) {
         written.emplace_back(maze.MazePath, maze.AnswerPath);
     });
     const std::vector<std::pair<std::string, std::string>> expected{
@@ -670,9 +671,9 @@ TEST(AnswerNamesTest, APairWhoseNameIsTakenMovesOnWholeToTheNextNumber) {
             const test::ScopedClaimWay claimWay(way);
             const test::TempDir dir;
             fs::create_directory(dir.Path() / taken);
-            const batch::BatchOptions options = AnswersInOneSecond(3, dir.Str());
+            const test::RunOptions options = AnswersInOneSecond(3, dir.Str());
             std::vector<std::pair<std::string, std::string>> written;
-            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+            test::RunListed(options, [&](const batch::WrittenMaze& maze) {
                 written.emplace_back(maze.MazePath, maze.AnswerPath);
             });
             const std::vector<std::pair<std::string, std::string>> expected{

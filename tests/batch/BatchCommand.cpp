@@ -131,4 +131,26 @@ Outcome RunBatchCommand(const std::vector<std::string>& arguments,
     return outcome;
 }
 
+namespace {
+
+class CallingListener final : public batch::PlacedMazeListener {
+public:
+    explicit CallingListener(const std::function<void(const batch::WrittenMaze&)>& placed)
+        : FPlaced(placed) {}
+    void Placed(const batch::WrittenMaze& maze) override { FPlaced(maze); }
+
+private:
+    const std::function<void(const batch::WrittenMaze&)>& FPlaced;
+};
+
+} // namespace
+
+bool RunListed(const RunOptions& options, const std::function<void(const batch::WrittenMaze&)>& placed) {
+    CallingListener listing(placed);
+    batch::RunHooks hooks;
+    hooks.Listing = &listing;
+    hooks.Clock = options.Clock;
+    return batch::RunBatch(options, hooks);
+}
+
 } // namespace tessarin::test

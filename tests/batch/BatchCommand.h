@@ -2,6 +2,8 @@
 // Running the real tessarin-batch from a test: its exit code and what it printed.
 #pragma once
 
+#include "BatchRun.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -11,6 +13,15 @@
 #include <vector>
 
 namespace tessarin::test {
+
+// A run driven in-process: its options and the clock its mazes read.
+struct RunOptions : batch::BatchOptions {
+    LocalClock Clock = ReadLocalClock;
+};
+
+// Runs `options`, telling `placed` of every maze after the book and the manifest, as the command
+// lists it. Returns what RunBatch returns.
+bool RunListed(const RunOptions& options, const std::function<void(const batch::WrittenMaze&)>& placed);
 
 struct Outcome {
     int ExitCode = -1;

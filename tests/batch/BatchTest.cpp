@@ -8,6 +8,7 @@
 #include "JpegFile.h"
 #include "Progress.h"
 #include "TempDir.h"
+#include "files/OutputFile.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
 #include "picture/Raster.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -396,13 +398,36 @@ TEST(BatchCommandTest, ListedPathsHaveOneSeparatorAfterTheDirectory) {
     }
 }
 
+// The hint for a missing directory is decided from the failure's code, not from its words, which
+// differ with the language and the system.
+TEST(FailureCodeTest, AMissingDirectoryIsToldFromTheCode) {
+    const test::TempDir dir;
+    { std::ofstream(dir.Path() / "file") << "x"; }
+    struct Case {
+        std::string Directory;
+        bool NotFound;
+    };
+    for (const Case& c : {Case{(dir.Path() / "missing").string(), true},
+                          Case{(dir.Path() / "missing" / "deeper").string(), true},
+                          Case{(dir.Path() / "file" / "below").string(), false}}) {
+        SCOPED_TRACE(c.Directory);
+        try {
+            (void)OutputDirectory::Open(c.Directory);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Code()) << "no code beside \"" << error.Reason() << "\"";
+            EXPECT_EQ(MeansNotFound(error.Code()), c.NotFound) << error.Code().message();
+        }
+    }
+}
+
 // The run in-process, with the clock under the test's control.
 class BatchRunTest : public testing::Test {
 protected:
-    std::vector<std::string> Run(batch::BatchOptions options) {
+    std::vector<std::string> Run(test::RunOptions options) {
         options.DirectoryText = Dir.Str();
         std::vector<std::string> names;
-        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+        test::RunListed(options, [&](const batch::WrittenMaze& maze) {
             names.push_back(NamesIn({maze.MazePath}, Dir.Str())[0]);
         });
         return names;
@@ -412,7 +437,7 @@ protected:
 };
 
 TEST_F(BatchRunTest, NamesOfOneSecondAreNumberedInOrder) {
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 7;
     options.Jobs = 4;
     options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
@@ -430,7 +455,7 @@ TEST_F(BatchRunTest, ASecondThatComesBackKeepsCountingWhereItLeftOff) {
     // The clock swings between two seconds, as when it is set back: every name stays unique over
     // the whole run, not just against the name before it.
     std::atomic<int> reads{0};
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 7;
     options.Jobs = 3;
     options.Clock = [&] { return LocalTime{2024, 10, 27, 2, 30, reads++ % 2, 0}; };
@@ -449,7 +474,7 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
     // a few mazes beyond the last one written.
     constexpr unsigned jobs = 2;
     std::atomic<int> started{0}, written{0}, mostAhead{0};
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 60;
     options.Jobs = jobs;
     options.DirectoryText = Dir.Str();
@@ -460,7 +485,7 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
         return LocalTime{2024, 3, 7, 21, 5, 3, 640};
     };
 
-    batch::RunBatch(options, [&](const batch::WrittenMaze&) {
+    test::RunListed(options, [&](const batch::WrittenMaze&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ++written;
     });
@@ -472,7 +497,7 @@ TEST_F(BatchRunTest, WorkersStayAFewMazesAheadOfASlowWriter) {
 TEST_F(BatchRunTest, AFailingMazeStopsTheRunAfterTheMazesBeforeIt) {
     // The clock fails on its third reading: with one worker that is maze 2.
     int reads = 0;
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 10;
     options.Jobs = 1;
     options.Clock = [&] {

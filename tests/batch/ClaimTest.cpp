@@ -111,28 +111,21 @@ TEST_P(ObstacleTest, IsPassedOverAndLeftAsItWas) {
     WriteText(outside.Path() / "private.txt", "private");
     const std::string manifestPath = In(dir, "m.csv");
 
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 3;
     options.Jobs = 2;
     options.Answers = true;
-    options.Figures = true;
+    options.ManifestPath = manifestPath;
     options.DirectoryText = dir.Str();
     options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
-    std::unique_ptr<batch::Manifest> manifest;
     const fs::path taken = dir.Path() / "maze0307210503-2.jpg";
-    options.Ready = [&] { manifest = std::make_unique<batch::Manifest>(manifestPath); };
-    // Planted once the first maze is in place, with the manifest: the second maze is next.
-    options.Record = [&](const batch::WrittenMaze& maze) {
-        const bool first = !fs::exists(manifestPath);
-        manifest->Add(maze);
-        if (first)
-            obstacle.Plant(taken, outside.Path(), manifestPath);
-    };
     std::vector<std::pair<std::string, std::string>> written;
-    batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+    test::RunListed(options, [&](const batch::WrittenMaze& maze) {
+        // Planted once the first maze is in place, with the manifest: the second maze is next.
+        if (written.empty())
+            obstacle.Plant(taken, outside.Path(), manifestPath);
         written.emplace_back(maze.MazePath, maze.AnswerPath);
     });
-    manifest->Close();
 
     const std::vector<std::pair<std::string, std::string>> expected{
         {In(dir, "maze0307210503.jpg"), In(dir, "maze0307210503-answer.jpg")},
@@ -174,7 +167,7 @@ TEST(PairTest, TheFilesAreTheSameWhicheverWayTheyAreMade) {
                 SCOPED_TRACE(test::ClaimWayName(way) + ", " + std::to_string(jobs) + " jobs");
                 const test::ScopedClaimWay claimWay(way);
                 const test::TempDir dir;
-                batch::BatchOptions options;
+                test::RunOptions options;
                 options.Count = 10;
                 options.Jobs = jobs;
                 options.Seed = 77;
@@ -182,7 +175,7 @@ TEST(PairTest, TheFilesAreTheSameWhicheverWayTheyAreMade) {
                 options.Answers = true;
                 options.DirectoryText = dir.Str();
                 options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
-                ASSERT_TRUE(batch::RunBatch(options, [](const batch::WrittenMaze&) {}));
+                ASSERT_TRUE(test::RunListed(options, [](const batch::WrittenMaze&) {}));
                 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
                 for (const std::string& name : test::DirectoryEntries(dir.Path()))
                     files.emplace_back(name, test::ReadFileBytes(In(dir, name)));
@@ -311,7 +304,7 @@ TEST(DescriptorTest, ManyJobsWithFewDescriptorsWriteEveryFile) {
 // takes it at the end: the maze that would have had it moves on to the next number.
 TEST(BookNameTest, TheMazesPassOverTheBooksName) {
     const test::TempDir dir;
-    batch::BatchOptions options;
+    test::RunOptions options;
     options.Count = 2;
     options.Jobs = 2;
     options.Format = MazeFormat::Pdf;
@@ -320,7 +313,7 @@ TEST(BookNameTest, TheMazesPassOverTheBooksName) {
     options.Clock = [] { return LocalTime{2024, 3, 7, 21, 5, 3, 640}; };
     std::vector<std::string> written;
     ASSERT_TRUE(
-        batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }));
+        test::RunListed(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze.MazePath); }));
     EXPECT_EQ(written,
               (std::vector<std::string>{In(dir, "maze0307210503-2.pdf"), In(dir, "maze0307210503-3.pdf")}));
     const std::vector<std::uint8_t> book = test::ReadFileBytes(In(dir, "maze0307210503.pdf"));
@@ -337,7 +330,7 @@ TEST(CoderTest, EveryMazeAndKeyIsThePlainBytesWhicheverWayItWasCoded) {
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
     for (const MazeShape shape : {PresetFor(SizeChoice::Size512).Shape(), MazeShape{41, 23}}) {
         const test::TempDir dir;
-        batch::BatchOptions options;
+        test::RunOptions options;
         options.Shape = shape;
         options.Count = 24;
         options.Jobs = 4;
@@ -346,7 +339,7 @@ TEST(CoderTest, EveryMazeAndKeyIsThePlainBytesWhicheverWayItWasCoded) {
         options.DirectoryText = dir.Str();
         std::vector<batch::WrittenMaze> written;
         ASSERT_TRUE(
-            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze); }));
+            test::RunListed(options, [&](const batch::WrittenMaze& maze) { written.push_back(maze); }));
         ASSERT_EQ(written.size(), 24u);
         OwnedMazeGrid grid(shape);
         for (const batch::WrittenMaze& maze : written) {

@@ -4,17 +4,18 @@
 // maze the same seed makes.
 #include "BatchCommand.h"
 #include "BatchRun.h"
+#include "Difficulty.h"
 #include "Exceptions.h"
 #include "JpegFile.h"
-#include "MazeFiles.h"
 #include "OutsideReaders.h"
 #include "PngFile.h"
 #include "TempDir.h"
+#include "WorkerMemory.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "maze/Random.h"
-#include "picture/WallStyle.h"
+#include "maze/WallStyle.h"
 
 #include <algorithm>
 #include <cctype>
@@ -359,7 +360,7 @@ TEST(VectorFormatTest, SameSeedAndTimeGiveTheSameBytesWhateverTheJobs) {
         std::vector<std::vector<std::uint8_t>> runs[2];
         for (int run = 0; run < 2; ++run) {
             const test::TempDir dir;
-            batch::BatchOptions options;
+            test::RunOptions options;
             options.Format = format;
             options.Count = 4;
             options.Jobs = run == 0 ? 1 : 3;
@@ -367,7 +368,7 @@ TEST(VectorFormatTest, SameSeedAndTimeGiveTheSameBytesWhateverTheJobs) {
             options.Answers = true;
             options.DirectoryText = dir.Str();
             options.Clock = [] { return LocalTime{2026, 12, 23, 15, 30, 57, 0}; };
-            batch::RunBatch(options, [&](const batch::WrittenMaze& maze) {
+            test::RunListed(options, [&](const batch::WrittenMaze& maze) {
                 runs[run].push_back(test::ReadFileBytes(maze.MazePath));
                 runs[run].push_back(test::ReadFileBytes(maze.AnswerPath));
             });

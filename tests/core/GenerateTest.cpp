@@ -3,11 +3,15 @@
 
 #include "Exceptions.h"
 #include "JpegFile.h"
+#include "PictureFixtures.h"
 #include "TempDir.h"
 #include "formats/JpegImage.h"
+#include "formats/MazeFormat.h"
 #include "maze/MazeGrid.h"
+#include "maze/MazeSolution.h"
 #include "maze/Random.h"
 #include "picture/LabelFont.h"
+#include "picture/MazePicture.h"
 #include "picture/Raster.h"
 
 #include <cstdint>
@@ -321,6 +325,35 @@ TEST(GeneratePreparationTest, EndsCleanlyAtAnyTime) {
     stopped.Stop();
     stopped.Wait();
     EXPECT_EQ(stopped.Font(), nullptr);
+}
+
+// The raster writers give the same bytes from the picture the window drew as from bands drawn
+// for the grid: the window's Generate and the command write through the same row.
+TEST(MazeFormatRowTest, RasterWritersGiveTheSameBytesFromThePictureAsFromBands) {
+    const SizePreset& preset = PresetFor(SizeChoice::Size512);
+    std::vector<std::uint8_t> cells = MazeCellsFor(preset, 31);
+    const MazeGrid grid{preset.Width, preset.Height, cells.data()};
+    const std::vector<MazeCell> path = SolveMaze(grid);
+    const LabelFont& font = test::Font96();
+    for (const MazeFormat format : {MazeFormat::Jpeg, MazeFormat::Png})
+        for (const bool key : {false, true}) {
+            SCOPED_TRACE(std::string(FormatRow(format).Name) + (key ? " key" : " maze"));
+            const MazeDescription maze{preset.Shape(), grid,
+                                       key ? std::span<const MazeCell>(path) : std::span<const MazeCell>(),
+                                       WallStyle::Block};
+            MazeWriters bands;
+            bands.Font = &font;
+            MemorySink fromBands;
+            FormatRow(format).Write(maze, bands, ExampleTime, fromBands);
+            Raster picture;
+            SetImageSize(picture, preset.Side, preset.Side);
+            DrawMaze(picture, grid, font);
+            MazeWriters drawn = bands;
+            drawn.Picture = &picture;
+            MemorySink fromPicture;
+            FormatRow(format).Write(maze, drawn, ExampleTime, fromPicture);
+            EXPECT_EQ(fromPicture.Bytes, fromBands.Bytes);
+        }
 }
 
 } // namespace

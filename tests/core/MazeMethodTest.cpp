@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -52,11 +53,11 @@ std::string CamelName(const char* name) {
 TEST(MazeMethodTableTest, RowsAreInTheOrderOfTheEnumAndFoundByName) {
     for (std::size_t i = 0; i < MazeMethods.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(MazeMethods[i].Method), i);
-        EXPECT_EQ(MethodNamed(MazeMethods[i].Name), &MazeMethods[i]);
+        EXPECT_EQ(MethodNamed(MazeMethods[i].Name), MazeMethods[i].Method);
     }
-    EXPECT_EQ(MethodNamed("toppling-posts")->Make, &MakeMaze) << "the window's method, unchanged";
-    EXPECT_EQ(MethodNamed("depth-first"), nullptr);
-    EXPECT_EQ(MethodNamed(""), nullptr);
+    EXPECT_EQ(MethodRow(*MethodNamed("toppling-posts")).Make, &MakeMaze) << "the window's method, unchanged";
+    EXPECT_EQ(MethodNamed("depth-first"), std::nullopt);
+    EXPECT_EQ(MethodNamed(""), std::nullopt);
 }
 
 // The shapes every method must serve: the smallest, long thin ones both ways, the presets and a
@@ -162,9 +163,9 @@ TEST(MazeMethodTest, TheFasterWaysMakeTheMazesOfBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Method) + " " + std::to_string(c.Shape.Width) + "x" +
                      std::to_string(c.Shape.Height));
-        const MazeMethodRow* row = MethodNamed(c.Method);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(Fingerprint(MazeOf(row->Method, c.Shape, 7)), c.Fingerprint);
+        const std::optional<MazeMethod> method = MethodNamed(c.Method);
+        ASSERT_TRUE(method);
+        EXPECT_EQ(Fingerprint(MazeOf(*method, c.Shape, 7)), c.Fingerprint);
     }
 }
 

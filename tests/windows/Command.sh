@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # tessarin-batch.exe under wine: paths listed with "\", names never replaced, directory names in
-# UTF-8 through the wide command line, a missing directory refused with nothing written, and the
-# messages in the user's language (po/ja.po's texts) through a pipe and on a console.
+# UTF-8 through the wide command line, a missing directory refused with nothing written and the
+# --parents hint, and the messages in the user's language (po/ja.po's texts) through a pipe and
+# on a console.
 # Usage: Command.sh TESSARIN-BATCH.EXE
 set -euo pipefail
 program=$(realpath "$1")
@@ -42,6 +43,9 @@ status=0
 listed=$(cd "$work" && run --seed 4 "$(windows_path "$work/missing")") || status=$?
 [ "$status" -eq 1 ] || fail "exit code $status for a missing directory"
 grep -q 'missing' "$work/err" || fail "the message does not name the directory: $(cat "$work/err")"
+# The hint comes from the failure's code, so it shows on Windows as on Linux.
+grep -q -- '--parents (-p)' "$work/err" ||
+  fail "no --parents hint for a missing directory: $(cat "$work/err")"
 [ -z "$listed" ] || fail "listed: $listed"
 [ ! -e "$work/missing" ] || fail "the directory was made"
 # The messages: Japanese for a Japanese setting, from the Windows user's language (wine's, taken

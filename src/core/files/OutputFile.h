@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tessarin {
 
@@ -36,6 +37,10 @@ std::string::size_type LastSeparator(const std::string& path);
 // The directory text of a file path: the text before its last separator ("" for a bare name,
 // "/" for a file in the root).
 std::string DirectoryTextOf(const std::string& path);
+
+// Whether a failure's code says that a file or directory on the way does not exist (ENOENT; on
+// Windows also the Win32 codes for a file or path not found).
+bool MeansNotFound(const std::error_code& code);
 
 // A directory held open: names are resolved against it, so moving or replacing the directory
 // while it is held cannot send files elsewhere.

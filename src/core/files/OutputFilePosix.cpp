@@ -507,4 +507,8 @@ void PendingFile::Truncate(std::uint64_t size) {
         throw EWriteError(FDisplayPath, SystemReason(errno));
 }
 
+bool MeansNotFound(const std::error_code& code) {
+    return code == std::errc::no_such_file_or_directory;
+}
+
 } // namespace tessarin

@@ -559,4 +559,10 @@ void PendingFile::Truncate(std::uint64_t size) {
         throw EWriteError(FDisplayPath, Win32Reason(GetLastError()));
 }
 
+bool MeansNotFound(const std::error_code& code) {
+    if (code.category() == std::system_category())
+        return code.value() == ERROR_FILE_NOT_FOUND || code.value() == ERROR_PATH_NOT_FOUND;
+    return code == std::errc::no_such_file_or_directory;
+}
+
 } // namespace tessarin

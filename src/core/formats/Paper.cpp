@@ -11,18 +11,6 @@ namespace tessarin {
 
 namespace {
 
-struct NamedPaper {
-    const char* Name;
-    PaperSize Size;
-};
-
-constexpr std::array<NamedPaper, 4> NamedPapers{{
-    {"a4", A4Paper},
-    {"letter", {612, 792}},
-    {"a5", {419.5276, 595.2756}},
-    {"legal", {612, 1008}},
-}};
-
 // A length in millimetres in plain digits with at most one decimal point ("210", "215.9").
 std::optional<double> Millimetres(std::string_view text) {
     if (text.empty() || text.front() == '.' || text.back() == '.' ||

@@ -3,6 +3,7 @@
 // the names --paper takes, and the margins every page keeps.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,19 @@ struct PaperSize {
 };
 
 inline constexpr PaperSize A4Paper{595.2756, 841.8898};
+
+// The papers --paper takes by name, portrait.
+struct NamedPaper {
+    const char* Name;
+    PaperSize Size;
+};
+
+inline constexpr std::array<NamedPaper, 4> NamedPapers{{
+    {"a4", A4Paper},
+    {"a5", {419.5276, 595.2756}},
+    {"letter", {612, 792}},
+    {"legal", {612, 1008}},
+}};
 
 // The paper `name` stands for, portrait: "a4", "a5", "letter", "legal" in any case, or
 // "WxHmm" ("210x297mm", decimals allowed) of 50 to 2000 mm a side; nullopt for any other text.

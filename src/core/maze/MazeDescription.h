@@ -6,7 +6,7 @@
 
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
-#include "picture/WallStyle.h"
+#include "maze/WallStyle.h"
 
 #include <array>
 #include <cstdint>

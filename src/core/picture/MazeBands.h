@@ -6,10 +6,10 @@
 
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
+#include "maze/WallStyle.h"
 #include "picture/LabelFont.h"
 #include "picture/PictureRows.h"
 #include "picture/Raster.h"
-#include "picture/WallStyle.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace tessarin {
 
@@ -13,6 +14,9 @@ struct LocalTime {
 
 // The machine's local date and time (its time zone and daylight-saving rules), to the millisecond.
 LocalTime ReadLocalClock();
+
+// A source of local clock readings: ReadLocalClock, or a fixed one in a test.
+using LocalClock = std::function<LocalTime()>;
 
 // Milliseconds since midnight UTC, 0 to 86,399,999.
 std::uint64_t UtcMillisecondsOfDay();

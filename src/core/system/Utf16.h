@@ -3,6 +3,8 @@
 // the Win32 calls (Utf16Win32.cpp).
 #pragma once
 
+#include "Exceptions.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,8 @@ std::string Utf8FromWide(std::wstring_view wide);
 // The running program's own file, as a full wide path; empty when the system does not say.
 std::wstring ProgramFileWide();
 
-// The system's message for a Win32 error code, in UTF-8, without the final full stop and line end.
-std::string Win32Reason(unsigned long error);
+// The system's message for a Win32 error code, in UTF-8, without the final full stop and line end,
+// with the code (std::system_category).
+FailureReason Win32Reason(unsigned long error);
 
 } // namespace tessarin

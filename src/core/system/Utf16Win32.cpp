@@ -46,7 +46,7 @@ std::wstring ProgramFileWide() {
     }
 }
 
-std::string Win32Reason(unsigned long error) {
+FailureReason Win32Reason(unsigned long error) {
     wchar_t* buffer = nullptr;
     const DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                           FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -58,7 +58,7 @@ std::string Win32Reason(unsigned long error) {
         reason.pop_back();
     if (reason.empty())
         reason = "Windows error " + std::to_string(error);
-    return reason;
+    return {reason, std::error_code(static_cast<int>(error), std::system_category())};
 }
 
 } // namespace tessarin

@@ -5,10 +5,10 @@
 
 namespace tessarin {
 
-const MazeMethodRow* MethodNamed(std::string_view name) {
+std::optional<MazeMethod> MethodNamed(std::string_view name) {
     const auto* row = std::find_if(MazeMethods.begin(), MazeMethods.end(),
                                    [name](const MazeMethodRow& method) { return method.Name == name; });
-    return row == MazeMethods.end() ? nullptr : row;
+    return row == MazeMethods.end() ? std::nullopt : std::optional(row->Method);
 }
 
 } // namespace tessarin

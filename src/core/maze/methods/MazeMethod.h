@@ -5,10 +5,12 @@
 // from the random source it is given, so one seed and method make one maze everywhere.
 #pragma once
 
+#include "EnumTable.h"
 #include "maze/MazeGrid.h"
 #include "maze/Random.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace tessarin {
@@ -74,12 +76,14 @@ inline constexpr std::array<MazeMethodRow, 12> MazeMethods{{
     {MazeMethod::RecursiveDivision, "recursive-division", MakeRecursiveDivisionMaze, KnownLengths::GridBound},
 }};
 
+static_assert(FollowsEnumOrder(MazeMethods, &MazeMethodRow::Method), "MazeMethods in MazeMethod's order");
+
 constexpr const MazeMethodRow& MethodRow(MazeMethod method) {
     return MazeMethods[static_cast<int>(method)];
 }
 
-// The row named `name` ("prim"), or nullptr.
-const MazeMethodRow* MethodNamed(std::string_view name);
+// The method named `name` ("prim"), or nullopt.
+std::optional<MazeMethod> MethodNamed(std::string_view name);
 
 // Fills the grid with a new maze by `method`. Precondition: as MazeMaker's.
 inline void MakeMazeBy(MazeMethod method, MazeGrid grid, RandomSource& random) {

@@ -7,13 +7,13 @@ namespace tessarin {
 
 std::optional<MethodChoice> ParseMethodChoice(std::string_view text) {
     const std::string_view::size_type colon = text.find(':');
-    const MazeMethodRow* row = MethodNamed(text.substr(0, colon));
-    if (row == nullptr)
+    const std::optional<MazeMethod> method = MethodNamed(text.substr(0, colon));
+    if (!method)
         return std::nullopt;
-    MethodChoice choice{row->Method, DefaultGrowingShare};
+    MethodChoice choice{*method, DefaultGrowingShare};
     if (colon == std::string_view::npos)
         return choice;
-    if (row->Method != MazeMethod::GrowingTree)
+    if (*method != MazeMethod::GrowingTree)
         return std::nullopt;
     const std::string_view digits = text.substr(colon + 1);
     const char* const end = digits.data() + digits.size();

@@ -5,19 +5,35 @@
 // way.
 #pragma once
 
+#include "EnumTable.h"
+
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tessarin {
 
 enum class WallStyle { Block, Thin };
 
-// The style --walls names ("block", "thin"); false for any other name.
-constexpr bool WallStyleNamed(std::string_view name, WallStyle& style) {
-    if (name != "block" && name != "thin")
-        return false;
-    style = name == "block" ? WallStyle::Block : WallStyle::Thin;
-    return true;
+struct WallStyleRow {
+    WallStyle Style;
+    const char* Name; // "block", as --walls takes it
+    const char* Note; // what --help says of it after its name
+};
+
+inline constexpr std::array<WallStyleRow, 2> WallStyles{{
+    {WallStyle::Block, "block", "the picture's blocks"},
+    {WallStyle::Thin, "thin", "lines a fifth of a passage wide, for print"},
+}};
+static_assert(FollowsEnumOrder(WallStyles, &WallStyleRow::Style), "WallStyles in WallStyle's order");
+
+// The style named `name` ("thin"), or nullopt.
+constexpr std::optional<WallStyle> WallStyleNamed(std::string_view name) {
+    for (const WallStyleRow& row : WallStyles)
+        if (name == row.Name)
+            return row.Style;
+    return std::nullopt;
 }
 
 // A thin maze's walls are lines along the middles of the block grid's wall rows and columns, a

@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: MIT
+#include "CommandLine.h"
+
+#include "Difficulty.h"
+#include "HelpFormatter.h"
+#include "Messages.h"
+#include "Version.h"
+#include "formats/MazeBook.h"
+#include "formats/MazeFormat.h"
+#include "formats/PageFaces.h"
+#include "formats/Paper.h"
+#include "maze/MazeDescription.h"
+#include "maze/MazeGrid.h"
+#include "maze/WallStyle.h"
+#include "maze/methods/MazeMethod.h"
+#include "system/Processors.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <utility>
+
+namespace tessarin::batch {
+
+namespace {
+
+// Accepts only plain decimal digits for a value from `lowest` to `highest` and hands the number
+// on in its shortest form (CLI11 would otherwise read "010" as octal, "0x10" as hex and "-1" as
+// the largest unsigned number).
+CLI::Validator DecimalBetween(std::uint64_t lowest, std::uint64_t highest) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const char* const end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || stop != end || error != std::errc{} || value < lowest || value > highest)
+                return Tr("expected a whole number from {1} to {2}, got \"{3}\"",
+                          {std::to_string(lowest), std::to_string(highest), text});
+            text = std::to_string(value);
+            return {};
+        },
+        "");
+}
+
+// "WxH": W and H odd, from FewestCells to MostCells, in plain decimal digits.
+CLI::Validator CellsValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (!ParseMazeShape(text))
+                return Tr("expected WxH with W and H odd, from {1} to {2}, got \"{3}\"",
+                          {std::to_string(FewestCells), std::to_string(MostCells), text});
+            return {};
+        },
+        "");
+}
+
+// A paper name as PaperNamed takes it.
+CLI::Validator PaperValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (!PaperNamed(text))
+                return Tr("expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"{1}\"",
+                          {text});
+            return {};
+        },
+        "");
+}
+
+// A width in millimetres: a number from 1 to 50, decimals allowed.
+CLI::Validator MillimetresValidator(double& value) {
+    return CLI::Validator(
+        [&value](std::string& text) -> std::string {
+            const char* const end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || stop != end || error != std::errc{} || !(value >= 1 && value <= 50))
+                return Tr("expected millimetres from 1 to 50, got \"{1}\"", {text});
+            return {};
+        },
+        "");
+}
+
+// One job a processor this process may use (taskset and cpusets honoured), within --jobs' range.
+unsigned DefaultJobs() {
+    return std::min(UsableProcessors(), 1024u);
+}
+
+// The first character of `text` no installed face has, named for a message; empty when none, and
+// for a text that is not UTF-8, which the book refuses in its own words.
+std::string UncoveredCharacter(PageFaces& faces, const std::string& text) {
+    if (!IsUtf8(text))
+        return {};
+    const std::optional<char32_t> character = faces.Uncovered(text);
+    return character ? CharacterName(*character) : std::string();
+}
+
+// "a, b or c": each name with its note in brackets, if it has one.
+std::string ChoiceList(const std::vector<std::pair<std::string, std::string>>& choices) {
+    std::string list;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        const auto& [name, note] = choices[i];
+        list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + name;
+        if (!note.empty())
+            list += " (" + note + ")";
+    }
+    return list;
+}
+
+// The rows' names and notes, as ChoiceList takes them.
+template <class Table, class Note>
+std::vector<std::pair<std::string, std::string>> Choices(const Table& table, Note note) {
+    std::vector<std::pair<std::string, std::string>> choices;
+    for (const auto& row : table)
+        choices.emplace_back(row.Name, note(row));
+    return choices;
+}
+
+template <class Table> std::vector<std::string> Names(const Table& table) {
+    std::vector<std::string> names;
+    for (const auto& row : table)
+        names.emplace_back(row.Name);
+    return names;
+}
+
+std::vector<int> Sides() {
+    std::vector<int> sides;
+    for (const SizePreset& preset : SizePresets)
+        sides.push_back(preset.Side);
+    return sides;
+}
+
+// Argument errors as other tools give them: the problem, a hint, exit code 2.
+CommandExit UsageError(const std::string& message) {
+    return {2,
+            {},
+            std::string(ProgramName) + ": " + message + '\n' +
+                Tr("Try '{1} --help' for more information.", {ProgramName}) + '\n'};
+}
+
+CommandExit Failure(const Exception& error) {
+    return {1, {}, FailureText(error)};
+}
+
+} // namespace
+
+std::string FailureText(const Exception& error) {
+    const std::string reason = SaidReason(error);
+    return std::string(ProgramName) + ": " + SaidMessage(error) + (reason.empty() ? "" : ": " + reason) +
+           '\n';
+}
+
+std::vector<NamedChoices> OptionChoices() {
+    std::vector<std::string> sides;
+    for (const int side : Sides())
+        sides.push_back(std::to_string(side));
+    return {
+        {"--size", sides},
+        {"--format", Names(MazeFormats)},
+        {"--method", Names(MazeMethods)},
+        {"--difficulty", Names(Difficulties)},
+        {"--paper", Names(NamedPapers)},
+        {"--walls", Names(WallStyles)},
+    };
+}
+
+std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std::string>& arguments) {
+    CommandOptions command;
+    BatchOptions& options = command.Run;
+    options.Jobs = DefaultJobs();
+    int side = SizePresets.front().Side;
+
+    CLI::App app{"Makes maze pictures and saves them as JPEG, PNG, SVG or PDF files named maze + MMDDhhmmss, "
+                 "with answer keys if asked, and lays them out in PDF puzzle books.",
+                 ProgramName};
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_version_flag("--version", std::string(ProgramName) + " " + Version);
+    std::vector<std::pair<std::string, std::string>> sideChoices;
+    for (const int choice : Sides())
+        sideChoices.emplace_back(std::to_string(choice), "");
+    CLI::Option* sizeOption = app.add_option("--size", side,
+                                             "Picture side in pixels: " + ChoiceList(sideChoices) +
+                                                 " (default: " + std::to_string(side) + ")")
+                                  ->type_name("SIDE")
+                                  ->transform(DecimalBetween(0, std::numeric_limits<std::int32_t>::max()))
+                                  ->check(CLI::IsMember(Sides()).description(""));
+    std::string cells;
+    CLI::Option* cellsOption =
+        app.add_option(
+               "--cells", cells,
+               "Grid of W x H cells instead of --size, both odd, 5 to 4001; the picture is 8(W + 1) x "
+               "8(H + 3) pixels (--size S is --cells (S/8 - 1)x(S/8 - 3))")
+            ->type_name("WxH")
+            ->check(CellsValidator())
+            ->excludes(sizeOption);
+    std::string format = FormatRow(options.Format).Name;
+    app.add_option("--format", format,
+                   "File format of the mazes and their answer keys: " +
+                       ChoiceList(Choices(MazeFormats, [](const MazeFormatRow& row) { return row.Note; })) +
+                       " (default: " + format + ")")
+        ->type_name("FORMAT")
+        ->transform(CLI::IsMember(Names(MazeFormats), CLI::ignore_case).description(""));
+    app.add_option("--count", options.Count, "Number of mazes (default: 1)")
+        ->type_name("N")
+        ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
+    app.add_option("--jobs", options.Jobs,
+                   "Mazes made at the same time, 1 to 1024 (default: the number of cores)")
+        ->type_name("N")
+        ->transform(DecimalBetween(1, 1024));
+    const CLI::Option* seedOption =
+        app.add_option(
+               "--seed", options.Seed,
+               "Run seed: the i-th maze drawn (from 0) has seed + i as its own seed, so the same options "
+               "give the same files, and --seed S --count 1 makes the maze of seed S again (default: "
+               "drawn from the system's entropy)")
+            ->type_name("N")
+            ->transform(DecimalBetween(0, std::numeric_limits<std::uint64_t>::max()));
+    std::string method = MethodRow(options.Method).Name;
+    std::string methodNames;
+    for (const std::string& name : Names(MazeMethods))
+        methodNames += (methodNames.empty() ? "" : ", ") + name;
+    CLI::Option* methodOption =
+        app.add_option("--method", method,
+                       "How the mazes are made: " + methodNames +
+                           "; the same seed and method make the same maze (default: " + method +
+                           ", as the window makes them)")
+            ->type_name("NAME")
+            ->check(CLI::IsMember(Names(MazeMethods)).description(""));
+    std::string difficulty;
+    const CLI::Option* difficultyOption =
+        app.add_option("--difficulty", difficulty,
+                       "Pick the method, and on grids from the 512 preset's size up a solution range, by how "
+                       "hard the mazes should be: " +
+                           ChoiceList(Choices(Difficulties,
+                                              [](const DifficultyRow& row) {
+                                                  return std::string(MethodRow(row.Method).Name) + ", " +
+                                                         row.Note;
+                                              })) +
+                           "; --min-solution and --max-solution replace its bounds")
+            ->type_name("LEVEL")
+            ->check(CLI::IsMember(Names(Difficulties)).description(""))
+            ->excludes(methodOption);
+    app.add_flag("--answers", options.Answers,
+                 "Also write each maze's answer key, its path shaded grey, named like the maze with "
+                 "\"-answer\" before the extension (\".jpg\")");
+    std::string manifestPath;
+    const CLI::Option* manifestOption =
+        app.add_option(
+               "--manifest", manifestPath,
+               "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
+               "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
+               "dead-end share, solution share (per cent of the rooms), decisions on the solution")
+            ->type_name("FILE");
+    constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
+    const CLI::Option* minOption =
+        app.add_option("--min-solution", options.MinSolution,
+                       "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
+                       "others are drawn in their place")
+            ->type_name("N")
+            ->transform(DecimalBetween(0, longestRange));
+    const CLI::Option* maxOption = app.add_option("--max-solution", options.MaxSolution,
+                                                  "Keep only mazes whose solution has at most N cells")
+                                       ->type_name("N")
+                                       ->transform(DecimalBetween(0, longestRange));
+    CLI::Option* bookOption =
+        app.add_option(
+               "--book", options.BookPath,
+               "Also lay out every maze on the pages of one PDF, the puzzle book (with --answers, the answer "
+               "pages follow all the puzzles); without DIR no other file is written")
+            ->type_name("FILE.pdf");
+    std::string paper = NamedPapers.front().Name;
+    std::string paperNames;
+    for (const std::string& name : Names(NamedPapers))
+        paperNames += name + ", ";
+    const CLI::Option* paperOption =
+        app.add_option("--paper", paper,
+                       "The book's paper, or a PDF maze's (centred within 15 mm margins): " +
+                           paperNames.substr(0, paperNames.size() - 2) +
+                           " or WxHmm, in any case (default: " + paper + ")")
+            ->type_name("PAPER")
+            ->check(PaperValidator());
+    bool landscape = false;
+    const CLI::Option* landscapeOption =
+        app.add_flag("--landscape", landscape, "Turn the paper of the book or of a PDF maze on its side");
+    std::string walls = WallStyles[static_cast<int>(options.Walls)].Name;
+    app.add_option("--walls", walls,
+                   "How walls are drawn in the book and in png, svg and pdf files: " +
+                       ChoiceList(Choices(WallStyles, [](const WallStyleRow& row) { return row.Note; })) +
+                       " (default: " + walls + ")")
+        ->type_name("STYLE")
+        ->check(CLI::IsMember(Names(WallStyles)).description(""));
+    app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
+        ->type_name("TEXT")
+        ->needs(bookOption);
+    app.add_option("--instructions", options.Book.Instructions,
+                   "A line of instructions under the heading of the book's puzzle pages (UTF-8)")
+        ->type_name("TEXT")
+        ->needs(bookOption);
+    app.add_flag("--name-line", options.Book.NameLine,
+                 "A \"Name ______  Date ______\" line under the heading of the book's puzzle pages")
+        ->needs(bookOption);
+    bool noSeed = false;
+    app.add_flag("--no-seed", noSeed,
+                 "Keep the seeds off the book's puzzle pages (the answer pages still give them)")
+        ->needs(bookOption);
+    const std::string perPageRange = "1 to " + std::to_string(MostPerPage);
+    app.add_option("--per-page", options.Book.PerPage,
+                   "Mazes on one page of the book, " + perPageRange +
+                       ", in the columns and rows that make them largest (default: 1)")
+        ->type_name("N")
+        ->transform(DecimalBetween(1, MostPerPage))
+        ->needs(bookOption);
+    const CLI::Option* answersPerPageOption =
+        app.add_option("--answers-per-page", options.Book.AnswersPerPage,
+                       "Answer keys on one page of the book, " + perPageRange + " (default: as --per-page)")
+            ->type_name("N")
+            ->transform(DecimalBetween(1, MostPerPage))
+            ->needs(bookOption);
+    double corridor = 0;
+    const CLI::Option* corridorOption =
+        app.add_option(
+               "--corridor", corridor,
+               "Passages MM millimetres wide or a little wider: the book's grid is chosen to fill its "
+               "places (instead of --size or --cells)")
+            ->type_name("MM")
+            ->check(MillimetresValidator(corridor))
+            ->needs(bookOption)
+            ->excludes(sizeOption)
+            ->excludes(cellsOption);
+
+    app.add_flag("-0,--null", command.NullEnded,
+                 "End each listed path with a NUL byte instead of a line end, as find -print0 does, for "
+                 "directory names that hold line ends");
+    app.add_flag("-p,--parents", options.Parents,
+                 "Create DIR, and the directories of the book and the manifest, with any missing parents, as "
+                 "mkdir -p does");
+    const CLI::Option* directoryOption =
+        app.add_option(
+               "DIR", options.DirectoryText,
+               "Output directory; it must exist unless --parents is given (default: the current directory)")
+            ->type_name("");
+
+    try {
+        std::vector<std::string> copies = arguments;
+        std::vector<char*> pointers;
+        for (std::string& argument : copies)
+            pointers.push_back(argument.data());
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() != 0)
+            return UsageError(error.what());
+        std::ostringstream output, errors;
+        const int code = app.exit(error, output, errors);
+        return CommandExit{code, output.str(), errors.str()};
+    }
+
+    command.SeedGiven = seedOption->count() > 0;
+    options.Format = *FormatNamed(format);
+    options.Walls = *WallStyleNamed(walls);
+    PaperSize paperSize = *PaperNamed(paper);
+    if (landscape)
+        paperSize = paperSize.Landscape();
+    options.Book.Paper = paperSize;
+    options.Book.Seeds = !noSeed;
+    const bool book = bookOption->count() > 0;
+    // A book alone writes only the book; with a directory, the single files too.
+    options.SingleFiles = !book || directoryOption->count() > 0;
+    options.Shape = cellsOption->count() > 0 ? *ParseMazeShape(cells) : PresetForSide(side)->Shape();
+    options.Method = *MethodNamed(method);
+    if (difficultyOption->count() > 0)
+        ApplyDifficulty(*DifficultyNamed(difficulty), minOption->count() > 0, maxOption->count() > 0,
+                        options);
+    // Given, even as an empty text: the file must be made, or the run fails.
+    if (manifestOption->count() > 0)
+        options.ManifestPath = manifestPath;
+
+    if ((paperOption->count() > 0 || landscapeOption->count() > 0) && !book &&
+        options.Format != MazeFormat::Pdf)
+        return UsageError(Tr("--paper and --landscape need --book or --format pdf"));
+    if (options.Format == MazeFormat::Pdf && (paperOption->count() > 0 || landscapeOption->count() > 0))
+        options.Paper = paperSize;
+    if (options.Walls == WallStyle::Thin && options.SingleFiles && options.Format == MazeFormat::Jpeg)
+        return UsageError(
+            Tr("--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks"));
+    if (answersPerPageOption->count() > 0 && !options.Answers)
+        return UsageError(Tr("--answers-per-page needs --answers"));
+    if (book) {
+        try {
+            PageFaces faces;
+            for (const auto& [what, text] : {std::pair{"--title", &options.Book.Title},
+                                             std::pair{"--instructions", &options.Book.Instructions}})
+                if (const std::string missing = UncoveredCharacter(faces, *text); !missing.empty())
+                    return UsageError(Tr("{1}: no installed face has the character {2}", {what, missing}));
+            if (corridorOption->count() > 0) {
+                const std::optional<MazeShape> shape =
+                    MazeBook::ShapeForCorridor(options.Book, options.Walls, corridor);
+                if (!shape) {
+                    char millimetres[32];
+                    std::snprintf(millimetres, sizeof millimetres, "%g", corridor);
+                    return UsageError(
+                        Tr("--corridor: no grid of {1} to {2} cells a side has passages of {3} mm "
+                           "in the book's places",
+                           {std::to_string(FewestCells), std::to_string(MostCells), millimetres}));
+                }
+                options.Shape = *shape;
+            }
+        } catch (const Exception& error) {
+            return Failure(error);
+        }
+        // Given, even as an empty text: the book must be made, or the run fails.
+        if (options.BookPath.empty())
+            return Failure(EFCreateError(options.BookPath));
+    }
+    return command;
+}
+
+} // namespace tessarin::batch

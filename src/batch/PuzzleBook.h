@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// The puzzle book as a run's listener: a page for every maze placed, then the answer pages, and
+// the book put in place under its name once it is complete.
+#pragma once
+
+#include "BookFile.h"
+#include "PlacedMazeListener.h"
+#include "formats/MazeBook.h"
+#include "formats/VectorMaze.h"
+#include "maze/WallStyle.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessarin::batch {
+
+class PuzzleBook final : public PlacedMazeListener {
+public:
+    // Makes the book's temporary file beside `path` and writes its first bytes (BookFile,
+    // MazeBook); `layout` has the run's shape, method and creation date. With `answers` each
+    // maze's key goes on the answer pages, made again from its seed with `method`.
+    PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
+               MazeMethod method, WallStyle walls, bool answers);
+
+    void Placed(const WrittenMaze& maze) override;
+    void Finished() override;
+
+    const BookFile& File() const { return FFile; }
+
+private:
+    BookFile FFile;
+    MazeBook FBook;
+    MazeShape FShape;
+    MazeMethod FMethod;
+    WallStyle FWalls;
+    bool FAnswers;
+    std::vector<std::uint64_t> FSeeds; // the answer pages' mazes, made again from their seeds
+};
+
+} // namespace tessarin::batch
