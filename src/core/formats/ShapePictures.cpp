@@ -196,4 +196,22 @@ ShapePicture TextShape(const std::string& text) {
     return picture;
 }
 
+ShapeChoice ShapeNamed(const std::string& value) {
+    ShapeChoice shape;
+    shape.BuiltIn = BuiltInShapeNamed(value);
+    if (!shape.BuiltIn)
+        shape.Picture = std::make_shared<const ShapePicture>(ReadShapePng(value));
+    return shape;
+}
+
+CellMask ShapeMask(const CellGrid& grid, const ShapeChoice& shape) {
+    CellMask mask = shape.BuiltIn ? MaskInsideOutline(grid, ShapeOutline(*shape.BuiltIn))
+                                  : MaskOnPicture(grid, *shape.Picture);
+    if (MaskedCount(mask) < 2)
+        throw Exception(Phrase{N_("the shape holds {1} of the grid's cells; a maze needs at least two"),
+                               {std::to_string(MaskedCount(mask))}});
+    JoinParts(grid, mask);
+    return mask;
+}
+
 } // namespace tessarin

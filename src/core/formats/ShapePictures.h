@@ -6,6 +6,8 @@
 #include "maze/cells/CellShapes.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,5 +28,18 @@ ShapePicture ReadShapePng(const std::string& path);
 // `text` (UTF-8, one line) set in the book's faces, bold, its dark pixels those the letters cover
 // by half or more. Raises Exception when no face can be loaded or the text shows nothing.
 ShapePicture TextShape(const std::string& text);
+
+// A maze's shape as --shape and --shape-text name it: a built-in outline, or a picture.
+struct ShapeChoice {
+    std::optional<BuiltInShape> BuiltIn;
+    std::shared_ptr<const ShapePicture> Picture;
+};
+
+// A built-in shape's name, or else the path of a PNG file, read now (ReadShapePng's failures).
+ShapeChoice ShapeNamed(const std::string& value);
+
+// The cells of `grid` the shape holds, fitted into it, its parts joined by bridges (JoinParts).
+// Raises Exception when it holds fewer than two cells.
+CellMask ShapeMask(const CellGrid& grid, const ShapeChoice& shape);
 
 } // namespace tessarin
