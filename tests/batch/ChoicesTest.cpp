@@ -122,5 +122,18 @@ TEST(ChoicesTest, HelpNamesEveryChoice) {
             EXPECT_TRUE(help.find(" " + name) != std::string::npos) << option.Option << " " << name;
 }
 
+TEST(ChoicesTest, APaperNotKnownIsToldEveryPaperName) {
+    const auto start = ReadCommandLine({ProgramName, "--paper", "b5"});
+    const auto* exit = std::get_if<CommandExit>(&start);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->Code, 2);
+    for (const NamedChoices& option : OptionChoices()) {
+        if (option.Option != "--paper")
+            continue;
+        for (const std::string& name : option.Names)
+            EXPECT_NE(exit->Error.find(name), std::string::npos) << name << " in: " << exit->Error;
+    }
+}
+
 } // namespace
 } // namespace tessarin::batch
