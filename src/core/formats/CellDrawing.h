@@ -30,6 +30,10 @@ struct CellDescription {
     bool IsAnswerKey() const { return !Path.empty(); }
 };
 
+// Where the answer path meets an opening: the middle of its side in the outline, or the middle of
+// its cell (the polar grid's goal).
+PicturePoint OpeningMiddle(const CellGrid& grid, CellOpening end);
+
 // "START" beside the maze's entrance and "GOAL" beside its exit: in the band at the top or the
 // bottom of the picture for an opening there, just outside the opening elsewhere (a shape's
 // outline, the ends rules), in the middle of the cell for a goal inside the maze (the polar
