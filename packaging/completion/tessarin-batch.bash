@@ -44,6 +44,16 @@ _tessarin_batch()
         COMPREPLY=($(compgen -W 'block thin' -- "$cur"))
         return
         ;;
+    --ends)
+        COMPREPLY=($(compgen -W 'corners longest random centre' -- "$cur"))
+        return
+        ;;
+    --shape)
+        # The built-in shapes, PNG files, and directories to go on into.
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -W 'circle heart star triangle hexagon diamond' -- "$cur") $(compgen -f -X '!*.[pP][nN][gG]' -- "$cur") $(compgen -d -- "$cur"))
+        return
+        ;;
     --per-page | --answers-per-page)
         COMPREPLY=($(compgen -W '1 2 3 4 6 8 9 12 16' -- "$cur"))
         return
@@ -59,13 +69,13 @@ _tessarin_batch()
         COMPREPLY=($(compgen -f -X '!*.[pP][dD][fF]' -- "$cur") $(compgen -d -- "$cur"))
         return
         ;;
-    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --rooms | --title | --instructions | --corridor)
+    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --rooms | --title | --instructions | --corridor | --shape-text | --loops)
         return # a number of the user's choosing
         ;;
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--size --cells --grid --rooms --format --count --jobs --seed --method --difficulty --answers --manifest
+        COMPREPLY=($(compgen -W '--size --cells --grid --rooms --shape --shape-text --loops --ends --format --count --jobs --seed --method --difficulty --answers --manifest
             --min-solution --max-solution --book --paper --landscape --walls --title --instructions --name-line
             --no-seed --per-page --answers-per-page --corridor --parents -p --null -0 --help -h
             --version' -- "$cur"))

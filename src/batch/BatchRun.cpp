@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "Pipeline.h"
 #include "PuzzleBook.h"
+#include "RunMazes.h"
 #include "WorkerMemory.h"
 #include "files/FileSink.h"
 #include "files/OutputFile.h"
@@ -41,7 +42,7 @@ namespace {
 struct FinishedMaze {
     bool Kept = false;
     LocalTime Time;
-    MazeFigures Figures;
+    MadeMaze Made;
     // Written by the worker as temporaries in the output directory; the writer only claims names.
     MazeFiles Files;
     OwnedMazeGrid Cells;               // the grid, for the book's page
@@ -85,7 +86,8 @@ struct WorkShared {
     const SharedCoder& Coder;
     bool WaitForCoder; // the coder costs less than one picture: no maze goes without it
     const OutputDirectory& Directory;
-    const CellGrid* Cells; // the grid of cells, on another grid than the square one
+    const RunMazes& Mazes;
+    const std::optional<ScoreBand>& Band; // --difficulty's, set from the run's grid
 };
 
 // Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
@@ -96,34 +98,23 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
     const MazeShape shape = options.Shape;
     // On another grid the maze is made on its cells, and the block grid stays unused.
     std::optional<CellMaze> cells;
-    if (shared.Cells != nullptr)
-        cells.emplace(*shared.Cells);
+    if (shared.Mazes.Cells() != nullptr)
+        cells.emplace(*shared.Mazes.Cells());
     OwnedMazeGrid grid(cells ? MazeShape{FewestCells, FewestCells} : shape);
     // A plain batch skips the solver, about 3 % of a maze.
-    const bool solve = options.Answers || options.ManifestPath || RangeIsSet(options);
+    const bool solve = options.Answers || options.ManifestPath || RangeIsSet(options) || shared.Band;
     // A JSON description holds its solution: no answer file beside it.
     const bool answerFiles = options.Answers && options.Format != MazeFormat::Json;
     std::uint64_t index = 0;
     while (pipeline.Take(index)) {
         FinishedMaze maze;
         try {
-            MazeRandom random(options.Seed + index);
             std::vector<MazeCell> path;
             std::vector<std::int32_t> cellPath;
-            if (cells) {
-                MakeCellMaze(options.Method, *cells, random);
-                if (solve) {
-                    cellPath = SolveCells(*cells);
-                    maze.Figures = MeasureCells(*cells, cellPath);
-                }
-            } else {
-                MakeMazeBy(options.Method, grid, random);
-                if (solve) {
-                    path = SolveMaze(grid);
-                    maze.Figures = MeasureMaze(grid, path);
-                }
-            }
-            maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
+            maze.Made = cells ? shared.Mazes.Make(options.Seed + index, *cells, solve, cellPath)
+                              : shared.Mazes.Make(options.Seed + index, grid, solve, path);
+            maze.Kept = !solve || (InRange(options, maze.Made.Figures.SolutionLength) &&
+                                   (!shared.Band || shared.Band->Contains(maze.Made.Score)));
             if (maze.Kept) {
                 MazeWriters writers = shared.Writers;
                 writers.Coder = shared.WaitForCoder ? shared.Coder.get().get() : ReadyCoder(shared.Coder);
@@ -216,8 +207,12 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
-    const std::unique_ptr<const CellGrid> cellGrid =
-        options.Grid == GridKind::Square ? nullptr : MakeCellGrid(options.Grid, options.Rooms);
+    const RunMazes mazes(options);
+    const CellGrid* const cellGrid = mazes.Cells();
+    // The difficulty's band from a sample of the run's own mazes, before any maze is kept.
+    std::optional<ScoreBand> band;
+    if (options.Level)
+        band = DifficultyBand(*options.Level, mazes);
     const std::unique_ptr<const VectorLabelFace> vectorFace =
         FormatRow(options.Format).NeedsPicture && options.BookPath.empty()
             ? nullptr
@@ -236,8 +231,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         layout.Rooms = options.Rooms;
         layout.Created = IsoDateTime(hooks.Clock());
         layout.Method = MethodRow(options.Method).Name;
-        book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, options.Method,
-                                            options.Walls, options.Answers);
+        book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, mazes, options.Walls,
+                                            options.Answers);
         // The book and the manifest, when they go into the output directory, keep their names
         // from the mazes: they take them only later (the manifest with the first maze, the book
         // at the end).
@@ -285,15 +280,14 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // temporaries on the disk; only a book's grids wait in memory.
     // With a range, nobody knows how many draws the count takes: the writer stops the workers.
     const std::uint64_t draws =
-        RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
+        RangeIsSet(options) || band ? std::numeric_limits<std::uint64_t>::max() : options.Count;
     Pipeline<FinishedMaze> pipeline(draws, 4 * jobs);
     // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
     KeepDescriptorsForWriting(static_cast<long>(jobs));
     Workers<FinishedMaze> workers(pipeline, jobs);
     for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(
-            Work, std::ref(pipeline),
-            WorkShared{options, hooks.Clock, writers, coder, waitForCoder, directory, cellGrid.get()});
+        workers.Start(Work, std::ref(pipeline),
+                      WorkShared{options, hooks.Clock, writers, coder, waitForCoder, directory, mazes, band});
 
     std::uint64_t kept = 0;
     std::uint64_t missesInARow = 0;
@@ -307,12 +301,18 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         if (maze.Failure)
             std::rethrow_exception(maze.Failure);
         if (!maze.Kept) {
-            if (++missesInARow >= options.MissLimit)
+            if (++missesInARow >= options.MissLimit) {
+                if (band && !RangeIsSet(options))
+                    throw Exception(Tr(
+                        "none of {1} mazes drawn in a row had a score of {2}; {3} of {4} mazes were written",
+                        {std::to_string(missesInARow), BandText(*band), std::to_string(kept),
+                         std::to_string(options.Count)}));
                 throw Exception(
                     Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
                        "were written",
                        {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
                         std::to_string(options.Count)}));
+            }
             continue;
         }
         missesInARow = 0;
@@ -330,13 +330,17 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
         record.Seed = options.Seed + draw;
         record.Method = options.Method;
+        record.GrowingShare = options.GrowingShare;
+        record.Loops = maze.Made.LoopsOpened;
+        record.FalseBranchDepth = maze.Made.FalseBranchDepth;
+        record.Score = maze.Made.Score;
         if (book) {
             record.Page = PuzzlePage(kept, options.Book.PerPage);
             if (options.Answers)
                 record.AnswerPage =
                     AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
         }
-        record.Figures = maze.Figures;
+        record.Figures = maze.Made.Figures;
         record.Grid = maze.Cells;
         record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
         try {

@@ -13,7 +13,7 @@ namespace tessarin::batch {
 // The header row, without its line end.
 inline constexpr const char* ManifestHeader =
     "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height,page,answer_page,"
-    "method,dead_end_share,solution_rooms,decisions";
+    "method,dead_end_share,solution_rooms,decisions,loops,perfect,score,false_branch_depth";
 
 // One field as CSV has it: quoted, with its quotes doubled, when it holds a comma, a quote or a
 // line end; as it is otherwise.

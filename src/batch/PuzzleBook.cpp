@@ -7,10 +7,9 @@
 namespace tessarin::batch {
 
 PuzzleBook::PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
-                       MazeMethod method, WallStyle walls, bool answers)
-    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape),
-      FCells(layout.Grid == GridKind::Square ? nullptr : MakeCellGrid(layout.Grid, layout.Rooms)),
-      FMethod(method), FWalls(walls), FAnswers(answers) {}
+                       const RunMazes& mazes, WallStyle walls, bool answers)
+    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape), FMazes(mazes), FWalls(walls),
+      FAnswers(answers) {}
 
 void PuzzleBook::Placed(const WrittenMaze& maze) {
     if (maze.Cells != nullptr)
@@ -26,20 +25,18 @@ void PuzzleBook::Placed(const WrittenMaze& maze) {
 void PuzzleBook::Finished() {
     if (FAnswers) {
         FBook.StartAnswers();
-        if (FCells) {
-            CellMaze maze(*FCells);
+        if (const CellGrid* cells = FMazes.Cells()) {
+            CellMaze maze(*cells);
+            std::vector<std::int32_t> path;
             for (std::size_t i = 0; i < FSeeds.size(); ++i) {
-                MazeRandom random(FSeeds[i]);
-                MakeCellMaze(FMethod, maze, random);
-                const std::vector<std::int32_t> path = SolveCells(maze);
+                FMazes.Make(FSeeds[i], maze, true, path);
                 FBook.Add(CellDescription{&maze, path}, i + 1, FSeeds[i]);
             }
         } else {
             OwnedMazeGrid grid(FShape);
+            std::vector<MazeCell> path;
             for (std::size_t i = 0; i < FSeeds.size(); ++i) {
-                MazeRandom random(FSeeds[i]);
-                MakeMazeBy(FMethod, grid, random);
-                const std::vector<MazeCell> path = SolveMaze(grid);
+                FMazes.Make(FSeeds[i], grid, true, path);
                 FBook.Add({FShape, grid, path, FWalls}, i + 1, FSeeds[i]);
             }
         }

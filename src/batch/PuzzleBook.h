@@ -5,6 +5,7 @@
 
 #include "BookFile.h"
 #include "PlacedMazeListener.h"
+#include "RunMazes.h"
 #include "formats/MazeBook.h"
 #include "formats/VectorMaze.h"
 #include "maze/WallStyle.h"
@@ -19,9 +20,10 @@ class PuzzleBook final : public PlacedMazeListener {
 public:
     // Makes the book's temporary file beside `path` and writes its first bytes (BookFile,
     // MazeBook); `layout` has the run's shape, method and creation date. With `answers` each
-    // maze's key goes on the answer pages, made again from its seed with `method`.
+    // maze's key goes on the answer pages, made again from its seed by `mazes` (which must
+    // outlive the book).
     PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
-               MazeMethod method, WallStyle walls, bool answers);
+               const RunMazes& mazes, WallStyle walls, bool answers);
 
     void Placed(const WrittenMaze& maze) override;
     void Finished() override;
@@ -32,8 +34,7 @@ private:
     BookFile FFile;
     MazeBook FBook;
     MazeShape FShape;
-    std::unique_ptr<const CellGrid> FCells; // another grid than the square one: its cells
-    MazeMethod FMethod;
+    const RunMazes& FMazes;
     WallStyle FWalls;
     bool FAnswers;
     std::vector<std::uint64_t> FSeeds; // the answer pages' mazes, made again from their seeds
