@@ -308,8 +308,10 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     CLI::Option* methodOption =
         app.add_option("--method", method,
                        "How the mazes are made: " + methodNames +
-                           "; the same seed, grid and method make the same maze (default: " + method +
-                           ", as the window makes them; on the other grids " +
+                           "; growing-tree:N takes the newest room N per cent of the steps, 0 to 100 "
+                           "(growing-tree is growing-tree:50); the same seed, grid and method make the same "
+                           "maze (default: " +
+                           method + ", as the window makes them; on the other grids " +
                            MethodRow(MazeMethod::Backtracker).Name + ", and only " + CellMethodNames() +
                            " work there)")
             ->type_name("NAME")

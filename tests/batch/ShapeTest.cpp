@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 using test::Outcome;
 using test::RunBatchCommand;
 
-std::vector<std::string> FilesIn(const fs::path& directory) {
-    std::vector<std::string> names;
-    if (fs::exists(directory))
-        for (const auto& entry : fs::directory_iterator(directory))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Appends n as four bytes, most significant first.
 void AppendWord(std::vector<unsigned char>& out, std::uint32_t n) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -107,7 +98,7 @@ TEST(ShapeCommandTest, ShapesThatCannotBeMadeAreRefusedAndNothingIsWritten) {
         const Outcome outcome = RunBatchCommand(arguments);
         EXPECT_EQ(outcome.ExitCode, 2) << c.Arguments.front() << " " << outcome.Err;
         EXPECT_NE(outcome.Err.find(c.Said), std::string::npos) << outcome.Err;
-        EXPECT_TRUE(FilesIn(out).empty());
+        EXPECT_TRUE(test::DirectoryEntries(out).empty());
         EXPECT_FALSE(fs::exists(dir.Path() / "m.csv"));
     }
 }
