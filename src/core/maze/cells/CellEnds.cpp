@@ -167,7 +167,13 @@ void ChooseEnds(CellMaze& maze, EndsRule rule, RandomSource& random) {
     const CellGrid& grid = maze.Grid();
     switch (rule) {
     case EndsRule::Corners:
-        maze.SetEnds(grid.Entrance(), grid.Exit());
+        // The polar grid's own ends are its centre's: its corners are those of its outline.
+        if (grid.Kind() == GridKind::Polar) {
+            const CellEnds ends = CornerEnds(grid);
+            maze.SetEnds(ends.Entrance, ends.Exit);
+        } else {
+            maze.SetEnds(grid.Entrance(), grid.Exit());
+        }
         return;
     case EndsRule::Centre:
         maze.SetEnds(grid.Entrance(), {CentreCell(grid, grid.Entrance().Cell), -1});
