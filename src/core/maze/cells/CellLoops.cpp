@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <vector>
 
 namespace tessarin {
@@ -12,7 +11,11 @@ std::int32_t OpenLoops(CellMaze& maze, int percent, RandomSource& random) {
     if (percent <= 0)
         return 0;
     const CellGrid& grid = maze.Grid();
-    const auto isDeadEnd = [&maze](std::int32_t cell) { return std::popcount(maze.OpenSides(cell)) == 1; };
+    // One open side: one bit set (without a popcount, which needs a library call on plain x86-64).
+    const auto isDeadEnd = [&maze](std::int32_t cell) {
+        const unsigned open = maze.OpenSides(cell);
+        return open != 0 && (open & (open - 1)) == 0;
+    };
     // The dead ends with a neighbour to open into (a corner cell with a single neighbour has none).
     std::vector<std::int32_t> deadEnds;
     std::array<std::int32_t, MostSides> neighbours{};
