@@ -87,7 +87,7 @@ struct WorkShared {
     bool WaitForCoder; // the coder costs less than one picture: no maze goes without it
     const OutputDirectory& Directory;
     const RunMazes& Mazes;
-    const std::optional<ScoreBand>& Band; // --difficulty's, set from the run's grid
+    const std::optional<ScoreBand>& Band; // the level's, set from the run's grid
 };
 
 // Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
@@ -103,6 +103,7 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
     OwnedMazeGrid grid(cells ? MazeShape{FewestCells, FewestCells} : shape);
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.ManifestPath || RangeIsSet(options) || shared.Band;
+    const MethodChoice method{options.Method, options.GrowingShare};
     // A JSON description holds its solution: no answer file beside it.
     const bool answerFiles = options.Answers && options.Format != MazeFormat::Json;
     std::uint64_t index = 0;
@@ -111,8 +112,8 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
         try {
             std::vector<MazeCell> path;
             std::vector<std::int32_t> cellPath;
-            maze.Made = cells ? shared.Mazes.Make(options.Seed + index, *cells, solve, cellPath)
-                              : shared.Mazes.Make(options.Seed + index, grid, solve, path);
+            maze.Made = cells ? shared.Mazes.Make(method, options.Seed + index, *cells, solve, cellPath)
+                              : shared.Mazes.Make(method, options.Seed + index, grid, solve, path);
             maze.Kept = !solve || (InRange(options, maze.Made.Figures.SolutionLength) &&
                                    (!shared.Band || shared.Band->Contains(maze.Made.Score)));
             if (maze.Kept) {
@@ -178,14 +179,57 @@ SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
 std::unique_ptr<Manifest> MakeManifest(const BatchOptions& options) {
     if (options.Parents)
         MakeDirectories(DirectoryTextOf(*options.ManifestPath));
-    return std::make_unique<Manifest>(*options.ManifestPath);
+    return std::make_unique<Manifest>(*options.ManifestPath, options.ManifestLevels);
+}
+
+// The parts a run is made in: the run itself, or one for each level of options.Levels, each with
+// its level's method, range and count.
+std::vector<BatchOptions> RunParts(const BatchOptions& options) {
+    if (options.Levels.empty())
+        return {options};
+    std::vector<BatchOptions> parts;
+    for (const LevelPart& level : options.Levels) {
+        BatchOptions part = options;
+        part.Levels.clear();
+        part.Method = level.Method;
+        part.GrowingShare = DefaultGrowingShare;
+        part.MinSolution = level.MinSolution;
+        part.MaxSolution = level.MaxSolution;
+        part.Count = level.Count;
+        part.Level = level.Level;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// The message for a run given up after `misses` draws in a row out of `part`'s range (or its
+// level's band of scores), with `kept` mazes made: how many were written, and whether the book was.
+std::string MissesText(const BatchOptions& options, const BatchOptions& part,
+                       const std::optional<ScoreBand>& band, std::uint64_t misses, std::uint64_t kept) {
+    const std::string drawn = std::to_string(misses), range = RangeText(part), made = std::to_string(kept),
+                      all = std::to_string(options.Count);
+    if (band && !RangeIsSet(part))
+        return Tr("none of {1} mazes drawn in a row had a score of {2}; {3} of {4} mazes were written",
+                  {drawn, BandText(*band), made, all});
+    if (options.BookPath.empty())
+        return Tr(
+            "none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes were written",
+            {drawn, range, made, all});
+    if (!options.SingleFiles)
+        return Tr("none of {1} mazes drawn in a row had a solution of {2} cells; the book was not written "
+                  "({3} of its {4} mazes were made)",
+                  {drawn, range, made, all});
+    return Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes were written, "
+              "the book was not",
+              {drawn, range, made, all});
 }
 
 } // namespace
 
 bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     KeepFreedMemory();
-    CheckSolutionRange(options);
+    for (const BatchOptions& part : RunParts(options))
+        CheckSolutionRange(part);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a
     // maze that one worker alone could not hold fails here, before any file.
     const unsigned jobsThatFit = JobsThatFit(options.Shape, options.Format, options.Answers,
@@ -209,10 +253,6 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
     const RunMazes mazes(options);
     const CellGrid* const cellGrid = mazes.Cells();
-    // The difficulty's band from a sample of the run's own mazes, before any maze is kept.
-    std::optional<ScoreBand> band;
-    if (options.Level)
-        band = DifficultyBand(*options.Level, mazes);
     const std::unique_ptr<const VectorLabelFace> vectorFace =
         FormatRow(options.Format).NeedsPicture && options.BookPath.empty()
             ? nullptr
@@ -232,7 +272,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         layout.Created = IsoDateTime(hooks.Clock());
         layout.Method = MethodRow(options.Method).Name;
         book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, mazes, options.Walls,
-                                            options.Answers);
+                                            options.Answers, !options.Levels.empty());
         // The book and the manifest, when they go into the output directory, keep their names
         // from the mazes: they take them only later (the manifest with the first maze, the book
         // at the end).
@@ -273,85 +313,92 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         coder = StartCoder(font, options.Shape);
     const bool waitForCoder = coder.valid() && setup < pixels;
 
-    const MazeWriters writers{&font, nullptr, vectorFace.get(), options.Paper ? &*options.Paper : nullptr};
-
-    // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
-    // go on while a slow one still holds the maze the writer waits for. Their files wait as
-    // temporaries on the disk; only a book's grids wait in memory.
-    // With a range, nobody knows how many draws the count takes: the writer stops the workers.
-    const std::uint64_t draws =
-        RangeIsSet(options) || band ? std::numeric_limits<std::uint64_t>::max() : options.Count;
-    Pipeline<FinishedMaze> pipeline(draws, 4 * jobs);
-    // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
-    KeepDescriptorsForWriting(static_cast<long>(jobs));
-    Workers<FinishedMaze> workers(pipeline, jobs);
-    for (std::size_t i = 0; i < jobs; ++i)
-        workers.Start(Work, std::ref(pipeline),
-                      WorkShared{options, hooks.Clock, writers, coder, waitForCoder, directory, mazes, band});
+    MazeWriters writers;
+    writers.Font = &font;
+    writers.VectorFace = vectorFace.get();
+    writers.Paper = options.Paper ? &*options.Paper : nullptr;
+    writers.PixelsPerInch = options.PixelsPerInch;
+    writers.SvgTitle = options.SvgTitle;
 
     std::uint64_t kept = 0;
-    std::uint64_t missesInARow = 0;
-    for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
-        if (hooks.StopRequested && hooks.StopRequested()) {
-            if (manifest)
-                manifest->Close();
-            return false;
-        }
-        FinishedMaze maze = pipeline.Next(draw);
-        if (maze.Failure)
-            std::rethrow_exception(maze.Failure);
-        if (!maze.Kept) {
-            if (++missesInARow >= options.MissLimit) {
-                if (band && !RangeIsSet(options))
-                    throw Exception(Tr(
-                        "none of {1} mazes drawn in a row had a score of {2}; {3} of {4} mazes were written",
-                        {std::to_string(missesInARow), BandText(*band), std::to_string(kept),
-                         std::to_string(options.Count)}));
-                throw Exception(
-                    Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
-                       "were written",
-                       {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
-                        std::to_string(options.Count)}));
-            }
-            continue;
-        }
-        missesInARow = 0;
+    std::uint64_t firstDraw = 0; // of the part being made: each part's draws follow the last one's
+    for (BatchOptions part : RunParts(options)) {
+        part.Seed = options.Seed + firstDraw;
+        // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
+        // go on while a slow one still holds the maze the writer waits for. Their files wait as
+        // temporaries on the disk; only a book's grids wait in memory.
+        // With a range, nobody knows how many draws the count takes: the writer stops the workers.
+        // A level's band of scores from a sample of the run's own grid, before any maze is kept.
+        std::optional<ScoreBand> band;
+        if (part.Level >= 1 && part.Level <= 3)
+            band = DifficultyBand(static_cast<Difficulty>(part.Level - 1), mazes);
+        const std::uint64_t draws =
+            RangeIsSet(part) || band ? std::numeric_limits<std::uint64_t>::max() : part.Count;
+        Pipeline<FinishedMaze> pipeline(draws, 4 * jobs);
+        // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
+        KeepDescriptorsForWriting(static_cast<long>(jobs));
+        Workers<FinishedMaze> workers(pipeline, jobs);
+        for (std::size_t i = 0; i < jobs; ++i)
+            workers.Start(
+                Work, std::ref(pipeline),
+                WorkShared{part, hooks.Clock, writers, coder, waitForCoder, directory, mazes, band});
 
-        const MazeFiles placed =
-            options.SingleFiles
-                ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format), std::move(maze.Files))
-                : MazeFiles{};
-        WrittenMaze record;
-        if (placed.Maze)
-            record.MazePath = placed.Maze->DisplayPath();
-        if (placed.Answer)
-            record.AnswerPath = placed.Answer->DisplayPath();
-        record.Side = cellGrid ? cellGrid->PictureWidth() : options.Shape.PictureWidth();
-        record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
-        record.Seed = options.Seed + draw;
-        record.Method = options.Method;
-        record.GrowingShare = options.GrowingShare;
-        record.Loops = maze.Made.LoopsOpened;
-        record.FalseBranchDepth = maze.Made.FalseBranchDepth;
-        record.Score = maze.Made.Score;
-        if (book) {
-            record.Page = PuzzlePage(kept, options.Book.PerPage);
-            if (options.Answers)
-                record.AnswerPage =
-                    AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
+        const std::uint64_t partEnd = kept + part.Count;
+        std::uint64_t missesInARow = 0;
+        std::uint64_t draw = 0;
+        for (; kept < partEnd; ++draw) {
+            if (hooks.StopRequested && hooks.StopRequested()) {
+                if (manifest)
+                    manifest->Close();
+                return false;
+            }
+            FinishedMaze maze = pipeline.Next(draw);
+            if (maze.Failure)
+                std::rethrow_exception(maze.Failure);
+            if (!maze.Kept) {
+                if (++missesInARow >= options.MissLimit)
+                    throw Exception(MissesText(options, part, band, missesInARow, kept));
+                continue;
+            }
+            missesInARow = 0;
+
+            const MazeFiles placed =
+                options.SingleFiles ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format),
+                                                   std::move(maze.Files))
+                                    : MazeFiles{};
+            WrittenMaze record;
+            if (placed.Maze)
+                record.MazePath = placed.Maze->DisplayPath();
+            if (placed.Answer)
+                record.AnswerPath = placed.Answer->DisplayPath();
+            record.Side = cellGrid ? cellGrid->PictureWidth() : options.Shape.PictureWidth();
+            record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
+            record.Seed = part.Seed + draw;
+            record.Method = part.Method;
+            record.Level = part.Level;
+            record.GrowingShare = part.GrowingShare;
+            record.Loops = maze.Made.LoopsOpened;
+            record.FalseBranchDepth = maze.Made.FalseBranchDepth;
+            record.Score = maze.Made.Score;
+            if (book) {
+                record.Page = options.Book.PuzzlePageOf(kept);
+                if (options.Answers)
+                    record.AnswerPage = options.Book.AnswerPageOf(kept, options.Count);
+            }
+            record.Figures = maze.Made.Figures;
+            record.Grid = maze.Cells;
+            record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
+            try {
+                for (PlacedMazeListener* listener : listeners)
+                    listener->Placed(record);
+            } catch (...) {
+                claims.TakeBack(placed, std::current_exception());
+            }
+            if (hooks.Listing != nullptr)
+                hooks.Listing->Placed(record);
+            ++kept;
         }
-        record.Figures = maze.Made.Figures;
-        record.Grid = maze.Cells;
-        record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
-        try {
-            for (PlacedMazeListener* listener : listeners)
-                listener->Placed(record);
-        } catch (...) {
-            claims.TakeBack(placed, std::current_exception());
-        }
-        if (hooks.Listing != nullptr)
-            hooks.Listing->Placed(record);
-        ++kept;
+        firstDraw += draw;
     }
     for (PlacedMazeListener* listener : listeners)
         listener->Finished();

@@ -50,7 +50,7 @@ std::string BandText(const ScoreBand& band) {
 void ApplyDifficulty(Difficulty level, BatchOptions& options) {
     options.Method = Difficulties[static_cast<int>(level)].Method;
     options.GrowingShare = DefaultGrowingShare;
-    options.Level = level;
+    options.Level = static_cast<int>(level) + 1;
 }
 
 bool RangeIsSet(const BatchOptions& options) {

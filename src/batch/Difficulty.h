@@ -59,7 +59,7 @@ std::string RangeText(const BatchOptions& options);
 // series may still find none.
 void CheckSolutionRange(const BatchOptions& options);
 
-// Sets options.Method (the growing tree's share back to its default) and options.Level.
+// Sets options.Method (the growing tree's share back to its default) and options.Level (1 to 3).
 void ApplyDifficulty(Difficulty level, BatchOptions& options);
 
 } // namespace tessarin::batch

@@ -5,7 +5,6 @@
 #include "Exceptions.h"
 #include "maze/MazeSolution.h"
 #include "maze/methods/MazeMethod.h"
-#include "maze/methods/MethodChoice.h"
 
 namespace tessarin::batch {
 
@@ -21,7 +20,10 @@ std::string CsvField(const std::string& text) {
     return quoted + '"';
 }
 
-std::string ManifestRow(const WrittenMaze& maze) {
+std::string ManifestRow(const WrittenMaze& maze, bool levels) {
+    const std::string level = levels && maze.Level >= 1 && maze.Level <= 3
+                                  ? Difficulties[static_cast<std::size_t>(maze.Level - 1)].Name
+                                  : "";
     return CsvField(maze.MazePath) + ',' + CsvField(maze.AnswerPath) + ',' + std::to_string(maze.Side) + ',' +
            std::to_string(maze.Seed) + ',' + std::to_string(maze.Figures.SolutionLength) + ',' +
            std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions) + ',' +
@@ -33,21 +35,22 @@ std::string ManifestRow(const WrittenMaze& maze) {
            PercentText(maze.Figures.SolutionRooms, maze.Figures.Rooms) + ',' +
            std::to_string(maze.Figures.Decisions) + ',' + std::to_string(maze.Loops) + ',' +
            (maze.Loops == 0 ? "yes" : "no") + ',' + ScoreText(maze.Score) + ',' +
-           std::to_string(maze.FalseBranchDepth);
+           std::to_string(maze.FalseBranchDepth) + (levels ? "," + level : std::string());
 }
 
-Manifest::Manifest(const std::string& path)
-    : FPath(path), FDirectory(OutputDirectory::OpenParentOf(path, FName)), FFile(FDirectory, FName, path) {
+Manifest::Manifest(const std::string& path, bool levels)
+    : FPath(path), FLevels(levels), FDirectory(OutputDirectory::OpenParentOf(path, FName)),
+      FFile(FDirectory, FName, path) {
     // Checked now, so a name the manifest could never take fails the run before any maze; and
     // again when it is put in place.
     FFile.CheckReplaceable(PendingFile::Links::Refuse);
     // Its directory may be another than the mazes': temporaries of runs that died there go too.
     FDirectory.RemoveStaleTemporaries();
-    WriteLine(ManifestHeader);
+    WriteLine(std::string(ManifestHeader) + (levels ? std::string(",") + ManifestLevelColumn : ""));
 }
 
 void Manifest::Add(const WrittenMaze& maze) {
-    WriteLine(ManifestRow(maze));
+    WriteLine(ManifestRow(maze, FLevels));
     // The first row goes in before the file takes its name: an earlier manifest is replaced only
     // by one that lists a maze.
     if (!FFile.Placed())

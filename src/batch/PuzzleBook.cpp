@@ -7,37 +7,44 @@
 namespace tessarin::batch {
 
 PuzzleBook::PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
-                       const RunMazes& mazes, WallStyle walls, bool answers)
-    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape), FMazes(mazes), FWalls(walls),
-      FAnswers(answers) {}
+                       const RunMazes& mazes, WallStyle walls, bool answers, bool methodsByMaze)
+    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape), FRun(mazes), FWalls(walls),
+      FAnswers(answers), FMethodsByMaze(methodsByMaze) {}
 
 void PuzzleBook::Placed(const WrittenMaze& maze) {
+    const std::string method =
+        FMethodsByMaze ? MethodChoiceName({maze.Method, maze.GrowingShare}) : std::string();
     if (maze.Cells != nullptr)
-        FBook.Add(CellDescription{maze.Cells, {}}, FSeeds.size() + 1, maze.Seed);
+        FBook.Add(CellDescription{maze.Cells, {}}, FMazes.size() + 1, maze.Seed, maze.Level, method);
     else
-        FBook.Add({FShape, maze.Grid, {}, FWalls}, FSeeds.size() + 1, maze.Seed);
-    FSeeds.push_back(maze.Seed);
+        FBook.Add({FShape, maze.Grid, {}, FWalls}, FMazes.size() + 1, maze.Seed, maze.Level, method);
+    FMazes.push_back({maze.Seed, {maze.Method, maze.GrowingShare}, maze.Level});
 }
 
-// The answer pages, after all the puzzles and in their order, each maze made again from its seed;
-// then the book is finished and put in place. It holds every maze of the run by now, so a stop
-// signal that came meanwhile waits for it.
+// The answer pages, after all the puzzles and in their order, each maze made again from its seed
+// and method; then the book is finished and put in place. It holds every maze of the run by now,
+// so a stop signal that came meanwhile waits for it.
 void PuzzleBook::Finished() {
     if (FAnswers) {
         FBook.StartAnswers();
-        if (const CellGrid* cells = FMazes.Cells()) {
-            CellMaze maze(*cells);
+        const auto method = [&](const Answer& maze) {
+            return FMethodsByMaze ? MethodChoiceName(maze.Method) : std::string();
+        };
+        if (const CellGrid* shared = FRun.Cells()) {
+            CellMaze cells(*shared);
             std::vector<std::int32_t> path;
-            for (std::size_t i = 0; i < FSeeds.size(); ++i) {
-                FMazes.Make(FSeeds[i], maze, true, path);
-                FBook.Add(CellDescription{&maze, path}, i + 1, FSeeds[i]);
+            for (std::size_t i = 0; i < FMazes.size(); ++i) {
+                FRun.Make(FMazes[i].Method, FMazes[i].Seed, cells, true, path);
+                FBook.Add(CellDescription{&cells, path}, i + 1, FMazes[i].Seed, FMazes[i].Level,
+                          method(FMazes[i]));
             }
         } else {
             OwnedMazeGrid grid(FShape);
             std::vector<MazeCell> path;
-            for (std::size_t i = 0; i < FSeeds.size(); ++i) {
-                FMazes.Make(FSeeds[i], grid, true, path);
-                FBook.Add({FShape, grid, path, FWalls}, i + 1, FSeeds[i]);
+            for (std::size_t i = 0; i < FMazes.size(); ++i) {
+                FRun.Make(FMazes[i].Method, FMazes[i].Seed, grid, true, path);
+                FBook.Add({FShape, grid, path, FWalls}, i + 1, FMazes[i].Seed, FMazes[i].Level,
+                          method(FMazes[i]));
             }
         }
     }

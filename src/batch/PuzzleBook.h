@@ -20,10 +20,11 @@ class PuzzleBook final : public PlacedMazeListener {
 public:
     // Makes the book's temporary file beside `path` and writes its first bytes (BookFile,
     // MazeBook); `layout` has the run's shape, method and creation date. With `answers` each
-    // maze's key goes on the answer pages, made again from its seed by `mazes` (which must
-    // outlive the book).
+    // maze's key goes on the answer pages, made again from its seed with its method by `mazes`
+    // (which must outlive the book). With `methodsByMaze` (a run in levels) each footer names its
+    // own mazes' methods.
     PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
-               const RunMazes& mazes, WallStyle walls, bool answers);
+               const RunMazes& mazes, WallStyle walls, bool answers, bool methodsByMaze = false);
 
     void Placed(const WrittenMaze& maze) override;
     void Finished() override;
@@ -34,10 +35,17 @@ private:
     BookFile FFile;
     MazeBook FBook;
     MazeShape FShape;
-    const RunMazes& FMazes;
+    const RunMazes& FRun;
     WallStyle FWalls;
     bool FAnswers;
-    std::vector<std::uint64_t> FSeeds; // the answer pages' mazes, made again from their seeds
+    bool FMethodsByMaze;
+    // The answer pages' mazes, made again from their seeds.
+    struct Answer {
+        std::uint64_t Seed = 0;
+        MethodChoice Method;
+        int Level = 0;
+    };
+    std::vector<Answer> FMazes;
 };
 
 } // namespace tessarin::batch

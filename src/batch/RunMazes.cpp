@@ -12,7 +12,6 @@ bool MadeOnCells(const BatchOptions& options) {
 }
 
 RunMazes::RunMazes(const BatchOptions& options) : FShape(options.Shape) {
-    FRecipe.Method = {options.Method, options.GrowingShare};
     FRecipe.LoopsPercent = options.LoopsPercent;
     FRecipe.Ends = options.Ends ? *options.Ends : DefaultEnds(options.Grid);
     if (!MadeOnCells(options))
@@ -22,19 +21,10 @@ RunMazes::RunMazes(const BatchOptions& options) : FShape(options.Shape) {
         FShaped = std::make_unique<const MaskedCells>(*FBase, *options.Mask);
 }
 
-MadeMaze RunMazes::Make(std::uint64_t seed, MazeGrid grid, bool measure, std::vector<MazeCell>& path) const {
-    return MakeWith(FRecipe, seed, grid, measure, path);
-}
-
-MadeMaze RunMazes::Make(std::uint64_t seed, CellMaze& maze, bool measure,
-                        std::vector<std::int32_t>& cellPath) const {
-    return MakeWith(FRecipe, seed, maze, measure, cellPath);
-}
-
-MadeMaze RunMazes::MakeWith(const CellRecipe& recipe, std::uint64_t seed, MazeGrid grid, bool measure,
-                            std::vector<MazeCell>& path) const {
+MadeMaze RunMazes::Make(MethodChoice method, std::uint64_t seed, MazeGrid grid, bool measure,
+                        std::vector<MazeCell>& path) const {
     MazeRandom random(seed);
-    MakeMazeByChoice(recipe.Method, grid, random);
+    MakeMazeByChoice(method, grid, random);
     MadeMaze made;
     if (measure) {
         path = SolveMaze(grid);
@@ -44,9 +34,11 @@ MadeMaze RunMazes::MakeWith(const CellRecipe& recipe, std::uint64_t seed, MazeGr
     return made;
 }
 
-MadeMaze RunMazes::MakeWith(const CellRecipe& recipe, std::uint64_t seed, CellMaze& maze, bool measure,
-                            std::vector<std::int32_t>& cellPath) const {
+MadeMaze RunMazes::Make(MethodChoice method, std::uint64_t seed, CellMaze& maze, bool measure,
+                        std::vector<std::int32_t>& cellPath) const {
     MazeRandom random(seed);
+    CellRecipe recipe = FRecipe;
+    recipe.Method = method;
     MadeMaze made;
     made.LoopsOpened = MakeRecipeMaze(recipe, maze, random).LoopsOpened;
     if (measure) {
@@ -60,16 +52,14 @@ MadeMaze RunMazes::MakeWith(const CellRecipe& recipe, std::uint64_t seed, CellMa
 }
 
 std::int64_t RunMazes::ScoreOf(MethodChoice method, std::uint64_t seed) const {
-    CellRecipe recipe = FRecipe;
-    recipe.Method = method;
     if (const CellGrid* cells = Cells()) {
         CellMaze maze(*cells);
         std::vector<std::int32_t> path;
-        return MakeWith(recipe, seed, maze, true, path).Score;
+        return Make(method, seed, maze, true, path).Score;
     }
     OwnedMazeGrid grid(FShape);
     std::vector<MazeCell> path;
-    return MakeWith(recipe, seed, grid, true, path).Score;
+    return Make(method, seed, grid, true, path).Score;
 }
 
 } // namespace tessarin::batch

@@ -34,12 +34,12 @@ public:
     // The grid of cells the mazes are made on (the shape's, when there is one); null on the
     // square block grid.
     const CellGrid* Cells() const { return FShaped ? FShaped.get() : FBase.get(); }
-    MethodChoice Method() const { return FRecipe.Method; }
 
-    // The maze of `seed` on the block grid, or (Cells()) on `maze`; measured and scored when
-    // `measure`, the solution then in `path` or `cellPath`.
-    MadeMaze Make(std::uint64_t seed, MazeGrid grid, bool measure, std::vector<MazeCell>& path) const;
-    MadeMaze Make(std::uint64_t seed, CellMaze& maze, bool measure,
+    // The maze of `seed` by `method` on the block grid, or (Cells()) on `maze`; measured and
+    // scored when `measure`, the solution then in `path` or `cellPath`.
+    MadeMaze Make(MethodChoice method, std::uint64_t seed, MazeGrid grid, bool measure,
+                  std::vector<MazeCell>& path) const;
+    MadeMaze Make(MethodChoice method, std::uint64_t seed, CellMaze& maze, bool measure,
                   std::vector<std::int32_t>& cellPath) const;
 
     // The score of the maze of `seed` by `method` on this run's grid: what the difficulty's bands
@@ -47,11 +47,6 @@ public:
     std::int64_t ScoreOf(MethodChoice method, std::uint64_t seed) const;
 
 private:
-    MadeMaze MakeWith(const CellRecipe& recipe, std::uint64_t seed, MazeGrid grid, bool measure,
-                      std::vector<MazeCell>& path) const;
-    MadeMaze MakeWith(const CellRecipe& recipe, std::uint64_t seed, CellMaze& maze, bool measure,
-                      std::vector<std::int32_t>& cellPath) const;
-
     MazeShape FShape;
     CellRecipe FRecipe;
     std::unique_ptr<const CellGrid> FBase;
