@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
+#include "ArgumentErrors.h"
 #include "Difficulty.h"
 #include "HelpFormatter.h"
 #include "Messages.h"
@@ -179,14 +180,17 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", std::string(ProgramName) + " " + Version);
     std::vector<std::pair<std::string, std::string>> sideChoices;
-    for (const int choice : Sides())
+    std::vector<std::string> sideNames;
+    for (const int choice : Sides()) {
         sideChoices.emplace_back(std::to_string(choice), "");
+        sideNames.push_back(std::to_string(choice));
+    }
     CLI::Option* sizeOption = app.add_option("--size", side,
                                              "Picture side in pixels: " + ChoiceList(sideChoices) +
                                                  " (default: " + std::to_string(side) + ")")
                                   ->type_name("SIDE")
                                   ->transform(DecimalBetween(0, std::numeric_limits<std::int32_t>::max()))
-                                  ->check(CLI::IsMember(Sides()).description(""));
+                                  ->check(OneOf(sideNames));
     std::string cells;
     CLI::Option* cellsOption =
         app.add_option(
@@ -202,7 +206,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                        ChoiceList(Choices(MazeFormats, [](const MazeFormatRow& row) { return row.Note; })) +
                        " (default: " + format + ")")
         ->type_name("FORMAT")
-        ->transform(CLI::IsMember(Names(MazeFormats), CLI::ignore_case).description(""));
+        ->transform(OneOf(Names(MazeFormats), true));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
         ->type_name("N")
         ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
@@ -228,7 +232,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                            "; the same seed and method make the same maze (default: " + method +
                            ", as the window makes them)")
             ->type_name("NAME")
-            ->check(CLI::IsMember(Names(MazeMethods)).description(""));
+            ->check(OneOf(Names(MazeMethods)));
     std::string difficulty;
     const CLI::Option* difficultyOption =
         app.add_option("--difficulty", difficulty,
@@ -241,7 +245,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                                               })) +
                            "; --min-solution and --max-solution replace its bounds")
             ->type_name("LEVEL")
-            ->check(CLI::IsMember(Names(Difficulties)).description(""))
+            ->check(OneOf(Names(Difficulties)))
             ->excludes(methodOption);
     app.add_flag("--answers", options.Answers,
                  "Also write each maze's answer key, its path shaded grey, named like the maze with "
@@ -253,7 +257,8 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
                "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
                "dead-end share, solution share (per cent of the rooms), decisions on the solution")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->check(NonEmptyName());
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
     const CLI::Option* minOption =
         app.add_option("--min-solution", options.MinSolution,
@@ -270,7 +275,8 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "--book", options.BookPath,
                "Also lay out every maze on the pages of one PDF, the puzzle book (with --answers, the answer "
                "pages follow all the puzzles); without DIR no other file is written")
-            ->type_name("FILE.pdf");
+            ->type_name("FILE.pdf")
+            ->check(NonEmptyName());
     std::string paper = NamedPapers.front().Name;
     std::string paperNames;
     for (const std::string& name : Names(NamedPapers))
@@ -291,7 +297,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                        ChoiceList(Choices(WallStyles, [](const WallStyleRow& row) { return row.Note; })) +
                        " (default: " + walls + ")")
         ->type_name("STYLE")
-        ->check(CLI::IsMember(Names(WallStyles)).description(""));
+        ->check(OneOf(Names(WallStyles)));
     app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
         ->type_name("TEXT")
         ->needs(bookOption);
@@ -343,6 +349,9 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "Output directory; it must exist unless --parents is given (default: the current directory)")
             ->type_name("");
 
+    // --help and --version answer whatever else is given, as other tools do.
+    if (const FirstAnswer answer = AnswerAsked(arguments); answer != FirstAnswer::None)
+        return CommandExit{0, answer == FirstAnswer::Help ? app.help() : app.version() + '\n', {}};
     try {
         std::vector<std::string> copies = arguments;
         std::vector<char*> pointers;
@@ -351,7 +360,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() != 0)
-            return UsageError(error.what());
+            return UsageError(ArgumentErrorText(error, app));
         std::ostringstream output, errors;
         const int code = app.exit(error, output, errors);
         return CommandExit{code, output.str(), errors.str()};
@@ -373,7 +382,6 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     if (difficultyOption->count() > 0)
         ApplyDifficulty(*DifficultyNamed(difficulty), minOption->count() > 0, maxOption->count() > 0,
                         options);
-    // Given, even as an empty text: the file must be made, or the run fails.
     if (manifestOption->count() > 0)
         options.ManifestPath = manifestPath;
 
@@ -410,9 +418,6 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
         } catch (const Exception& error) {
             return Failure(error);
         }
-        // Given, even as an empty text: the book must be made, or the run fails.
-        if (options.BookPath.empty())
-            return Failure(EFCreateError(options.BookPath));
     }
     return command;
 }
