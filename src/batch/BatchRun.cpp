@@ -35,6 +35,9 @@ namespace tessarin::batch {
 
 namespace {
 
+// Which of a maze's files a worker was writing.
+enum class MazeFileKind { None, Maze, Answer };
+
 // One maze on its way from a worker to the writer. A dropped maze (its solution out of range)
 // carries only its figures.
 struct FinishedMaze {
@@ -45,6 +48,7 @@ struct FinishedMaze {
     MazeFiles Files;
     OwnedMazeGrid Cells; // the grid, for the book's page
     std::exception_ptr Failure;
+    MazeFileKind Writing = MazeFileKind::None; // the file being written when it failed
 };
 
 // The JPEG coder for the run's shape, made on a thread of its own while the first mazes are
@@ -60,14 +64,12 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
 }
 
 // A file for `name` in `directory`, unnamed where the system allows it, its bytes written by
-// `write` into a sink. Its failures name it by its name's first choice, said to be a new file
-// not under it yet: the name it will have (that one, or one with a number, if taken) is not
-// known until the writer claims one.
+// `write` into a sink. Its failures are said of the maze (OfTheMaze): the name it will have (that
+// one, or one with a number, if taken) is not known until the writer claims one, and a maze
+// listed before may have that name.
 template <class Write>
 PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
-    PendingFile file(directory, name,
-                     Tr("{1} (a new file, not yet under its name)", {directory.PathOf(name)}),
-                     PendingFile::Placement::Claim);
+    PendingFile file(directory, name, directory.PathOf(name), PendingFile::Placement::Claim);
     FileSink sink(file);
     write(sink);
     sink.Flush();
@@ -113,14 +115,17 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
                 if (options.SingleFiles) {
                     const MazeWriter write = FormatRow(options.Format).Write;
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
+                    maze.Writing = MazeFileKind::Maze;
                     maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
                         write({shape, grid, {}, options.Walls}, writers, maze.Time, file);
                     });
+                    maze.Writing = MazeFileKind::Answer;
                     if (options.Answers)
                         maze.Files.Answer =
                             WriteTemporary(shared.Directory, AnswerFileName(name), [&](ByteSink& file) {
                                 write({shape, grid, path, options.Walls}, writers, maze.Time, file);
                             });
+                    maze.Writing = MazeFileKind::None;
                 }
                 if (!options.BookPath.empty())
                     maze.Cells = grid;
@@ -152,6 +157,30 @@ SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
             .share();
     } catch (const std::system_error&) {
         return {};
+    }
+}
+
+// A failure to make or write a maze's file, said of the maze by its number among those written
+// and its seed ("maze 4 of 5, seed 1003") with the reason; other failures as they are.
+std::exception_ptr OfTheMaze(const FinishedMaze& maze, std::uint64_t number, std::uint64_t count,
+                             std::uint64_t seed) {
+    if (maze.Writing == MazeFileKind::None)
+        return maze.Failure;
+    try {
+        std::rethrow_exception(maze.Failure);
+    } catch (const Exception& error) {
+        if (dynamic_cast<const EWriteError*>(&error) == nullptr &&
+            dynamic_cast<const EFCreateError*>(&error) == nullptr)
+            return std::current_exception();
+        std::vector<std::string> which{std::to_string(number), std::to_string(count), std::to_string(seed)};
+        return std::make_exception_ptr(Exception(
+            maze.Writing == MazeFileKind::Maze ? Phrase{N_("cannot write maze {1} of {2}, seed {3}"), which}
+                                               : Phrase{N_("cannot write the answer key of maze {1} of {2}, "
+                                                           "seed {3}"),
+                                                        which},
+            FailureReason(error.Reason(), error.Code())));
+    } catch (...) {
+        return std::current_exception();
     }
 }
 
@@ -272,7 +301,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         }
         FinishedMaze maze = pipeline.Next(draw);
         if (maze.Failure)
-            std::rethrow_exception(maze.Failure);
+            std::rethrow_exception(OfTheMaze(maze, kept + 1, options.Count, options.Seed + draw));
         if (!maze.Kept) {
             if (++missesInARow >= options.MissLimit)
                 throw Exception(

@@ -222,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FullDiskCase {
     const char* Name;
-    std::vector<std::string> Arguments;
+    std::vector<std::string> Arguments; // --seed 1 and --count
+    std::uint64_t Count;
+    const char* Locale;
 };
 
 void PrintTo(const FullDiskCase& param, std::ostream* out) {
@@ -232,8 +234,8 @@ void PrintTo(const FullDiskCase& param, std::ostream* out) {
 class FullDiskTest : public testing::TestWithParam<FullDiskCase> {};
 
 // The disk fills up while workers write mazes ahead of the ones listed: the message names the
-// file that failed by the name it was to have first and says it is a new file, not yet under that
-// name (a maze listed before may have it), and nothing of it is left.
+// maze that failed by its number and seed, never by a file name (the name it was to have may be
+// a maze's listed before), and nothing of it is left.
 TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
     const test::TempDir dir;
     const fs::path disk = dir.Path() / "disk";
@@ -247,17 +249,26 @@ TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
 
     std::vector<std::string> arguments = GetParam().Arguments;
     arguments.push_back(disk.string());
-    const Outcome outcome = RunBatchCommand(arguments);
+    const Outcome outcome = RunBatchCommand(arguments, {}, false, {}, {}, GetParam().Locale);
 
     EXPECT_EQ(outcome.ExitCode, 1);
-    const std::string start = "tessarin-batch: cannot write file ";
-    const std::string::size_type end = outcome.Err.find(": No space left on device\n");
-    ASSERT_TRUE(outcome.Err.starts_with(start) && end != std::string::npos) << outcome.Err;
-    const std::string named = outcome.Err.substr(start.size(), end - start.size());
-    const std::string note = " (a new file, not yet under its name)";
-    ASSERT_TRUE(named.ends_with(note)) << named;
-    EXPECT_TRUE(named.starts_with(disk.string() + "/maze")) << named;
     const std::vector<std::string> listed = outcome.OutLines();
+    const std::size_t placed =
+        static_cast<std::size_t>(std::count_if(listed.begin(), listed.end(), [](const std::string& path) {
+            return !path.ends_with("-answer.jpg");
+        }));
+    const std::string number = std::to_string(placed + 1), count = std::to_string(GetParam().Count),
+                      seed = std::to_string(1 + placed);
+    const bool english = std::string(GetParam().Locale) == "C";
+    const std::string maze = english ? "maze " + number + " of " + count + ", seed " + seed
+                                     : count + " 個中 " + number + " 番目の迷路 (シード " + seed + ")";
+    const std::vector<std::string> messages =
+        english ? std::vector<std::string>{"cannot write " + maze, "cannot write the answer key of " + maze}
+                : std::vector<std::string>{maze + " を書き込めません", maze + " の解答を書き込めません"};
+    const std::string reason = english ? ": No space left on device\n" : ": ";
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+        return outcome.Err.starts_with("tessarin-batch: " + message + reason);
+    })) << outcome.Err;
     std::vector<std::string> onDisk;
     for (const std::string& name : test::DirectoryEntries(disk)) {
         EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
@@ -270,9 +281,11 @@ TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FullDiskTest,
-    testing::Values(FullDiskCase{"OneJob", {"--seed", "1", "--count", "5", "--jobs", "1"}},
-                    FullDiskCase{"FourJobsWithKeys",
-                                 {"--seed", "1", "--count", "20", "--jobs", "4", "--answers"}}),
+    testing::Values(
+        FullDiskCase{"OneJob", {"--seed", "1", "--count", "5", "--jobs", "1"}, 5, "C"},
+        FullDiskCase{
+            "FourJobsWithKeys", {"--seed", "1", "--count", "20", "--jobs", "4", "--answers"}, 20, "C"},
+        FullDiskCase{"InJapanese", {"--seed", "1", "--count", "5", "--jobs", "1"}, 5, "ja_JP.UTF-8"}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 // --- a manifest that must survive ---
