@@ -184,11 +184,28 @@ std::exception_ptr OfTheMaze(const FinishedMaze& maze, std::uint64_t number, std
     }
 }
 
-// The manifest beside its path, with its directory made first when the run makes directories.
+// The manifest beside its path, with its directory made first when the run makes directories,
+// told whether it waits for a book.
 std::unique_ptr<Manifest> MakeManifest(const BatchOptions& options) {
-    if (options.Parents)
-        MakeDirectories(DirectoryTextOf(*options.ManifestPath));
-    return std::make_unique<Manifest>(*options.ManifestPath);
+    const std::string& path = *options.ManifestPath;
+    if (options.Parents && path != ManifestOnStandardOutput)
+        MakeDirectories(DirectoryTextOf(path));
+    const ManifestBook book = options.BookPath.empty() ? ManifestBook::None
+                              : options.SingleFiles    ? ManifestBook::WithFiles
+                                                       : ManifestBook::Alone;
+    return std::make_unique<Manifest>(path, book);
+}
+
+// A run that ends before its end (a stop, a failure) ends the manifest with the rows it has; the
+// user is told when they lack their pages for want of the book.
+void StopManifest(Manifest& manifest, const RunHooks& hooks) {
+    manifest.Stop();
+    if (manifest.ListsWithoutPages() && hooks.Note)
+        hooks.Note(manifest.Path() == ManifestOnStandardOutput
+                       ? Tr("the manifest on standard output lists the mazes written, without their pages in "
+                            "the book")
+                       : Tr("the manifest {1} lists the mazes written, without their pages in the book",
+                            {manifest.Path()}));
 }
 
 } // namespace
@@ -226,7 +243,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // and its first bytes written, before any maze; then the manifest beside its name, so a
     // manifest that cannot be written fails the run before any maze. The manifest takes its name
     // with the first maze's row, once that maze's files are in place, so a run that writes no maze
-    // leaves an old manifest as it is; each row is in it before its maze is listed.
+    // leaves an old manifest as it is; each row is in it before its maze is listed. With a book,
+    // its pages come only once the book is in place; a book alone takes its manifest along then.
     std::unique_ptr<PuzzleBook> book;
     if (!options.BookPath.empty()) {
         BookLayout layout = options.Book;
@@ -236,14 +254,15 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, options.Method,
                                             options.Walls, options.Answers);
         // The book and the manifest, when they go into the output directory, keep their names
-        // from the mazes: they take them only later (the manifest with the first maze, the book
-        // at the end).
+        // from the mazes: they take them only later (the manifest with the first maze or with the
+        // book, the book at the end).
         if (book->File().Directory().SameAs(directory))
             claims.Reserve(book->File().Name());
     }
     std::unique_ptr<Manifest> manifest;
-    if (options.ManifestPath) {
+    if (options.ManifestPath)
         manifest = MakeManifest(options);
+    if (manifest && manifest->Path() != ManifestOnStandardOutput) {
         std::string name;
         const OutputDirectory manifestDirectory = OutputDirectory::OpenParentOf(*options.ManifestPath, name);
         // The same directory by another path (a link, a bind mount) is still the same file.
@@ -293,59 +312,77 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
 
     std::uint64_t kept = 0;
     std::uint64_t missesInARow = 0;
-    for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
-        if (hooks.StopRequested && hooks.StopRequested()) {
-            if (manifest)
-                manifest->Close();
-            return false;
-        }
-        FinishedMaze maze = pipeline.Next(draw);
-        if (maze.Failure)
-            std::rethrow_exception(OfTheMaze(maze, kept + 1, options.Count, options.Seed + draw));
-        if (!maze.Kept) {
-            if (++missesInARow >= options.MissLimit)
-                throw Exception(
-                    Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
-                       "were written",
-                       {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
-                        std::to_string(options.Count)}));
-            continue;
-        }
-        missesInARow = 0;
+    // A run that ends early, by a stop or a failure, ends the manifest with the rows it has.
+    bool stopped = false;
+    try {
+        for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
+            if (hooks.StopRequested && hooks.StopRequested()) {
+                stopped = true;
+                break;
+            }
+            FinishedMaze maze = pipeline.Next(draw);
+            if (maze.Failure)
+                std::rethrow_exception(OfTheMaze(maze, kept + 1, options.Count, options.Seed + draw));
+            if (!maze.Kept) {
+                if (++missesInARow >= options.MissLimit)
+                    throw Exception(
+                        Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
+                           "were written",
+                           {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
+                            std::to_string(options.Count)}));
+                continue;
+            }
+            missesInARow = 0;
 
-        const MazeFiles placed =
-            options.SingleFiles
-                ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format), std::move(maze.Files))
-                : MazeFiles{};
-        WrittenMaze record;
-        if (placed.Maze)
-            record.MazePath = placed.Maze->DisplayPath();
-        if (placed.Answer)
-            record.AnswerPath = placed.Answer->DisplayPath();
-        record.Side = options.Shape.PictureWidth();
-        record.Shape = options.Shape;
-        record.Seed = options.Seed + draw;
-        record.Method = options.Method;
-        if (book) {
-            record.Page = PuzzlePage(kept, options.Book.PerPage);
-            if (options.Answers)
-                record.AnswerPage =
-                    AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
+            const MazeFiles placed =
+                options.SingleFiles ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format),
+                                                   std::move(maze.Files))
+                                    : MazeFiles{};
+            WrittenMaze record;
+            if (placed.Maze)
+                record.MazePath = placed.Maze->DisplayPath();
+            if (placed.Answer)
+                record.AnswerPath = placed.Answer->DisplayPath();
+            record.Side = options.Shape.PictureWidth();
+            record.Shape = options.Shape;
+            record.Seed = options.Seed + draw;
+            record.Method = options.Method;
+            if (book) {
+                record.Page = PuzzlePage(kept, options.Book.PerPage);
+                if (options.Answers)
+                    record.AnswerPage =
+                        AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
+            }
+            record.Figures = maze.Figures;
+            record.Grid = maze.Cells;
+            try {
+                for (PlacedMazeListener* listener : listeners)
+                    listener->Placed(record);
+            } catch (...) {
+                claims.TakeBack(placed, std::current_exception());
+            }
+            if (hooks.Listing != nullptr)
+                hooks.Listing->Placed(record);
+            ++kept;
         }
-        record.Figures = maze.Figures;
-        record.Grid = maze.Cells;
-        try {
+        if (!stopped)
             for (PlacedMazeListener* listener : listeners)
-                listener->Placed(record);
-        } catch (...) {
-            claims.TakeBack(placed, std::current_exception());
+                listener->Finished();
+    } catch (...) {
+        if (manifest) {
+            try {
+                StopManifest(*manifest, hooks);
+            } catch (...) {
+                // The run's own failure is the one to report.
+            }
         }
-        if (hooks.Listing != nullptr)
-            hooks.Listing->Placed(record);
-        ++kept;
+        throw;
     }
-    for (PlacedMazeListener* listener : listeners)
-        listener->Finished();
+    if (stopped) {
+        if (manifest)
+            StopManifest(*manifest, hooks);
+        return false;
+    }
     if (hooks.Listing != nullptr)
         hooks.Listing->Finished();
     return true;

@@ -710,7 +710,7 @@ TEST(ManifestTest, ARowThatDoesNotFitIsCutAwayWhole) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(10);
         try {
-            batch::Manifest manifest(path);
+            batch::Manifest manifest(path, batch::ManifestBook::None);
             for (int row = 0; row < 10; ++row)
                 manifest.Add(maze);
             _exit(11);

@@ -5,6 +5,7 @@
 // for, no temporary stays, and the message says what went wrong.
 #include "BatchCommand.h"
 #include "JpegFile.h"
+#include "Manifest.h"
 #include "TempDir.h"
 
 #include <algorithm>
@@ -338,6 +339,104 @@ INSTANTIATE_TEST_SUITE_P(
         FirstMazeCase{"TheRowDoesNotFit", {"--seed", "1", "--cells", "5x5", "--format", "png"}, true},
         FirstMazeCase{"TheMazeDoesNotFit", {"--seed", "1", "--count", "3", "--answers"}, false}),
     [](const auto& param) { return std::string(param.param.Name); });
+
+// --- a manifest beside its book only ---
+
+struct UnplacedBookCase {
+    const char* Name;
+    bool WithDirectory;    // the mazes' own files too, or the book alone
+    bool OnStandardOutput; // --manifest -
+    bool Interrupted;      // a SIGINT part way; otherwise a file size limit the book outgrows
+};
+
+void PrintTo(const UnplacedBookCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class UnplacedBookTest : public testing::TestWithParam<UnplacedBookCase> {};
+
+// A book that is never placed (a stop, a file size limit it outgrows) gives no manifest of its
+// pages: a book alone leaves the earlier manifest exactly as it was; with the mazes' own files,
+// the manifest lists those written, without pages, and standard error says so.
+TEST_P(UnplacedBookTest, TheManifestNeverGivesPagesOfABookThatIsNotThere) {
+    const UnplacedBookCase& c = GetParam();
+    const test::TempDir dir, elsewhere;
+    const fs::path out = dir.Path() / "o";
+    fs::create_directory(out);
+    const std::string book = In(elsewhere.Path(), "b.pdf");
+    const std::string manifest = c.OnStandardOutput ? "-" : In(elsewhere.Path(), "m.csv");
+    const std::string oldBook = "an earlier book", oldManifest = "maze_file,answer_file\nold,row\n";
+    std::ofstream(book) << oldBook;
+    if (!c.OnStandardOutput)
+        std::ofstream(manifest) << oldManifest;
+
+    std::vector<std::string> arguments{"--seed", "1",         "--size",
+                                       "1024",   "--answers", "--jobs",
+                                       "2",      "--count",   c.Interrupted ? "100000" : "40",
+                                       "--book", book,        "--manifest",
+                                       manifest};
+    if (c.WithDirectory)
+        arguments.push_back(out.string());
+    Outcome outcome;
+    if (c.Interrupted) {
+        outcome = RunBatchCommand(arguments, [&](pid_t pid, const fs::path&) {
+            // Some mazes are on the book's pages (and in their own files) before the stop.
+            test::WaitUntil(pid, [&] {
+                std::uintmax_t bookBytes = 0;
+                for (const auto& entry : fs::directory_iterator(elsewhere.Path()))
+                    if (entry.path().filename().string().starts_with(".b.pdf."))
+                        bookBytes = entry.file_size();
+                return bookBytes > 300000 && (!c.WithDirectory || test::DirectoryEntries(out).size() >= 4);
+            });
+            kill(pid, SIGINT);
+        });
+        EXPECT_EQ(outcome.ExitCode, 128 + SIGINT) << outcome.Err;
+    } else {
+        const ScopedLimit limit(RLIMIT_FSIZE, 400 * 1024);
+        ASSERT_TRUE(limit.Set());
+        outcome = RunBatchCommand(arguments);
+        EXPECT_EQ(outcome.ExitCode, 1);
+        EXPECT_NE(outcome.Err.find("cannot write file " + book + ": File too large\n"), std::string::npos)
+            << outcome.Err;
+    }
+    EXPECT_EQ(test::ReadText(book), oldBook);
+    const std::string note = "tessarin-batch: the manifest " +
+                             (c.OnStandardOutput ? std::string("on standard output") : manifest) +
+                             " lists the mazes written, without their pages in the book\n";
+    if (!c.WithDirectory) {
+        EXPECT_EQ(outcome.Out, "");
+        if (!c.OnStandardOutput) {
+            EXPECT_EQ(test::ReadText(manifest), oldManifest);
+        }
+        EXPECT_EQ(outcome.Err.find(note), std::string::npos) << outcome.Err;
+        EXPECT_TRUE(test::DirectoryEntries(out).empty());
+    } else {
+        EXPECT_NE(outcome.Err.find(note), std::string::npos) << outcome.Err;
+        const fs::path rows = c.OnStandardOutput ? dir.Path() / "printed.csv" : fs::path(manifest);
+        if (c.OnStandardOutput)
+            std::ofstream(rows) << outcome.Out;
+        EXPECT_TRUE(test::ReadText(rows).starts_with(std::string(batch::ManifestHeader) + "\n"));
+        std::vector<std::string> written;
+        for (const std::string& name : test::DirectoryEntries(out))
+            if (!name.ends_with("-answer.jpg"))
+                written.push_back(In(out, name));
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(Sorted(ManifestColumn(rows, 0)), written);
+        EXPECT_EQ(ManifestColumn(rows, 9), std::vector<std::string>{}) << "no page of the book";
+        EXPECT_EQ(ManifestColumn(rows, 10), std::vector<std::string>{}) << "no answer page";
+    }
+    EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()).size(), c.OnStandardOutput ? 1u : 2u)
+        << "no temporary left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnplacedBookTest,
+                         testing::Values(UnplacedBookCase{"BookAloneInterrupted", false, false, true},
+                                         UnplacedBookCase{"BookAloneTooLarge", false, false, false},
+                                         UnplacedBookCase{"WithFilesInterrupted", true, false, true},
+                                         UnplacedBookCase{"WithFilesTooLarge", true, false, false},
+                                         UnplacedBookCase{"OnStandardOutputBookAlone", false, true, false},
+                                         UnplacedBookCase{"OnStandardOutputWithFiles", true, true, true}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // --- unseeded runs at once ---
 
