@@ -295,6 +295,7 @@ struct FirstMazeCase {
     const char* Name;
     std::vector<std::string> Arguments;
     bool LongDirectory; // the output directory's path is over 1,000 characters
+    const char* Failed; // what the message names; "MANIFEST" stands for its path
 };
 
 void PrintTo(const FirstMazeCase& param, std::ostream* out) {
@@ -325,20 +326,25 @@ TEST_P(FirstMazeFailsTest, AnEarlierManifestStays) {
         outcome = RunBatchCommand(arguments);
     }
     EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_EQ(outcome.Err.rfind("tessarin-batch: cannot write file ", 0), 0u) << outcome.Err;
-    EXPECT_NE(outcome.Err.find(": File too large\n"), std::string::npos) << outcome.Err;
+    const std::string failed = GetParam().Failed;
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot write " +
+                               (failed == "MANIFEST" ? "file " + manifest : failed) + ": File too large\n");
     EXPECT_EQ(outcome.Out, "");
     EXPECT_EQ(test::ReadText(manifest), old);
     EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()), std::vector<std::string>{"m.csv"});
     EXPECT_EQ(test::DirectoryEntries(out), std::vector<std::string>{}) << "the maze is taken back";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, FirstMazeFailsTest,
-    testing::Values(
-        FirstMazeCase{"TheRowDoesNotFit", {"--seed", "1", "--cells", "5x5", "--format", "png"}, true},
-        FirstMazeCase{"TheMazeDoesNotFit", {"--seed", "1", "--count", "3", "--answers"}, false}),
-    [](const auto& param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Runs, FirstMazeFailsTest,
+                         testing::Values(FirstMazeCase{"TheRowDoesNotFit",
+                                                       {"--seed", "1", "--cells", "5x5", "--format", "png"},
+                                                       true,
+                                                       "MANIFEST"},
+                                         FirstMazeCase{"TheMazeDoesNotFit",
+                                                       {"--seed", "1", "--count", "3", "--answers"},
+                                                       false,
+                                                       "maze 1 of 3, seed 1"}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // --- a manifest beside its book only ---
 
