@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "Pipeline.h"
 #include "PuzzleBook.h"
+#include "WorkerDescriptors.h"
 #include "WorkerMemory.h"
 #include "files/FileSink.h"
 #include "files/OutputFile.h"
@@ -196,6 +197,38 @@ std::unique_ptr<Manifest> MakeManifest(const BatchOptions& options) {
     return std::make_unique<Manifest>(path, book);
 }
 
+// The workers the descriptor limit leaves room for, at most `jobs`, now that the run holds what
+// it keeps open throughout: fewer with a note, none refused with the numbers, before any maze.
+// Each worker has its files open while it writes; the unnamed files waiting leave room for them
+// and for those the run holds.
+std::size_t WorkersForDescriptors(const BatchOptions& options, std::size_t jobs, const RunHooks& hooks) {
+    const int perWorker = DescriptorsPerWorker(options.Format);
+    const std::optional<DescriptorUse> use = DescriptorsNow();
+    if (!use) {
+        KeepDescriptorsForWriting(static_cast<long>(jobs) * perWorker);
+        return jobs;
+    }
+    const std::size_t workers = WorkersThatFit(jobs, perWorker, *use);
+    // What the limit is set against: the run's own, a job's and those opened on the way.
+    const std::vector<std::string> parts{std::to_string(use->Open), std::to_string(perWorker),
+                                         std::to_string(PassingDescriptors)};
+    if (workers == 0)
+        throw Exception(
+            Tr("not enough descriptors for one job: the limit is {1} (ulimit -n), {2} are needed "
+               "({3} held by the run, {4} a job, {5} for files opened on the way)",
+               {std::to_string(use->Limit), std::to_string(use->Open + perWorker + PassingDescriptors),
+                parts[0], parts[1], parts[2]}));
+    if (workers < jobs && hooks.Note)
+        hooks.Note(
+            Tr("jobs lowered from {1} to {2}: the limit of {3} descriptors (ulimit -n) leaves room for no "
+               "more ({4} held by the run, {5} a job, {6} for files opened on the way)",
+               {std::to_string(jobs), std::to_string(workers), std::to_string(use->Limit), parts[0], parts[1],
+                parts[2]}));
+    KeepDescriptorsForWriting(static_cast<long>(workers) * perWorker +
+                              std::max(0L, use->Open + PassingDescriptors - use->Limit / 2));
+    return workers;
+}
+
 // A run that ends before its end (a stop, a failure) ends the manifest with the rows it has; the
 // user is told when they lack their pages for want of the book.
 void StopManifest(Manifest& manifest, const RunHooks& hooks) {
@@ -302,11 +335,10 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // With a range, nobody knows how many draws the count takes: the writer stops the workers.
     const std::uint64_t draws =
         RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
-    Pipeline<FinishedMaze> pipeline(draws, 4 * jobs);
-    // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
-    KeepDescriptorsForWriting(static_cast<long>(jobs));
-    Workers<FinishedMaze> workers(pipeline, jobs);
-    for (std::size_t i = 0; i < jobs; ++i)
+    const std::size_t workerCount = WorkersForDescriptors(options, jobs, hooks);
+    Pipeline<FinishedMaze> pipeline(draws, 4 * workerCount);
+    Workers<FinishedMaze> workers(pipeline, workerCount);
+    for (std::size_t i = 0; i < workerCount; ++i)
         workers.Start(Work, std::ref(pipeline),
                       WorkShared{options, hooks.Clock, writers, coder, waitForCoder, directory});
 
