@@ -294,6 +294,9 @@ void BM_FormatPerJpeg(benchmark::State& state) {
         case MazeFormat::Pdf:
             WritePdf(description, face, sink, "2026-12-23T15:30:57");
             break;
+        case MazeFormat::Json:
+            WriteJsonMaze(description, {}, {}, sink);
+            break;
         }
         bytes = sink.Bytes.size();
         benchmark::DoNotOptimize(sink.Bytes.data());
@@ -311,6 +314,7 @@ BENCHMARK(BM_FormatPerJpeg)
     ->Arg(static_cast<int>(MazeFormat::Png))
     ->Arg(static_cast<int>(MazeFormat::Svg))
     ->Arg(static_cast<int>(MazeFormat::Pdf))
+    ->Arg(static_cast<int>(MazeFormat::Json))
     ->Unit(benchmark::kMillisecond);
 
 // A sink that only counts: the book's bytes without a disk.

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # CPack for the Windows build: a zip of both programs with what they need beside them, and an
-# NSIS installer with a Start-menu entry for the window, its icon and an uninstaller.
-# script/windows builds both into dist/.
+# NSIS installer (packaging/windows/NSIS.template.in, found on the module path) that installs for
+# the current user or for everyone, with a Start-menu entry for the window, an optional
+# tessarin-batch on the PATH and an uninstaller. script/windows builds both into dist/.
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME tessarin)
 set(CPACK_PACKAGE_VENDOR "The Tessarin developers")
@@ -14,22 +15,16 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # One archive, one installer, no components: both programs in one folder.
 set(CPACK_MONOLITHIC_INSTALL ON)
-if(TESSARIN_BUILD_APP)
-  # The Start-menu entry: the window, under its own name.
-  set(CPACK_PACKAGE_EXECUTABLES tessarin Tessarin)
-endif()
 
 set(icon ${PROJECT_SOURCE_DIR}/packaging/windows/tessarin.ico)
 set(CPACK_NSIS_MUI_ICON ${icon})
 set(CPACK_NSIS_MUI_UNIICON ${icon})
-set(CPACK_NSIS_INSTALLED_ICON_NAME tessarin.exe)
-set(CPACK_NSIS_DISPLAY_NAME Tessarin)
-set(CPACK_NSIS_PACKAGE_NAME Tessarin)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-# A 64-bit installer for 64-bit programs, installing into the 64-bit Program Files.
+# A 64-bit installer for 64-bit programs.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# The installer's version information, as the programs' (packaging/windows/CMakeLists.txt).
+set(CPACK_TESSARIN_VERSION_DOTS ${TESSARIN_VERSION_DOTS})
+set(CPACK_TESSARIN_COPYRIGHT "${TESSARIN_COPYRIGHT}")
+list(APPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
 
 include(CPack)

@@ -20,7 +20,11 @@ _tessarin_batch()
         return
         ;;
     --format)
-        COMPREPLY=($(compgen -W 'jpeg png svg pdf' -- "$cur"))
+        COMPREPLY=($(compgen -W 'jpeg png svg pdf json' -- "$cur"))
+        return
+        ;;
+    --grid)
+        COMPREPLY=($(compgen -W 'square hex triangle polar' -- "$cur"))
         return
         ;;
     --method)
@@ -55,13 +59,13 @@ _tessarin_batch()
         COMPREPLY=($(compgen -f -X '!*.[pP][dD][fF]' -- "$cur") $(compgen -d -- "$cur"))
         return
         ;;
-    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --title | --instructions | --corridor)
+    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --rooms | --title | --instructions | --corridor)
         return # a number of the user's choosing
         ;;
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--size --cells --format --count --jobs --seed --method --difficulty --answers --manifest
+        COMPREPLY=($(compgen -W '--size --cells --grid --rooms --format --count --jobs --seed --method --difficulty --answers --manifest
             --min-solution --max-solution --book --paper --landscape --walls --title --instructions --name-line
             --no-seed --per-page --answers-per-page --corridor --parents -p --null -0 --help -h
             --version' -- "$cur"))

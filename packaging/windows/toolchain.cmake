@@ -24,5 +24,8 @@ if(TESSARIN_WINDOWS_PREFIX)
   set(ENV{PKG_CONFIG_LIBDIR} ${TESSARIN_WINDOWS_PREFIX}/lib/pkgconfig)
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()
+# Everything static: mingw's zlib comes with an import library for zlib1.dll beside the static
+# one, which FindZLIB would take first (for Tessarin and for the libraries built with this file).
+set(ZLIB_USE_STATIC_LIBS ON)
 # Tests and tools built here run under wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

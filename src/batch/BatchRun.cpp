@@ -16,6 +16,7 @@
 #include "formats/MazeJpegCoder.h"
 #include "formats/VectorMaze.h"
 #include "maze/Random.h"
+#include "maze/cells/CellMethods.h"
 #include "picture/LabelFont.h"
 #include "system/Console.h"
 #include "system/MazeFileName.h"
@@ -47,7 +48,8 @@ struct FinishedMaze {
     MazeFigures Figures;
     // Written by the worker as temporaries in the output directory; the writer only claims names.
     MazeFiles Files;
-    OwnedMazeGrid Cells; // the grid, for the book's page
+    OwnedMazeGrid Cells;               // the grid, for the book's page
+    std::optional<CellMaze> CellCells; // the same on another grid than the square one
     std::exception_ptr Failure;
     MazeFileKind Writing = MazeFileKind::None; // the file being written when it failed
 };
@@ -86,6 +88,7 @@ struct WorkShared {
     const SharedCoder& Coder;
     bool WaitForCoder; // the coder costs less than one picture: no maze goes without it
     const OutputDirectory& Directory;
+    const CellGrid* Cells; // the grid of cells, on another grid than the square one
 };
 
 // Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
@@ -94,19 +97,34 @@ struct WorkShared {
 void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
     const BatchOptions& options = shared.Options;
     const MazeShape shape = options.Shape;
-    OwnedMazeGrid grid(shape);
+    // On another grid the maze is made on its cells, and the block grid stays unused.
+    std::optional<CellMaze> cells;
+    if (shared.Cells != nullptr)
+        cells.emplace(*shared.Cells);
+    OwnedMazeGrid grid(cells ? MazeShape{FewestCells, FewestCells} : shape);
     // A plain batch skips the solver, about 3 % of a maze.
     const bool solve = options.Answers || options.ManifestPath || RangeIsSet(options);
+    // A JSON description holds its solution: no answer file beside it.
+    const bool answerFiles = options.Answers && options.Format != MazeFormat::Json;
     std::uint64_t index = 0;
     while (pipeline.Take(index)) {
         FinishedMaze maze;
         try {
             MazeRandom random(options.Seed + index);
-            MakeMazeBy(options.Method, grid, random);
             std::vector<MazeCell> path;
-            if (solve) {
-                path = SolveMaze(grid);
-                maze.Figures = MeasureMaze(grid, path);
+            std::vector<std::int32_t> cellPath;
+            if (cells) {
+                MakeCellMaze(options.Method, *cells, random);
+                if (solve) {
+                    cellPath = SolveCells(*cells);
+                    maze.Figures = MeasureCells(*cells, cellPath);
+                }
+            } else {
+                MakeMazeBy(options.Method, grid, random);
+                if (solve) {
+                    path = SolveMaze(grid);
+                    maze.Figures = MeasureMaze(grid, path);
+                }
             }
             maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
             if (maze.Kept) {
@@ -116,20 +134,30 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
                 if (options.SingleFiles) {
                     const MazeWriter write = FormatRow(options.Format).Write;
                     const std::string name = WithExtension(MazeFileName(maze.Time), options.Format);
+                    MazeDescription description{shape, grid, {}, options.Walls};
+                    description.Cells = cells ? &*cells : nullptr;
+                    description.Seed = options.Seed + index;
+                    description.Method = options.Method;
                     maze.Writing = MazeFileKind::Maze;
                     maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
-                        write({shape, grid, {}, options.Walls}, writers, maze.Time, file);
+                        write(description, writers, maze.Time, file);
                     });
                     maze.Writing = MazeFileKind::Answer;
-                    if (options.Answers)
+                    description.Path = path;
+                    description.CellPath = cellPath;
+                    if (answerFiles)
                         maze.Files.Answer =
                             WriteTemporary(shared.Directory, AnswerFileName(name), [&](ByteSink& file) {
-                                write({shape, grid, path, options.Walls}, writers, maze.Time, file);
+                                write(description, writers, maze.Time, file);
                             });
                     maze.Writing = MazeFileKind::None;
                 }
-                if (!options.BookPath.empty())
-                    maze.Cells = grid;
+                if (!options.BookPath.empty()) {
+                    if (cells)
+                        maze.CellCells = *cells;
+                    else
+                        maze.Cells = grid;
+                }
             }
         } catch (...) {
             maze.Failure = std::current_exception();
@@ -201,8 +229,8 @@ std::unique_ptr<Manifest> MakeManifest(const BatchOptions& options) {
 // it keeps open throughout: fewer with a note, none refused with the numbers, before any maze.
 // Each worker has its files open while it writes; the unnamed files waiting leave room for them
 // and for those the run holds.
-std::size_t WorkersForDescriptors(const BatchOptions& options, std::size_t jobs, const RunHooks& hooks) {
-    const int perWorker = DescriptorsPerWorker(options.Format);
+std::size_t WorkersForDescriptors(std::size_t jobs, const RunHooks& hooks) {
+    const int perWorker = DescriptorsPerWorker;
     const std::optional<DescriptorUse> use = DescriptorsNow();
     if (!use) {
         KeepDescriptorsForWriting(static_cast<long>(jobs) * perWorker);
@@ -267,6 +295,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
+    const std::unique_ptr<const CellGrid> cellGrid =
+        options.Grid == GridKind::Square ? nullptr : MakeCellGrid(options.Grid, options.Rooms);
     const std::unique_ptr<const VectorLabelFace> vectorFace =
         FormatRow(options.Format).NeedsPicture && options.BookPath.empty()
             ? nullptr
@@ -282,6 +312,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     if (!options.BookPath.empty()) {
         BookLayout layout = options.Book;
         layout.Shape = options.Shape;
+        layout.Grid = options.Grid;
+        layout.Rooms = options.Rooms;
         layout.Created = IsoDateTime(hooks.Clock());
         layout.Method = MethodRow(options.Method).Name;
         book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, options.Method,
@@ -323,7 +355,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(options.Shape.PictureWidth()) * options.Shape.PictureHeight();
     const std::uint64_t setup = MazeJpegCoder::SetupPixels(options.Shape);
-    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && pictures * pixels > setup)
+    if (options.SingleFiles && options.Format == MazeFormat::Jpeg && pictures * pixels > setup && !cellGrid)
         coder = StartCoder(font, options.Shape);
     const bool waitForCoder = coder.valid() && setup < pixels;
 
@@ -335,12 +367,13 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // With a range, nobody knows how many draws the count takes: the writer stops the workers.
     const std::uint64_t draws =
         RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
-    const std::size_t workerCount = WorkersForDescriptors(options, jobs, hooks);
+    const std::size_t workerCount = WorkersForDescriptors(jobs, hooks);
     Pipeline<FinishedMaze> pipeline(draws, 4 * workerCount);
     Workers<FinishedMaze> workers(pipeline, workerCount);
     for (std::size_t i = 0; i < workerCount; ++i)
-        workers.Start(Work, std::ref(pipeline),
-                      WorkShared{options, hooks.Clock, writers, coder, waitForCoder, directory});
+        workers.Start(
+            Work, std::ref(pipeline),
+            WorkShared{options, hooks.Clock, writers, coder, waitForCoder, directory, cellGrid.get()});
 
     std::uint64_t kept = 0;
     std::uint64_t missesInARow = 0;
@@ -375,8 +408,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
                 record.MazePath = placed.Maze->DisplayPath();
             if (placed.Answer)
                 record.AnswerPath = placed.Answer->DisplayPath();
-            record.Side = options.Shape.PictureWidth();
-            record.Shape = options.Shape;
+            record.Side = cellGrid ? cellGrid->PictureWidth() : options.Shape.PictureWidth();
+            record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
             record.Seed = options.Seed + draw;
             record.Method = options.Method;
             if (book) {
@@ -387,6 +420,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
             }
             record.Figures = maze.Figures;
             record.Grid = maze.Cells;
+            record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
             try {
                 for (PlacedMazeListener* listener : listeners)
                     listener->Placed(record);

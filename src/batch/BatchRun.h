@@ -9,6 +9,7 @@
 #include "formats/Paper.h"
 #include "maze/MazeGrid.h"
 #include "maze/WallStyle.h"
+#include "maze/cells/CellGrid.h"
 #include "maze/methods/MazeMethod.h"
 #include "system/Clock.h"
 
@@ -24,6 +25,10 @@ namespace tessarin::batch {
 struct BatchOptions {
     // The grid of every maze: a preset's or any other (IsMazeShape).
     MazeShape Shape = PresetFor(SizeChoice::Size512).Shape();
+    // Another grid than the square block grid: its kind and rooms (AreGridRooms); Shape is then
+    // only the block grid of about the same picture, for the memory a worker needs.
+    GridKind Grid = GridKind::Square;
+    GridRooms Rooms;
     // The files' format, for the mazes and their answer keys alike.
     MazeFormat Format = MazeFormat::Jpeg;
     // How walls are drawn in the files (Thin: PNG, SVG and PDF only) and in the book.

@@ -13,6 +13,7 @@
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
 #include "maze/WallStyle.h"
+#include "maze/cells/CellMethods.h"
 #include "maze/methods/MazeMethod.h"
 #include "system/Processors.h"
 
@@ -146,6 +147,15 @@ CommandExit Failure(const Exception& error) {
     return {1, {}, FailureText(error)};
 }
 
+// The block grid whose picture is about that of a grid of cells: the size BatchOptions::Shape
+// stands for on such a grid.
+MazeShape BlockShapeOf(const CellGrid& grid) {
+    const auto odd = [](std::int32_t cells) {
+        return std::clamp(cells % 2 == 1 ? cells : cells - 1, FewestCells, MostCells);
+    };
+    return {odd(grid.PictureWidth() / 8 - 1), odd(grid.PictureHeight() / 8 - 3)};
+}
+
 } // namespace
 
 std::string FailureText(const Exception& error) {
@@ -160,6 +170,7 @@ std::vector<NamedChoices> OptionChoices() {
         sides.push_back(std::to_string(side));
     return {
         {"--size", sides},
+        {"--grid", Names(GridKinds)},
         {"--format", Names(MazeFormats)},
         {"--method", Names(MazeMethods)},
         {"--difficulty", Names(Difficulties)},
@@ -200,6 +211,25 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
             ->type_name("WxH")
             ->check(CellsValidator())
             ->excludes(sizeOption);
+    std::string gridName = KindRow(options.Grid).Name;
+    app.add_option(
+           "--grid", gridName,
+           "The grid of cells: " + ChoiceList(Choices(GridKinds, [](const GridKindRow&) { return ""; })) +
+               "; hexagons, triangles and a circle of rings take the general methods and thin walls "
+               "(default: " +
+               gridName + ")")
+        ->type_name("GRID")
+        ->check(OneOf(Names(GridKinds)));
+    std::string roomsText;
+    CLI::Option* roomsOption =
+        app.add_option(
+               "--rooms", roomsText,
+               "Rooms across and down, 2 to 2000 each, instead of --size (on the polar grid N rings, the "
+               "centre cell the first, 2 to 1000; on the square grid --rooms WxH is --cells "
+               "(2W+1)x(2H+1))")
+            ->type_name("WxH|N")
+            ->excludes(sizeOption)
+            ->excludes(cellsOption);
     std::string format = FormatRow(options.Format).Name;
     app.add_option("--format", format,
                    "File format of the mazes and their answer keys: " +
@@ -229,8 +259,10 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     CLI::Option* methodOption =
         app.add_option("--method", method,
                        "How the mazes are made: " + methodNames +
-                           "; the same seed and method make the same maze (default: " + method +
-                           ", as the window makes them)")
+                           "; the same seed, grid and method make the same maze (default: " + method +
+                           ", as the window makes them; on the other grids " +
+                           MethodRow(MazeMethod::Backtracker).Name + ", and only " + CellMethodNames() +
+                           " work there)")
             ->type_name("NAME")
             ->check(OneOf(Names(MazeMethods)));
     std::string difficulty;
@@ -292,12 +324,13 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     const CLI::Option* landscapeOption =
         app.add_flag("--landscape", landscape, "Turn the paper of the book or of a PDF maze on its side");
     std::string walls = WallStyles[static_cast<int>(options.Walls)].Name;
-    app.add_option("--walls", walls,
-                   "How walls are drawn in the book and in png, svg and pdf files: " +
-                       ChoiceList(Choices(WallStyles, [](const WallStyleRow& row) { return row.Note; })) +
-                       " (default: " + walls + ")")
-        ->type_name("STYLE")
-        ->check(OneOf(Names(WallStyles)));
+    const CLI::Option* wallsOption =
+        app.add_option("--walls", walls,
+                       "How walls are drawn in the book and in png, svg and pdf files: " +
+                           ChoiceList(Choices(WallStyles, [](const WallStyleRow& row) { return row.Note; })) +
+                           " (default: " + walls + ")")
+            ->type_name("STYLE")
+            ->check(OneOf(Names(WallStyles)));
     app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
         ->type_name("TEXT")
         ->needs(bookOption);
@@ -335,7 +368,8 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
             ->check(MillimetresValidator(corridor))
             ->needs(bookOption)
             ->excludes(sizeOption)
-            ->excludes(cellsOption);
+            ->excludes(cellsOption)
+            ->excludes(roomsOption);
 
     app.add_flag("-0,--null", command.NullEnded,
                  "End each listed path with a NUL byte instead of a line end, as find -print0 does, for "
@@ -379,6 +413,35 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     options.SingleFiles = !book || directoryOption->count() > 0;
     options.Shape = cellsOption->count() > 0 ? *ParseMazeShape(cells) : PresetForSide(side)->Shape();
     options.Method = *MethodNamed(method);
+    options.Grid = GridKindNamed(gridName)->Kind;
+    std::optional<GridRooms> rooms;
+    if (roomsOption->count() > 0 && !(rooms = ParseGridRooms(options.Grid, roomsText)))
+        return UsageError(
+            options.Grid == GridKind::Polar
+                ? Tr("--rooms: expected N rings, from {1} to {2}, on the polar grid, got \"{3}\"",
+                     {std::to_string(FewestRooms), std::to_string(MostRings), roomsText})
+                : Tr("--rooms: expected WxH rooms, W and H from {1} to {2}, got \"{3}\"",
+                     {std::to_string(FewestRooms), std::to_string(MostRooms), roomsText}));
+    if (options.Grid == GridKind::Square) {
+        if (rooms)
+            options.Shape = {2 * rooms->Across + 1, 2 * rooms->Down + 1};
+    } else {
+        const char* const gridCaption = KindRow(options.Grid).Name;
+        if (cellsOption->count() > 0)
+            return UsageError(
+                Tr("--cells is for the square grid; --rooms gives the {1} grid's size", {gridCaption}));
+        if (methodOption->count() == 0)
+            options.Method = MazeMethod::Backtracker; // or the difficulty's
+        if (CellMethodFor(options.Method) == nullptr)
+            return UsageError(Tr("--method {1} works on the square grid only; on the {2} grid: {3}",
+                                 {MethodRow(options.Method).Name, gridCaption, CellMethodNames()}));
+        if (wallsOption->count() > 0 && *WallStyleNamed(walls) == WallStyle::Block)
+            return UsageError(
+                Tr("--walls block is for the square grid; the {1} grid's walls are thin", {gridCaption}));
+        options.Walls = WallStyle::Thin;
+        options.Rooms = rooms ? *rooms : RoomsForSide(options.Grid, side);
+        options.Shape = BlockShapeOf(*MakeCellGrid(options.Grid, options.Rooms));
+    }
     if (difficultyOption->count() > 0)
         ApplyDifficulty(*DifficultyNamed(difficulty), minOption->count() > 0, maxOption->count() > 0,
                         options);
@@ -390,7 +453,8 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
         return UsageError(Tr("--paper and --landscape need --book or --format pdf"));
     if (options.Format == MazeFormat::Pdf && (paperOption->count() > 0 || landscapeOption->count() > 0))
         options.Paper = paperSize;
-    if (options.Walls == WallStyle::Thin && options.SingleFiles && options.Format == MazeFormat::Jpeg)
+    if (options.Walls == WallStyle::Thin && options.SingleFiles && options.Format == MazeFormat::Jpeg &&
+        options.Grid == GridKind::Square)
         return UsageError(
             Tr("--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks"));
     if (answersPerPageOption->count() > 0 && !options.Answers)
@@ -402,7 +466,23 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                                              std::pair{"--instructions", &options.Book.Instructions}})
                 if (const std::string missing = UncoveredCharacter(faces, *text); !missing.empty())
                     return UsageError(Tr("{1}: no installed face has the character {2}", {what, missing}));
-            if (corridorOption->count() > 0) {
+            if (corridorOption->count() > 0 && options.Grid != GridKind::Square) {
+                options.Book.Grid = options.Grid;
+                const std::optional<GridRooms> corridorRooms =
+                    MazeBook::RoomsForCorridor(options.Book, options.Grid, corridor);
+                if (!corridorRooms) {
+                    char millimetres[32];
+                    std::snprintf(millimetres, sizeof millimetres, "%g", corridor);
+                    return UsageError(
+                        Tr("--corridor: no {1} grid has passages of {2} mm in the book's places",
+                           {KindRow(options.Grid).Name, millimetres}));
+                }
+                options.Rooms = *corridorRooms;
+                options.Shape = BlockShapeOf(*MakeCellGrid(options.Grid, options.Rooms));
+                if (difficultyOption->count() > 0)
+                    ApplyDifficulty(*DifficultyNamed(difficulty), minOption->count() > 0,
+                                    maxOption->count() > 0, options);
+            } else if (corridorOption->count() > 0) {
                 const std::optional<MazeShape> shape =
                     MazeBook::ShapeForCorridor(options.Book, options.Walls, corridor);
                 if (!shape) {

@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeSolution.h"
+#include "maze/cells/CellMaze.h"
 
 #include <algorithm>
 #include <string>
@@ -16,29 +17,46 @@ std::optional<Difficulty> DifficultyNamed(std::string_view name) {
     return row == Difficulties.end() ? std::nullopt : std::optional(row->Level);
 }
 
-SolutionRange DifficultyRange(Difficulty level, MazeShape shape) {
-    const std::int64_t across = (shape.Width - 1) / 2, down = (shape.Height - 1) / 2;
-    const std::int64_t shortest = across + down - 1; // rooms
+namespace {
+
+// A level's range on a grid whose shortest way passes `shortest` rooms, of `rooms` in all;
+// `length` turns k rooms into a solution's length in cells.
+template <class Length>
+SolutionRange RangeOf(Difficulty level, std::int64_t shortest, std::int64_t rooms, Length length) {
     // In halves of the shortest, so the bounds stay whole numbers: easy at most 3/2, hard at least 9/2.
     const std::int64_t easyMost = 3 * shortest / 2;
     const std::int64_t hardLeast = (9 * shortest + 1) / 2;
-    if (3 * hardLeast > across * down)
+    if (3 * hardLeast > rooms)
         return {};
-    // k rooms make a solution of 2k + 1 cells.
     switch (level) {
     case Difficulty::Easy:
-        return {0, 2 * easyMost + 1};
+        return {0, length(easyMost)};
     case Difficulty::Medium:
-        return {2 * (easyMost + 1) + 1, std::numeric_limits<std::int64_t>::max()};
+        return {length(easyMost + 1), std::numeric_limits<std::int64_t>::max()};
     case Difficulty::Hard:
         break;
     }
-    return {2 * hardLeast + 1, std::numeric_limits<std::int64_t>::max()};
+    return {length(hardLeast), std::numeric_limits<std::int64_t>::max()};
+}
+
+} // namespace
+
+SolutionRange DifficultyRange(Difficulty level, MazeShape shape) {
+    const std::int64_t across = (shape.Width - 1) / 2, down = (shape.Height - 1) / 2;
+    // k rooms make a solution of 2k + 1 cells.
+    return RangeOf(level, across + down - 1, across * down, [](std::int64_t rooms) { return 2 * rooms + 1; });
+}
+
+SolutionRange DifficultyRange(Difficulty level, const CellGrid& grid) {
+    // Every cell is a room, and the solution's length its cells.
+    return RangeOf(level, ShortestCellWay(grid), grid.Cells(), [](std::int64_t rooms) { return rooms; });
 }
 
 void ApplyDifficulty(Difficulty level, bool minGiven, bool maxGiven, BatchOptions& options) {
     options.Method = Difficulties[static_cast<int>(level)].Method;
-    const SolutionRange range = DifficultyRange(level, options.Shape);
+    const SolutionRange range = options.Grid == GridKind::Square
+                                    ? DifficultyRange(level, options.Shape)
+                                    : DifficultyRange(level, *MakeCellGrid(options.Grid, options.Rooms));
     if (!minGiven)
         options.MinSolution = range.Lowest;
     if (!maxGiven)
@@ -76,6 +94,8 @@ void CheckSolutionRange(const BatchOptions& options) {
     if (options.MinSolution > options.MaxSolution)
         throw Exception(Tr("the solution range {1} to {2} is empty",
                            {std::to_string(options.MinSolution), std::to_string(options.MaxSolution)}));
+    if (options.Grid != GridKind::Square)
+        return; // only the square grid's lengths are known
     const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
     const MazeMethodRow& method = MethodRow(options.Method);
     if (method.Lengths == KnownLengths::AlwaysShortest) {

@@ -42,6 +42,8 @@ struct SolutionRange {
     std::int64_t Highest = std::numeric_limits<std::int64_t>::max();
 };
 SolutionRange DifficultyRange(Difficulty level, MazeShape shape);
+// The same on a grid of cells, in multiples of its shortest way from the entrance to the exit.
+SolutionRange DifficultyRange(Difficulty level, const CellGrid& grid);
 
 // Whether the options set a solution range, and whether a length lies in it.
 bool RangeIsSet(const BatchOptions& options);
@@ -51,14 +53,14 @@ bool InRange(const BatchOptions& options, std::int64_t length);
 std::string RangeText(const BatchOptions& options);
 
 // Raises an Exception when no maze of the options' shape and method can have a solution length in
-// the range (an empty range included), so a run that could never finish is refused before it
-// starts. Every method's lengths lie in the grid's series; the toppling posts make every length
-// of it and the binary tree only the shortest; for the others a range inside the series may still
-// find none.
+// the range (an empty range included; on another grid than the square one, only that), so a run that could
+// never finish is refused before it starts. Every method's lengths lie in the grid's series; the toppling
+// posts make every length of it and the binary tree only the shortest; for the others a range inside the
+// series may still find none.
 void CheckSolutionRange(const BatchOptions& options);
 
 // Sets options.Method and, unless given (minGiven, maxGiven), the bounds of the solution range.
-// Precondition: options.Shape is set.
+// Precondition: options.Shape (or on another grid options.Grid and Rooms) is set.
 void ApplyDifficulty(Difficulty level, bool minGiven, bool maxGiven, BatchOptions& options);
 
 } // namespace tessarin::batch

@@ -64,6 +64,7 @@ void Manifest::Add(const WrittenMaze& maze) {
         if (FBook != ManifestBook::None) {
             WrittenMaze held = maze;
             held.Grid = {};
+            held.Cells = nullptr;
             FHeld.push_back(std::move(held));
             return;
         }

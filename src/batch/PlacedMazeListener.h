@@ -4,6 +4,7 @@
 
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
+#include "maze/cells/CellMaze.h"
 #include "maze/methods/MazeMethod.h"
 
 #include <cstdint>
@@ -18,11 +19,12 @@ struct WrittenMaze {
     std::int32_t Side = 0;  // the picture's width in pixels, its side when square
     std::uint64_t Seed = 0; // MazeRandom(Seed) with Method makes this maze again
     MazeFigures Figures;    // all 0 unless the options asked for answers, a manifest or a range
-    MazeShape Shape;
-    std::int64_t Page = 0;       // its page in the book; 0 without a book
+    MazeShape Shape;        // on another grid than the square one, its rooms (rings and 1 on the polar grid)
+    std::int64_t Page = 0;  // its page in the book; 0 without a book
     std::int64_t AnswerPage = 0; // its answer's page; 0 without a book or without Answers
     MazeMethod Method = MazeMethod::TopplingPosts;
-    ConstMazeGrid Grid{}; // its cells, only during the call
+    ConstMazeGrid Grid{};            // its cells, only during the call
+    const CellMaze* Cells = nullptr; // on another grid than the square one, its maze, the same
 };
 
 class PlacedMazeListener {

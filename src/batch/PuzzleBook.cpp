@@ -2,16 +2,21 @@
 #include "PuzzleBook.h"
 
 #include "maze/Random.h"
+#include "maze/cells/CellMethods.h"
 
 namespace tessarin::batch {
 
 PuzzleBook::PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
                        MazeMethod method, WallStyle walls, bool answers)
-    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape), FMethod(method), FWalls(walls),
-      FAnswers(answers) {}
+    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape),
+      FCells(layout.Grid == GridKind::Square ? nullptr : MakeCellGrid(layout.Grid, layout.Rooms)),
+      FMethod(method), FWalls(walls), FAnswers(answers) {}
 
 void PuzzleBook::Placed(const WrittenMaze& maze) {
-    FBook.Add({FShape, maze.Grid, {}, FWalls}, FSeeds.size() + 1, maze.Seed);
+    if (maze.Cells != nullptr)
+        FBook.Add(CellDescription{maze.Cells, {}}, FSeeds.size() + 1, maze.Seed);
+    else
+        FBook.Add({FShape, maze.Grid, {}, FWalls}, FSeeds.size() + 1, maze.Seed);
     FSeeds.push_back(maze.Seed);
 }
 
@@ -21,12 +26,22 @@ void PuzzleBook::Placed(const WrittenMaze& maze) {
 void PuzzleBook::Finished() {
     if (FAnswers) {
         FBook.StartAnswers();
-        OwnedMazeGrid grid(FShape);
-        for (std::size_t i = 0; i < FSeeds.size(); ++i) {
-            MazeRandom random(FSeeds[i]);
-            MakeMazeBy(FMethod, grid, random);
-            const std::vector<MazeCell> path = SolveMaze(grid);
-            FBook.Add({FShape, grid, path, FWalls}, i + 1, FSeeds[i]);
+        if (FCells) {
+            CellMaze maze(*FCells);
+            for (std::size_t i = 0; i < FSeeds.size(); ++i) {
+                MazeRandom random(FSeeds[i]);
+                MakeCellMaze(FMethod, maze, random);
+                const std::vector<std::int32_t> path = SolveCells(maze);
+                FBook.Add(CellDescription{&maze, path}, i + 1, FSeeds[i]);
+            }
+        } else {
+            OwnedMazeGrid grid(FShape);
+            for (std::size_t i = 0; i < FSeeds.size(); ++i) {
+                MazeRandom random(FSeeds[i]);
+                MakeMazeBy(FMethod, grid, random);
+                const std::vector<MazeCell> path = SolveMaze(grid);
+                FBook.Add({FShape, grid, path, FWalls}, i + 1, FSeeds[i]);
+            }
         }
     }
     FBook.Finish();

@@ -32,6 +32,7 @@ private:
     BookFile FFile;
     MazeBook FBook;
     MazeShape FShape;
+    std::unique_ptr<const CellGrid> FCells; // another grid than the square one: its cells
     MazeMethod FMethod;
     WallStyle FWalls;
     bool FAnswers;

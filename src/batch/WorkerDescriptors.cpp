@@ -11,17 +11,6 @@
 
 namespace tessarin::batch {
 
-int DescriptorsPerWorker(MazeFormat format) {
-    switch (format) {
-    case MazeFormat::Jpeg:
-    case MazeFormat::Png:
-    case MazeFormat::Svg:
-    case MazeFormat::Pdf:
-        return 1;
-    }
-    return 1;
-}
-
 std::optional<DescriptorUse> DescriptorsNow() {
 #ifdef _WIN32
     return std::nullopt;

@@ -3,18 +3,18 @@
 // it holds for its whole length (the directories, the book, the manifest, the faces).
 #pragma once
 
-#include "formats/MazeFormat.h"
-
 #include <cstddef>
 #include <optional>
 
 namespace tessarin::batch {
 
-// The descriptors one worker holds at most while it writes a maze of `format`: the file being
-// written (its key's comes after the maze's is closed, or unnamed among those the run keeps
-// waiting). The faces of PNG, SVG and PDF are opened before the workers start and are shared, and
-// FreeType maps their files, so they hold none per worker.
-int DescriptorsPerWorker(MazeFormat format);
+// The descriptors one worker holds at most while it writes, in every format: the file being
+// written (a key's after its maze's is closed, or unnamed among the files waiting, which leave
+// room for it). The faces of PNG, SVG, PDF and the book are opened before the workers start and
+// shared, and FreeType maps their files, so they hold none a worker; JPEG, JSON and the coders
+// hold none either. Measured: the smallest limit under which runs of 1 to 16 jobs of each format
+// with keys succeed grows by one a job.
+inline constexpr int DescriptorsPerWorker = 1;
 
 // The limit of descriptors and how many this process has open, where the system has such a limit
 // (RLIMIT_NOFILE); none on Windows, whose handles have none a run could meet.
@@ -30,6 +30,6 @@ std::optional<DescriptorUse> DescriptorsNow();
 std::size_t WorkersThatFit(std::size_t jobs, int perWorker, const DescriptorUse& use);
 
 // Descriptors opened and closed again while the workers run, besides their own.
-inline constexpr long PassingDescriptors = 4;
+inline constexpr long PassingDescriptors = 2;
 
 } // namespace tessarin::batch

@@ -152,6 +152,11 @@ case_generate() {
   [[ $maze =~ ^maze[0-9]{10}\.jpg$ ]] || fail "unexpected file name $maze"
   jpeginfo "$maze" | grep -Eq '512 x +512 ' || fail "not 512 x 512: $(jpeginfo "$maze")"
   [ "$(ls -A | wc -l)" -eq 1 ] || fail "other files left: $(ls -A)"
+  # Under wine: a plain file, as Windows' attrib shows it (not hidden as its temporary was).
+  if [ "$runner" = wine ]; then
+    . "$(dirname "${BASH_SOURCE[0]}")/../windows/Attrib.sh"
+    plain_files "$PWD" 1
+  fi
 }
 
 # Browse, type a directory that does not exist, confirm, answer Yes, Generate: the file lands there.

@@ -304,7 +304,7 @@ TEST(DescriptorTest, ManyJobsWithFewDescriptorsWriteEveryFile) {
 // Every worker holds the file it writes: under a low descriptor limit the run lowers --jobs to
 // what the limit leaves room for, once it holds the book, the manifest and the faces, and says so;
 // where not even one job fits it is refused with the numbers before any maze. It never fails for
-// want of descriptors part way.
+// want of descriptors part way. Under 32 every run works.
 TEST(DescriptorTest, JobsAreLoweredToTheLimitOrRefusedAtTheStart) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers open descriptors of their own (UBSan a pipe to check a vptr), "
@@ -343,6 +343,13 @@ TEST(DescriptorTest, JobsAreLoweredToTheLimitOrRefusedAtTheStart) {
         const test::ScopedCurrentDir inside(dir.Path());
         const std::vector<std::string> arguments = with(c.Arguments, {"--count", "40", "--seed", "2", "o"});
         const Outcome outcome = run(c.Descriptors, arguments);
+        // 16 leaves room for a job or two: descriptors the run inherits may take them.
+        if (c.Descriptors == 16 && outcome.ExitCode == 1 &&
+            outcome.Err.starts_with("tessarin-batch: not enough descriptors for one job: the limit is 16 ")) {
+            EXPECT_TRUE(fs::is_empty("o"));
+            EXPECT_EQ(test::ReadText("m.csv"), "an earlier manifest\n");
+            continue;
+        }
         EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
         EXPECT_TRUE(outcome.Err.starts_with("tessarin-batch: jobs lowered from ")) << outcome.Err;
         const bool book = std::find(arguments.begin(), arguments.end(), "b.pdf") != arguments.end();

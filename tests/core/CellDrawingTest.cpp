@@ -11,6 +11,7 @@
 #include "files/ByteSink.h"
 #include "formats/CellFiles.h"
 #include "formats/JpegImage.h"
+#include "formats/MazeBook.h"
 #include "formats/PngImage.h"
 #include "maze/Random.h"
 #include "maze/cells/CellMethods.h"
@@ -161,6 +162,56 @@ INSTANTIATE_TEST_SUITE_P(Grids, CellDrawingTest,
                                     std::to_string(param.param.Rooms.Across) + "x" +
                                     std::to_string(param.param.Rooms.Down);
                          });
+
+} // namespace
+} // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+TEST(CellBookTest, BooksLayCellMazesOutWithTheirLabelsAndKeys) {
+    for (const GridKind kind : {GridKind::Hex, GridKind::Polar}) {
+        SCOPED_TRACE(KindRow(kind).Name);
+        BookLayout layout;
+        layout.PerPage = 2;
+        layout.Grid = kind;
+        const std::optional<GridRooms> rooms = MazeBook::RoomsForCorridor(layout, kind, 6);
+        ASSERT_TRUE(rooms.has_value());
+        // Narrower passages: more rooms.
+        EXPECT_GT(MazeBook::RoomsForCorridor(layout, kind, 4)->Across, rooms->Across);
+        layout.Rooms = *rooms;
+        const auto grid = MakeCellGrid(kind, *rooms);
+        const VectorLabelFace face(Font96());
+        MemorySink pdf;
+        MazeBook book(layout, face, pdf);
+        std::vector<CellMaze> mazes;
+        mazes.reserve(3);
+        std::vector<std::vector<std::int32_t>> paths;
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            MazeRandom random(seed);
+            mazes.emplace_back(*grid);
+            MakeCellMaze(MazeMethod::Prim, mazes.back(), random);
+            paths.push_back(SolveCells(mazes.back()));
+            book.Add(CellDescription{&mazes.back(), {}}, seed, seed);
+        }
+        book.StartAnswers();
+        for (std::uint64_t seed = 1; seed <= 3; ++seed)
+            book.Add(CellDescription{&mazes[seed - 1], paths[seed - 1]}, seed, seed);
+        book.Finish();
+        EXPECT_EQ(book.Pages(), 4);
+        const test::TempDir dir;
+        const std::string path = (dir.Path() / "book.pdf").string();
+        Save(pdf, path);
+        int starts = 0, goals = 0;
+        for (int page = 1; page <= 4; ++page)
+            for (const test::PdfWord& word : test::PdfWords(path, page).Words) {
+                starts += word.Text == "START";
+                goals += word.Text == "GOAL";
+            }
+        EXPECT_EQ(starts, 6);
+        EXPECT_EQ(goals, 6);
+    }
+}
 
 } // namespace
 } // namespace tessarin

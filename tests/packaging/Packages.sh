@@ -41,6 +41,7 @@ if [ -n "$batch" ]; then
 /usr/share/doc/tessarin-batch/changelog.Debian.gz
 /usr/share/doc/tessarin-batch/changelog.gz
 /usr/share/doc/tessarin-batch/copyright
+/usr/share/doc/tessarin-batch/maze.schema.json
 /usr/share/fish/vendor_completions.d/tessarin-batch.fish
 /usr/share/lintian/overrides/tessarin-batch
 /usr/share/locale/ja/LC_MESSAGES/tessarin-batch.mo

@@ -12,7 +12,7 @@ command -v wine >/dev/null || { echo "skipped: wine is not installed (script/boo
 command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || { echo "skipped: no setpriv or no user nobody"; exit 77; }
 group=$(id -gn nobody)
 
-work=$(mktemp -d)
+work=$(mktemp -d -t tessarin-wine.XXXXXX)
 as_nobody() { setpriv --reuid=nobody --regid="$group" --clear-groups env HOME="$work/home" WINEPREFIX="$work/home/wine" \
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"; }
 trap 'as_nobody wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -475,7 +475,8 @@ void PendingFile::CheckReplaceable(Links links) const {
 
 namespace {
 
-// A placed file is seen like any other: the temporary's hidden mark goes before it is renamed.
+// A placed file is seen like any other: the temporary's hidden mark goes before it is renamed
+// (a rename keeps a file's attributes).
 bool ShowFile(HANDLE handle) {
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
@@ -486,14 +487,41 @@ bool ShowFile(HANDLE handle) {
     return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
 }
 
+// Shows the temporary `name` in `directory` (the file `identity`): through its open handle, or,
+// once it is closed (the command's files are closed when written, before they are claimed),
+// through a handle opened for it and checked to be this file. Returns 0 or the Win32 error.
+DWORD ShowTemporary(std::intptr_t descriptor, const OutputDirectory& directory, const std::string& name,
+                    const Identity& identity) {
+    if (descriptor != -1)
+        return ShowFile(AsHandle(descriptor)) ? 0 : GetLastError();
+    std::wstring wide;
+    WideFromUtf8(name, wide);
+    DWORD error = 0;
+    const HANDLE handle =
+        OpenName(directory.Handle().Base + wide, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, error);
+    if (handle == INVALID_HANDLE_VALUE)
+        return error;
+    Identity found;
+    if (!IdentityOf(handle, found))
+        error = GetLastError();
+    else if (!(found == identity))
+        error = ERROR_FILE_NOT_FOUND;
+    else if (!ShowFile(handle))
+        error = GetLastError();
+    CloseHandle(handle);
+    return error;
+}
+
 } // namespace
 
 void PendingFile::ReplaceName(Links links, bool keepOpen) {
     if (FFailed || FPlaced)
         throw std::logic_error("PendingFile: replacing with a failed or placed file");
     CheckReplaceable(links);
-    if (FDescriptor != -1 && !ShowFile(AsHandle(FDescriptor)))
-        throw EFCreateError(FDisplayPath, Win32Reason(GetLastError()));
+    if (const DWORD error =
+            ShowTemporary(FDescriptor, *FDirectory, FTemporaryName, Identity{FDevice, FInode});
+        error != 0)
+        throw EFCreateError(FDisplayPath, Win32Reason(error));
     if (!keepOpen)
         CloseChecked();
     std::wstring from, to;
@@ -513,8 +541,10 @@ bool PendingFile::Claim(const std::string& name, std::string displayPath) {
         throw EFCreateError(displayPath, SystemReason(EINVAL));
     if (IsDeviceName(name))
         throw EFCreateError(displayPath, N_("a device name"));
-    if (FDescriptor != -1 && !ShowFile(AsHandle(FDescriptor)))
-        throw EFCreateError(displayPath, Win32Reason(GetLastError()));
+    if (const DWORD error =
+            ShowTemporary(FDescriptor, *FDirectory, FTemporaryName, Identity{FDevice, FInode});
+        error != 0)
+        throw EFCreateError(displayPath, Win32Reason(error));
     CloseChecked();
     std::wstring from;
     WideFromUtf8(FTemporaryName, from);

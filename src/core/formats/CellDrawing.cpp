@@ -59,9 +59,13 @@ void AddSide(cairo_t* cr, const CellSide& side, PicturePoint centre) {
                    Snap(side.To.Y));
 }
 
-// The closed sides of `cell` that it draws: those into the outline that are no opening, and those
-// into a neighbour of a higher number (the neighbour draws the others). Runs of such sides are one
-// line.
+// Whether `cell` draws its side `i`: a closed side into the outline (no opening), or into a
+// neighbour of a higher number (the neighbour draws the others).
+bool DrawsWall(const CellMaze& maze, std::int32_t cell, int i, const CellSide& side) {
+    return !maze.IsOpen(cell, i) && (side.Neighbour == NoCell || side.Neighbour > cell);
+}
+
+// The walls `cell` draws; runs of them along its outline are one line.
 void AddCellWalls(cairo_t* cr, const CellMaze& maze, std::int32_t cell) {
     const CellGrid& grid = maze.Grid();
     const CellOutline outline = grid.Outline(cell);
@@ -69,8 +73,7 @@ void AddCellWalls(cairo_t* cr, const CellMaze& maze, std::int32_t cell) {
     bool drawing = false;
     for (int i = 0; i < outline.Count; ++i) {
         const CellSide& side = outline.Sides[static_cast<std::size_t>(i)];
-        const bool wall = !maze.IsOpen(cell, i) && (side.Neighbour == NoCell || side.Neighbour > cell);
-        if (!wall) {
+        if (!DrawsWall(maze, cell, i, side)) {
             drawing = false;
             continue;
         }
@@ -81,15 +84,8 @@ void AddCellWalls(cairo_t* cr, const CellMaze& maze, std::int32_t cell) {
     }
 }
 
-// Where the path meets the opening of `end`: the middle of its side, or the cell's middle.
-PicturePoint OpeningPoint(const CellGrid& grid, CellOpening end) {
-    if (end.Side < 0)
-        return grid.Middle(end.Cell);
-    return SideMiddle(grid.Outline(end.Cell).Sides[static_cast<std::size_t>(end.Side)], grid.Centre());
-}
-
 void AddPath(cairo_t* cr, const CellGrid& grid, std::span<const std::int32_t> path) {
-    const PicturePoint start = OpeningPoint(grid, grid.Entrance());
+    const PicturePoint start = OpeningMiddle(grid, grid.Entrance());
     MoveTo(cr, start);
     for (std::size_t i = 0; i < path.size(); ++i) {
         const PicturePoint middle = grid.Middle(path[i]);
@@ -101,8 +97,67 @@ void AddPath(cairo_t* cr, const CellGrid& grid, std::span<const std::int32_t> pa
             LineTo(cr, through);
         }
     }
-    const PicturePoint end = OpeningPoint(grid, grid.Exit());
+    const PicturePoint end = OpeningMiddle(grid, grid.Exit());
     LineTo(cr, end);
+}
+
+// Every wall of the maze, joined into lines wherever walls meet at a corner, so the lines are
+// long and the vector files short: each corner's wall ends are paired off, and each line is
+// followed from a free end (then the rings that have none) to its other end.
+void AddJoinedWalls(cairo_t* cr, const CellMaze& maze) {
+    const CellGrid& grid = maze.Grid();
+    const PicturePoint centre = grid.Centre();
+    std::vector<CellSide> walls;
+    for (std::int32_t cell = 0; cell < grid.Cells(); ++cell) {
+        const CellOutline outline = grid.Outline(cell);
+        for (int i = 0; i < outline.Count; ++i)
+            if (DrawsWall(maze, cell, i, outline.Sides[static_cast<std::size_t>(i)]))
+                walls.push_back(outline.Sides[static_cast<std::size_t>(i)]);
+    }
+    // A corner by its sixteenths of a pixel, where the lines are drawn.
+    const auto key = [](PicturePoint p) {
+        return static_cast<std::int64_t>(std::llround(p.X * 16)) * (std::int64_t{1} << 32) +
+               std::llround(p.Y * 16);
+    };
+    // Wall ends: wall * 2 (its From) or wall * 2 + 1 (its To), by corner.
+    std::vector<std::pair<std::int64_t, std::size_t>> ends;
+    ends.reserve(2 * walls.size());
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        ends.emplace_back(key(walls[i].From), 2 * i);
+        ends.emplace_back(key(walls[i].To), 2 * i + 1);
+    }
+    std::sort(ends.begin(), ends.end());
+    constexpr std::size_t Free = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> partner(ends.size(), Free);
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i)
+        if (ends[i].first == ends[i + 1].first) {
+            partner[ends[i].second] = ends[i + 1].second;
+            partner[ends[i + 1].second] = ends[i].second;
+            ++i;
+        }
+    std::vector<bool> drawn(walls.size(), false);
+    std::size_t added = 0;
+    // Follows the line from end `start` of its wall, along each wall to its other end.
+    const auto follow = [&](std::size_t start) {
+        if (added > 4096) { // stroked a few thousand walls at a time, so cairo's path stays small
+            cairo_stroke(cr);
+            added = 0;
+        }
+        const CellSide& first = walls[start / 2];
+        MoveTo(cr, start % 2 == 0 ? first.From : first.To);
+        for (std::size_t end = start; end != Free && !drawn[end / 2]; end = partner[end ^ 1]) {
+            const CellSide& wall = walls[end / 2];
+            drawn[end / 2] = true;
+            ++added;
+            AddSide(cr, end % 2 == 0 ? wall : CellSide{wall.To, wall.From, wall.Arc, wall.Neighbour}, centre);
+        }
+    };
+    for (std::size_t end = 0; end < partner.size(); ++end)
+        if (partner[end] == Free && !drawn[end / 2])
+            follow(end);
+    for (std::size_t wall = 0; wall < walls.size(); ++wall)
+        if (!drawn[wall])
+            follow(2 * wall);
 }
 
 // DrawCellGrid for the cells `cells` only (all: null).
@@ -130,12 +185,17 @@ void DrawCells(cairo_t* cr, const CellDescription& maze, CellLines lines,
         for (const std::int32_t cell : *cells)
             add(cell);
     else
-        for (std::int32_t cell = 0; cell < maze.Grid().Cells(); ++cell)
-            add(cell);
+        AddJoinedWalls(cr, *maze.Maze);
     cairo_stroke(cr);
 }
 
 } // namespace
+
+PicturePoint OpeningMiddle(const CellGrid& grid, CellOpening end) {
+    if (end.Side < 0)
+        return grid.Middle(end.Cell);
+    return SideMiddle(grid.Outline(end.Cell).Sides[static_cast<std::size_t>(end.Side)], grid.Centre());
+}
 
 std::array<MazeLabel, 2> CellLabels(const CellGrid& grid, const LabelFont& font) {
     const std::int32_t width = grid.PictureWidth(), height = grid.PictureHeight();
@@ -144,8 +204,8 @@ std::array<MazeLabel, 2> CellLabels(const CellGrid& grid, const LabelFont& font)
         return std::clamp(static_cast<std::int32_t>(std::lround(middle)) - textWidth / 2, 2,
                           std::max(2, width - 2 - textWidth));
     };
-    const PicturePoint in = OpeningPoint(grid, grid.Entrance());
-    const PicturePoint out = OpeningPoint(grid, grid.Exit());
+    const PicturePoint in = OpeningMiddle(grid, grid.Entrance());
+    const PicturePoint out = OpeningMiddle(grid, grid.Exit());
     const std::int32_t textHeight = font.PixelHeight();
     MazeLabel start{"START", across(in.X, "START"), std::max(0, (16 - textHeight) / 2 - 2)};
     MazeLabel goal{"GOAL", across(out.X, "GOAL"), height - 16 + (16 - textHeight) / 2 + 2};

@@ -30,6 +30,10 @@ struct CellDescription {
     bool IsAnswerKey() const { return !Path.empty(); }
 };
 
+// Where the answer path meets an opening: the middle of its side in the outline, or the middle of
+// its cell (the polar grid's goal).
+PicturePoint OpeningMiddle(const CellGrid& grid, CellOpening end);
+
 // "START" above the entrance, at the top of the picture; "GOAL" below the exit, at its bottom,
 // or on the polar grid in the middle of the centre cell. Each as far to the left or right as it
 // must go to stay 2 pixels inside the picture.

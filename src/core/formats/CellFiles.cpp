@@ -7,7 +7,7 @@
 namespace tessarin {
 
 void WriteCellFile(MazeFormat format, const CellWriters& writers, const CellDescription& maze,
-                   const std::string& created, ByteSink& sink) {
+                   const std::string& created, ByteSink& sink, const MazeOrigin& origin) {
     switch (format) {
     case MazeFormat::Jpeg:
     case MazeFormat::Png: {
@@ -24,7 +24,10 @@ void WriteCellFile(MazeFormat format, const CellWriters& writers, const CellDesc
     case MazeFormat::Pdf:
         WriteCellPdf(maze, *writers.Face, sink, created, writers.Paper);
         return;
+    case MazeFormat::Json:
+        break;
     }
+    WriteMazeJson(*maze.Maze, SolveCells(*maze.Maze), origin, sink);
 }
 
 } // namespace tessarin

@@ -23,8 +23,9 @@ struct CellWriters {
 };
 
 // Writes the maze (its answer key when maze.Path is set) in `format` into `sink`. `created` is a
-// PDF's creation date (IsoDateTime). Passes on what the sink raises.
+// PDF's creation date (IsoDateTime), `origin` the JSON description's seed and method. Passes on
+// what the sink raises.
 void WriteCellFile(MazeFormat format, const CellWriters& writers, const CellDescription& maze,
-                   const std::string& created, ByteSink& sink);
+                   const std::string& created, ByteSink& sink, const MazeOrigin& origin = {});
 
 } // namespace tessarin

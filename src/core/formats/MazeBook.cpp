@@ -47,12 +47,23 @@ constexpr double HeaderGap = 10;    // under the heading's lines
 constexpr double Gap = 14;          // between places on one page
 constexpr double LowestFooter = 20; // the lowest footer line's baseline, up from the paper's edge
 
-// The grid's box in picture units: the block grid's, which the thin grid stands centred in.
-double GridWidth(MazeShape shape) {
-    return 8.0 * shape.Width;
+// The grid's box in picture units: the block grid's, which the thin grid stands centred in; or a
+// grid of cells' outline. Width 0: no grid.
+struct GridBox {
+    double Width = 0;
+    double Height = 0;
+};
+GridBox BoxOf(MazeShape shape) {
+    return {8.0 * shape.Width, 8.0 * shape.Height};
 }
-double GridHeight(MazeShape shape) {
-    return 8.0 * shape.Height;
+GridBox BoxOf(const CellGrid& grid) {
+    return {static_cast<double>(grid.PictureWidth() - 2 * CellOutlineLeft),
+            static_cast<double>(grid.PictureHeight() - 2 * CellOutlineTop)};
+}
+GridBox BoxOf(const BookLayout& layout) {
+    if (layout.Grid == GridKind::Square)
+        return BoxOf(layout.Shape);
+    return BoxOf(*MakeCellGrid(layout.Grid, layout.Rooms));
 }
 
 enum class Align { Left, Centre, Right };
@@ -205,15 +216,15 @@ void CutPlaces(PageFrame& frame, const PaperSize& paper, int columns) {
 // The columns that make a maze of `shape` largest; where two do as well, the one with fewer
 // empty places, then the one with fewer columns. No shape (0 x 0): the largest places, the
 // squarest where two are as large.
-void ArrangePlaces(PageFrame& frame, const PaperSize& paper, MazeShape shape) {
+void ArrangePlaces(PageFrame& frame, const PaperSize& paper, GridBox box) {
     int best = 1;
     double bestSize = -1;
     int bestPlaces = 0;
     for (int columns = 1; columns <= frame.PerPage; ++columns) {
         CutPlaces(frame, paper, columns);
-        const double size = shape.Width > 0 ? std::min(RoomWidth(frame) / GridWidth(shape),
-                                                       RoomHeight(frame) / GridHeight(shape))
-                                            : std::min(RoomWidth(frame), RoomHeight(frame));
+        const double size = box.Width > 0
+                                ? std::min(RoomWidth(frame) / box.Width, RoomHeight(frame) / box.Height)
+                                : std::min(RoomWidth(frame), RoomHeight(frame));
         const int places = frame.Columns * frame.Rows;
         if (size > bestSize * (1 + 1e-9) || (size >= bestSize * (1 - 1e-9) && places < bestPlaces)) {
             best = columns;
@@ -232,7 +243,7 @@ struct PageFrames {
     PageFrame Answers;
 };
 
-PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) {
+PageFrames FramesFor(const BookLayout& layout, PageText& text, GridBox box) {
     const double width = layout.Paper.Width - 2 * PageMargin;
     const std::vector<TextLine> title =
         text.Fit(layout.Title, HeadingSize, SmallestText, width, Align::Centre);
@@ -251,7 +262,7 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, MazeShape shape) 
             LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
         // A page without any heading keeps the room a heading line would take, as it always has.
         frame->Top = PageMargin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
-        ArrangePlaces(*frame, layout.Paper, shape);
+        ArrangePlaces(*frame, layout.Paper, box);
     }
     // Keys as many a page as the puzzles stand as the puzzles do, so each is where its puzzle was.
     if (frames.Answers.PerPage == frames.Puzzles.PerPage)
@@ -418,7 +429,7 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     PlainMetrics(book.Cr);
     book.Check();
     PageText text(book.Cr, book.Faces);
-    book.Frames = FramesFor(layout, text, layout.Shape);
+    book.Frames = FramesFor(layout, text, BoxOf(layout));
     for (const PageFrame* frame : {&book.Frames.Puzzles, &book.Frames.Answers})
         if (RoomWidth(*frame) < 8 || RoomHeight(*frame) < 8)
             throw Exception(
@@ -427,33 +438,100 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
 
 MazeBook::~MazeBook() = default;
 
-std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls,
-                                                    double millimetres) {
+namespace {
+
+// The room in picture units a puzzle's place of `layout` has for a grid at `millimetres` a passage
+// (`passage` units), its width and its height.
+GridBox RoomForPassage(const BookLayout& layout, double passage, double millimetres) {
     CheckLayout(layout);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surface);
     PlainMetrics(cr);
     PageFaces faces;
     PageText text(cr, faces);
-    const PageFrames frames = FramesFor(layout, text, {0, 0});
+    const PageFrames frames = FramesFor(layout, text, {});
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    const double scale = millimetres * PointsPerMillimetre / passage; // points a unit, at least
+    return {RoomWidth(frames.Puzzles) / scale, RoomHeight(frames.Puzzles) / scale};
+}
 
+} // namespace
+
+std::optional<GridRooms> MazeBook::RoomsForCorridor(const BookLayout& layout, GridKind grid,
+                                                    double millimetres) {
+    const GridBox room = RoomForPassage(layout, 16 - ThinWallWidth, millimetres);
+    const bool polar = grid == GridKind::Polar;
+    // The most rooms along one way (across: the first) whose box fits, the other way at its fewest.
+    const auto most = [&](bool across) {
+        const std::int32_t fewest = FewestRooms, largest = polar ? MostRings : MostRooms;
+        const auto fits = [&](std::int32_t count) {
+            const GridRooms rooms = polar    ? GridRooms{count, 1}
+                                    : across ? GridRooms{count, FewestRooms}
+                                             : GridRooms{FewestRooms, count};
+            const GridBox box = BoxOf(*MakeCellGrid(grid, rooms));
+            return box.Width <= room.Width && box.Height <= room.Height;
+        };
+        if (!fits(fewest))
+            return std::int32_t{0};
+        std::int32_t low = fewest, high = largest; // fits(low); the answer in low..high
+        while (low < high) {
+            const std::int32_t middle = low + (high - low + 1) / 2;
+            if (fits(middle))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return low;
+    };
+    const GridRooms rooms = polar ? GridRooms{most(true), 1} : GridRooms{most(true), most(false)};
+    if (!AreGridRooms(grid, rooms))
+        return std::nullopt;
+    return rooms;
+}
+
+std::optional<MazeShape> MazeBook::ShapeForCorridor(const BookLayout& layout, WallStyle walls,
+                                                    double millimetres) {
     // A passage is a block grid's cell, or a thin grid's room, at the place's scale.
     const double passage = walls == WallStyle::Block ? 8 : 16 - ThinWallWidth;
-    const double scale = millimetres * PointsPerMillimetre / passage; // points a unit, at least
-    const auto cells = [&](double room) {
-        const double most = std::floor(room / scale / 8);
+    const GridBox room = RoomForPassage(layout, passage, millimetres);
+    const auto cells = [&](double units) {
+        const double most = std::floor(units / 8);
         const auto odd = static_cast<std::int32_t>(std::min<double>(most, MostCells + 1));
         return odd % 2 == 1 ? odd : odd - 1;
     };
-    const MazeShape shape{cells(RoomWidth(frames.Puzzles)), cells(RoomHeight(frames.Puzzles))};
+    const MazeShape shape{cells(room.Width), cells(room.Height)};
     if (!IsMazeShape(shape))
         return std::nullopt;
     return shape;
 }
 
 void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed) {
+    const GridBox box = BoxOf(maze.Shape);
+    Place(box.Width, box.Height, number, seed,
+          [&maze](cairo_t* cr, double scale) {
+              cairo_translate(cr, 0, -12 * scale);
+              cairo_scale(cr, scale, scale);
+              DrawVectorGrid(cr, maze);
+          },
+          {});
+}
+
+void MazeBook::Add(const CellDescription& maze, std::uint64_t number, std::uint64_t seed) {
+    const GridBox box = BoxOf(maze.Grid());
+    Place(box.Width, box.Height, number, seed,
+          [&maze](cairo_t* cr, double scale) {
+              cairo_scale(cr, scale, scale);
+              cairo_translate(cr, -CellOutlineLeft, -CellOutlineTop);
+              DrawCellGrid(cr, maze);
+          },
+          {OpeningMiddle(maze.Grid(), maze.Grid().Entrance()).X - CellOutlineLeft,
+           OpeningMiddle(maze.Grid(), maze.Grid().Exit()).X - CellOutlineLeft, maze.Grid().Exit().Side < 0});
+}
+
+void MazeBook::Place(double boxWidth, double boxHeight, std::uint64_t number, std::uint64_t seed,
+                     const std::function<void(cairo_t*, double)>& drawGrid, LabelPlaces labels) {
+    const GridBox box{boxWidth, boxHeight};
     Impl& book = *FImpl;
     if (book.Used == book.Frame().PerPage)
         book.EndPage();
@@ -467,9 +545,8 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     const double placeTop = frame.Top + row * (frame.PlaceHeight + Gap);
 
     // The grid as large as the place holds under its number and between its labels, centred.
-    const double scale =
-        std::min(RoomWidth(frame) / GridWidth(maze.Shape), RoomHeight(frame) / GridHeight(maze.Shape));
-    const double gridWidth = scale * GridWidth(maze.Shape), gridHeight = scale * GridHeight(maze.Shape);
+    const double scale = std::min(RoomWidth(frame) / box.Width, RoomHeight(frame) / box.Height);
+    const double gridWidth = scale * box.Width, gridHeight = scale * box.Height;
     const double gridLeft = placeLeft + (frame.PlaceWidth - gridWidth) / 2;
     const double gridTop = placeTop + NumberBand + LabelBand + (RoomHeight(frame) - gridHeight) / 2;
 
@@ -483,22 +560,40 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     for (const TextLine& line : text.Fit(caption, captionSize, SmallestText, frame.PlaceWidth, Align::Left))
         text.Show(line.Text, line.Size, gridLeft, numberLine, Align::Left);
 
-    // START above the entrance at the grid's top left, GOAL below the exit at its bottom right,
-    // in the labels' face.
+    // START above the entrance at the grid's top left, GOAL below the exit at its bottom right
+    // (or where `labels` puts them, within the place; GoalInMiddle: as small as it must be to fit
+    // the polar grid's centre cell), in the labels' face.
     cairo_set_font_face(book.Cr, book.Labels.Face());
     cairo_set_font_size(book.Cr, LabelSize);
-    cairo_move_to(book.Cr, gridLeft, gridTop - 3);
+    const auto across = [&](double middle, double width, double otherwise) {
+        if (middle < 0)
+            return otherwise;
+        return std::clamp(gridLeft + scale * middle - width / 2, placeLeft,
+                          placeLeft + frame.PlaceWidth - width);
+    };
+    cairo_text_extents_t start{};
+    cairo_text_extents(book.Cr, "START", &start);
+    cairo_move_to(book.Cr, across(labels.Start, start.x_advance, gridLeft), gridTop - 3);
     cairo_show_text(book.Cr, "START");
     cairo_text_extents_t goal{};
     cairo_text_extents(book.Cr, "GOAL", &goal);
-    cairo_move_to(book.Cr, gridLeft + gridWidth - goal.x_advance, gridTop + gridHeight + LabelSize + 1);
+    if (labels.GoalInMiddle) {
+        // The centre cell is 32 units across, less its walls.
+        const double size = std::min(LabelSize, LabelSize * 26 * scale / goal.x_advance);
+        cairo_set_font_size(book.Cr, size);
+        cairo_text_extents(book.Cr, "GOAL", &goal);
+        cairo_move_to(book.Cr, gridLeft + (gridWidth - goal.x_advance) / 2,
+                      gridTop + (gridHeight + size * 0.7) / 2);
+    } else {
+        cairo_move_to(book.Cr, across(labels.Goal, goal.x_advance, gridLeft + gridWidth - goal.x_advance),
+                      gridTop + gridHeight + LabelSize + 1);
+    }
     cairo_show_text(book.Cr, "GOAL");
     cairo_new_path(book.Cr);
 
     cairo_save(book.Cr);
-    cairo_translate(book.Cr, gridLeft, gridTop - 12 * scale);
-    cairo_scale(book.Cr, scale, scale);
-    DrawVectorGrid(book.Cr, maze);
+    cairo_translate(book.Cr, gridLeft, gridTop);
+    drawGrid(book.Cr, scale);
     cairo_restore(book.Cr);
 
     if (!book.Answers)

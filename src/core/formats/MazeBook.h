@@ -4,11 +4,13 @@
 #pragma once
 
 #include "files/ByteSink.h"
+#include "formats/CellDrawing.h"
 #include "formats/Paper.h"
 #include "formats/VectorMaze.h"
 #include "maze/MazeDescription.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,8 @@ struct BookLayout {
     int PerPage = 1;                          // puzzles on a page, 1 to MostPerPage
     int AnswersPerPage = 0;                   // answer keys on a page; 0: as PerPage
     MazeShape Shape = SizePresets[0].Shape(); // every maze's grid: the places are cut for it
+    GridKind Grid = GridKind::Square;         // another: every maze's grid is Rooms of it instead
+    GridRooms Rooms;
     bool Seeds = true;        // the puzzle pages' footers give the seeds (answer pages always do)
     bool NameLine = false;    // "Name ______  Date ______" under the heading of puzzle pages
     std::string Instructions; // UTF-8, under the heading of puzzle pages
@@ -55,10 +59,18 @@ public:
     static std::optional<MazeShape> ShapeForCorridor(const BookLayout& layout, WallStyle walls,
                                                      double millimetres);
 
+    // The same for a grid of cells (thin walls): the largest rooms whose passages are that wide
+    // or a little wider. nullopt as above.
+    static std::optional<GridRooms> RoomsForCorridor(const BookLayout& layout, GridKind grid,
+                                                     double millimetres);
+
     // Puts the maze (an answer key when it has a path) in the next place, in reading order: a
     // puzzle under its number, a key under "Puzzle N, page P"; `seed` goes to the page's footer.
     // A full page goes out to the sink. Precondition: maze.Shape is the layout's Shape.
     void Add(const MazeDescription& maze, std::uint64_t number, std::uint64_t seed);
+    // The same for a maze of cells, its outline filling the place; on the polar grid GOAL stands
+    // in the centre cell. Precondition: the maze's grid is the layout's Grid and Rooms.
+    void Add(const CellDescription& maze, std::uint64_t number, std::uint64_t seed);
 
     // The page in progress is finished; the mazes added after this are answers, on new pages.
     void StartAnswers();
@@ -70,6 +82,19 @@ public:
     std::int64_t Pages() const;
 
 private:
+    // Where a grid's labels stand: START above the box and GOAL below it, centred on these
+    // places across the box (picture units from its left; below 0: START at its left edge, GOAL
+    // at its right), or GOAL in the middle of the box.
+    struct LabelPlaces {
+        double Start = -1;
+        double Goal = -1;
+        bool GoalInMiddle = false;
+    };
+    // Puts a grid whose box is boxWidth x boxHeight picture units in the next place: drawGrid
+    // draws it at `scale` points a unit from the box's top-left corner.
+    void Place(double boxWidth, double boxHeight, std::uint64_t number, std::uint64_t seed,
+               const std::function<void(cairo_t*, double)>& drawGrid, LabelPlaces labels);
+
     struct Impl;
     std::unique_ptr<Impl> FImpl;
 };

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "formats/MazeFormat.h"
 
+#include "formats/CellFiles.h"
 #include "formats/GreyJpeg.h"
 #include "formats/JpegImage.h"
 #include "formats/MazeJpegCoder.h"
 #include "formats/PngImage.h"
 #include "formats/VectorMaze.h"
+#include "maze/cells/CellGrids.h"
 #include "picture/MazeBands.h"
 #include "picture/MazePicture.h"
 #include "system/MazeFileName.h"
@@ -15,7 +17,24 @@
 
 namespace tessarin {
 
-void WriteJpegMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime&, ByteSink& file) {
+namespace {
+
+// A maze of cells goes to the cells' writers in its format; true when it was one.
+bool WroteCells(MazeFormat format, const MazeDescription& maze, const MazeWriters& with,
+                const LocalTime& time, ByteSink& file) {
+    if (maze.Cells == nullptr)
+        return false;
+    WriteCellFile(format, {with.Font, with.VectorFace, with.Paper}, {maze.Cells, maze.CellPath},
+                  IsoDateTime(time), file, {maze.Seed, MethodRow(maze.Method).Name});
+    return true;
+}
+
+} // namespace
+
+void WriteJpegMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                   ByteSink& file) {
+    if (WroteCells(MazeFormat::Jpeg, maze, with, time, file))
+        return;
     const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
     if (with.Picture != nullptr) {
         if (with.Coder != nullptr) {
@@ -41,7 +60,10 @@ void WriteJpegMaze(const MazeDescription& maze, const MazeWriters& with, const L
         EncodeGreyJpeg(picture, MazeJpegQuality, file);
 }
 
-void WritePngMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime&, ByteSink& file) {
+void WritePngMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                  ByteSink& file) {
+    if (WroteCells(MazeFormat::Png, maze, with, time, file))
+        return;
     const std::vector<MazeCell> path(maze.Path.begin(), maze.Path.end());
     if (with.Picture != nullptr) {
         if (!path.empty())
@@ -53,13 +75,30 @@ void WritePngMaze(const MazeDescription& maze, const MazeWriters& with, const Lo
     EncodePng(picture, file);
 }
 
-void WriteSvgMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime&, ByteSink& file) {
+void WriteSvgMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                  ByteSink& file) {
+    if (WroteCells(MazeFormat::Svg, maze, with, time, file))
+        return;
     WriteSvg(maze, *with.VectorFace, file);
 }
 
 void WritePdfMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
                   ByteSink& file) {
+    if (WroteCells(MazeFormat::Pdf, maze, with, time, file))
+        return;
     WritePdf(maze, *with.VectorFace, file, IsoDateTime(time), with.Paper);
+}
+
+void WriteJsonMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                   ByteSink& file) {
+    if (WroteCells(MazeFormat::Json, maze, with, time, file))
+        return;
+    const MazeOrigin origin{maze.Seed, MethodRow(maze.Method).Name};
+    // The block grid read as the square grid of its rooms.
+    const SquareCells grid({(maze.Shape.Width - 1) / 2, (maze.Shape.Height - 1) / 2});
+    CellMaze cells(grid);
+    ReadBlockGrid(maze.Grid, cells);
+    WriteMazeJson(cells, SolveCells(cells), origin, file);
 }
 
 std::optional<MazeFormat> FormatNamed(std::string_view name) {

@@ -22,7 +22,7 @@ class Raster;
 class VectorLabelFace;
 struct PaperSize;
 
-enum class MazeFormat { Jpeg, Png, Svg, Pdf };
+enum class MazeFormat { Jpeg, Png, Svg, Pdf, Json };
 
 // What the writers work with besides the maze; only read while mazes are written, so the workers
 // of a run share one.
@@ -51,6 +51,10 @@ void WriteSvgMaze(const MazeDescription& maze, const MazeWriters& with, const Lo
                   ByteSink& file);
 void WritePdfMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
                   ByteSink& file);
+// The maze's JSON description (MazeJson), on any grid; its solution always in it, so a key's is
+// the maze's.
+void WriteJsonMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
+                   ByteSink& file);
 
 struct MazeFormatRow {
     MazeFormat Format;
@@ -61,12 +65,14 @@ struct MazeFormatRow {
     const char* Note; // what --help says of it after its name; "" for nothing
 };
 
-inline constexpr std::array<MazeFormatRow, 4> MazeFormats{{
+inline constexpr std::array<MazeFormatRow, 5> MazeFormats{{
     {MazeFormat::Jpeg, "jpeg", ".jpg", true, WriteJpegMaze, "quality 50, as the window saves"},
     {MazeFormat::Png, "png", ".png", true, WritePngMaze, "lossless, grey"},
     {MazeFormat::Svg, "svg", ".svg", false, WriteSvgMaze, ""},
     {MazeFormat::Pdf, "pdf", ".pdf", false, WritePdfMaze,
      "vector, one picture pixel a CSS pixel, 96 per inch"},
+    {MazeFormat::Json, "json", ".json", false, WriteJsonMaze,
+     "the maze described for other programs, its solution in it: no answer file"},
 }};
 static_assert(FollowsEnumOrder(MazeFormats, &MazeFormatRow::Format), "MazeFormats in MazeFormat's order");
 

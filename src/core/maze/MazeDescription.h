@@ -7,6 +7,7 @@
 #include "maze/MazeGrid.h"
 #include "maze/MazeSolution.h"
 #include "maze/WallStyle.h"
+#include "maze/methods/MazeMethod.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <string_view>
 
 namespace tessarin {
+
+class CellMaze;
 
 // The grid sizes --cells accepts: odd widths and heights in this range.
 inline constexpr std::int32_t FewestCells = 5;
@@ -58,8 +61,15 @@ struct MazeDescription {
     ConstMazeGrid Grid;
     std::span<const MazeCell> Path;
     WallStyle Walls = WallStyle::Block;
+    // A maze of another grid than the square block grid (Shape, Grid, Path and Walls are then not
+    // read; its walls are thin), and for its answer key the solution's cells (SolveCells).
+    const CellMaze* Cells = nullptr;
+    std::span<const std::int32_t> CellPath{};
+    // How the maze was made, for the JSON description: MazeRandom(Seed) and Method.
+    std::uint64_t Seed = 0;
+    MazeMethod Method = MazeMethod::TopplingPosts;
 
-    bool IsAnswerKey() const { return !Path.empty(); }
+    bool IsAnswerKey() const { return !Path.empty() || !CellPath.empty(); }
 };
 
 } // namespace tessarin

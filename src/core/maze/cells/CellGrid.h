@@ -59,6 +59,11 @@ std::optional<GridRooms> ParseGridRooms(GridKind kind, std::string_view text);
 // the square grid's (16 pixels from a room's middle to its neighbour's). Precondition: side >= 64.
 GridRooms RoomsForSide(GridKind kind, std::int32_t side);
 
+// Where the outline of every grid but the square one stands in its picture: 4 pixels in from the
+// left and right, 16 down from the top and up from the bottom, the labels' bands.
+inline constexpr std::int32_t CellOutlineLeft = 4;
+inline constexpr std::int32_t CellOutlineTop = 16;
+
 inline constexpr std::int32_t NoCell = -1;
 inline constexpr int MostSides = 6;
 
