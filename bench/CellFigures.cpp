@@ -5,6 +5,7 @@
 // spread between the 10th and the 90th percentile, in the table the README shows.
 //
 //   build/tessarin_cell_figures [COUNT]     default 300
+#include "FigureText.h"
 #include "maze/Random.h"
 #include "maze/cells/CellMethods.h"
 
@@ -19,20 +20,7 @@ namespace {
 
 using namespace tessarin;
 
-// The value at fraction `p` of the sorted values (nearest rank).
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[rank];
-}
-
-std::string Figure(const std::vector<double>& values, const char* format) {
-    char text[96];
-    const std::string f = std::string(format) + " (" + format + "–" + format + ")";
-    std::snprintf(text, sizeof text, f.c_str(), Percentile(values, 0.5), Percentile(values, 0.1),
-                  Percentile(values, 0.9));
-    return text;
-}
+using bench::Figure;
 
 } // namespace
 

@@ -185,7 +185,9 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     options.Jobs = DefaultJobs();
     int side = SizePresets.front().Side;
 
-    CLI::App app{"Makes maze pictures and saves them as JPEG, PNG, SVG or PDF files named maze + MMDDhhmmss, "
+    CLI::App app{"Makes maze pictures and saves them as JPEG, PNG, SVG or PDF files (or JSON descriptions) "
+                 "named maze + "
+                 "MMDDhhmmss, "
                  "with answer keys if asked, and lays them out in PDF puzzle books.",
                  ProgramName};
     app.formatter(std::make_shared<HelpFormatter>());
@@ -279,9 +281,11 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
             ->type_name("LEVEL")
             ->check(OneOf(Names(Difficulties)))
             ->excludes(methodOption);
-    app.add_flag("--answers", options.Answers,
-                 "Also write each maze's answer key, its path shaded grey, named like the maze with "
-                 "\"-answer\" before the extension (\".jpg\")");
+    app.add_flag(
+        "--answers", options.Answers,
+        "Also write each maze's answer key, its path shaded grey, named like the maze with "
+        "\"-answer\" before the extension (\".jpg\"); with --format json none, as the solution is in the "
+        "description");
     std::string manifestPath;
     const CLI::Option* manifestOption =
         app.add_option(

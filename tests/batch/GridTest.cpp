@@ -105,6 +105,20 @@ TEST(GridCommandTest, TheJsonDescriptionIsValidAndHoldsTheSolution) {
     }
 }
 
+TEST(GridCommandTest, TheSquareGridsCornersAreWhereItsWallsAreDrawn) {
+    // The middles of the block picture's wall blocks, and of the thin walls, half a pixel before.
+    for (const auto& [walls, corner] :
+         {std::pair{"block", "[[4,16],[20,16],"}, std::pair{"thin", "[[3.5,15.5],[19.5,15.5],"}}) {
+        const test::TempDir dir;
+        const Outcome outcome = RunBatchCommand(
+            {"--rooms", "3x2", "--walls", walls, "--format", "json", "--seed", "1", (dir.Path()).string()});
+        ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        EXPECT_NE(Bytes(outcome.OutLines().at(0)).find(std::string("{\"id\":0,\"corners\":") + corner),
+                  std::string::npos)
+            << walls;
+    }
+}
+
 TEST(GridCommandTest, TheSameSeedMakesTheSameFilesWhateverTheJobs) {
     for (const GridCase& grid : Grids) {
         SCOPED_TRACE(grid.Grid);

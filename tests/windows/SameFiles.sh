@@ -54,10 +54,18 @@ for format in jpeg png svg pdf; do
   done
 done
 compare cells-jpeg --cells 41x23 --seed 7 --count 2 --answers
+# The other grids: the same mazes (the methods' whole numbers) and the same corners (the polar
+# grid's by the program's own sines and cosines) in every format.
+for grid in hex triangle polar; do
+  for format in png svg pdf json; do
+    compare "$grid-$format" --grid "$grid" --size 512 --format "$format" --method wilson --seed 8 --count 2 --answers
+  done
+done
 # Books: their page texts in the sans-serif face, the labels in the label face, on two layouts.
 compare book-a4 --book book.pdf --seed 20 --count 3 --answers --title "Mazes for Class 3" \
   --instructions "Find the way from START to GOAL" --name-line
 compare book-letter-landscape --book book.pdf --seed 5 --count 6 --answers --paper letter --landscape \
   --per-page 4 --answers-per-page 6 --walls thin --format svg --title "Maze Book"
 compare book-a5-corridor --book book.pdf --seed 9 --count 2 --answers --paper a5 --corridor 5 --no-seed
+compare book-polar --grid polar --book book.pdf --seed 4 --count 3 --answers --per-page 2 --corridor 6 --format svg
 [ $failures -eq 0 ] || { echo "$failures cases differ"; exit 1; }

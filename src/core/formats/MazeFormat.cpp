@@ -94,8 +94,11 @@ void WriteJsonMaze(const MazeDescription& maze, const MazeWriters& with, const L
     if (WroteCells(MazeFormat::Json, maze, with, time, file))
         return;
     const MazeOrigin origin{maze.Seed, MethodRow(maze.Method).Name};
-    // The block grid read as the square grid of its rooms.
-    const SquareCells grid({(maze.Shape.Width - 1) / 2, (maze.Shape.Height - 1) / 2});
+    // The block grid read as the square grid of its rooms, its corners where the walls' middles
+    // are drawn (thin walls stand half a pixel up and to the left of the blocks' middles).
+    const CellSpan thinWall = ColumnSpan(WallStyle::Thin, 0);
+    const SquareCells grid({(maze.Shape.Width - 1) / 2, (maze.Shape.Height - 1) / 2},
+                           maze.Walls == WallStyle::Thin ? thinWall.Start + thinWall.Width / 2 - 4 : 0);
     CellMaze cells(grid);
     ReadBlockGrid(maze.Grid, cells);
     WriteMazeJson(cells, SolveCells(cells), origin, file);

@@ -16,13 +16,17 @@ std::int32_t TrianglePictureWidth(std::int32_t across);
 
 // Rooms in rows, 16 pixels apart: room (i, j) is the square from (16i + 4, 16j + 16), where the
 // middles of the block picture's walls run, so the square block grid's maze of (2W + 1) x (2H + 1)
-// cells is this grid's. Sides: up, right, down, left.
+// cells is this grid's. Sides: up, right, down, left. `shift` moves every corner that far right
+// and down: -0.5 for the thin walls' middles (ColumnSpan).
 class SquareCells final : public CellGrid {
 public:
-    explicit SquareCells(GridRooms rooms);
+    explicit SquareCells(GridRooms rooms, double shift = 0);
     int Neighbours(std::int32_t cell, std::array<std::int32_t, MostSides>& neighbours) const override;
     CellOutline Outline(std::int32_t cell) const override;
     PicturePoint Middle(std::int32_t cell) const override;
+
+private:
+    double FShift;
 };
 
 // Hexagons with a corner at the top, rows of Across, every second row half a hexagon to the right;

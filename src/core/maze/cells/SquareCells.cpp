@@ -3,7 +3,7 @@
 
 namespace tessarin {
 
-SquareCells::SquareCells(GridRooms rooms) : CellGrid(GridKind::Square, rooms) {
+SquareCells::SquareCells(GridRooms rooms, double shift) : CellGrid(GridKind::Square, rooms), FShift(shift) {
     FCells = rooms.Across * rooms.Down;
     FPictureWidth = 16 * rooms.Across + 16;
     FPictureHeight = 16 * rooms.Down + 32;
@@ -22,7 +22,8 @@ int SquareCells::Neighbours(std::int32_t cell, std::array<std::int32_t, MostSide
 }
 
 CellOutline SquareCells::Outline(std::int32_t cell) const {
-    const double left = 16.0 * (cell % FRooms.Across) + 4, top = 16.0 * (cell / FRooms.Across) + 16;
+    const double left = 16.0 * (cell % FRooms.Across) + 4 + FShift;
+    const double top = 16.0 * (cell / FRooms.Across) + 16 + FShift;
     const PicturePoint corners[4] = {{left, top}, {left + 16, top}, {left + 16, top + 16}, {left, top + 16}};
     std::array<std::int32_t, MostSides> neighbours{};
     Neighbours(cell, neighbours);
@@ -35,7 +36,7 @@ CellOutline SquareCells::Outline(std::int32_t cell) const {
 }
 
 PicturePoint SquareCells::Middle(std::int32_t cell) const {
-    return {16.0 * (cell % FRooms.Across) + 12, 16.0 * (cell / FRooms.Across) + 24};
+    return {16.0 * (cell % FRooms.Across) + 12 + FShift, 16.0 * (cell / FRooms.Across) + 24 + FShift};
 }
 
 } // namespace tessarin
