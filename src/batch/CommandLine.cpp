@@ -292,7 +292,8 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "--manifest", manifestPath,
                "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
                "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
-               "dead-end share, solution share (per cent of the rooms), decisions on the solution")
+               "dead-end share, solution share (per cent of the rooms), decisions on the solution; \"-\" "
+               "prints it on standard output, and the paths are then not listed")
             ->type_name("FILE")
             ->check(NonEmptyName());
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
