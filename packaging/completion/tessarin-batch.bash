@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# bash completion for tessarin-batch: its options, the three sizes, the formats, papers and
-# places a page, files for --manifest and --book and directories for DIR. Needs no bash-completion helpers.
+# bash completion for tessarin-batch: its options, the three sizes, the formats, papers,
+# places a page, footers, labels, levels' marks, languages and resolutions, files for --manifest and --book and directories for DIR. Needs no bash-completion helpers.
 
 _tessarin_batch()
 {
@@ -44,6 +44,26 @@ _tessarin_batch()
         COMPREPLY=($(compgen -W 'block thin' -- "$cur"))
         return
         ;;
+    --footer)
+        COMPREPLY=($(compgen -W 'full page none' -- "$cur"))
+        return
+        ;;
+    --labels)
+        COMPREPLY=($(compgen -W 'words arrows both' -- "$cur"))
+        return
+        ;;
+    --show-level)
+        COMPREPLY=($(compgen -W 'word stars' -- "$cur"))
+        return
+        ;;
+    --language)
+        COMPREPLY=($(compgen -W 'en ja' -- "$cur"))
+        return
+        ;;
+    --ppi)
+        COMPREPLY=($(compgen -W '96 150 300 600 1200' -- "$cur"))
+        return
+        ;;
     --per-page | --answers-per-page)
         COMPREPLY=($(compgen -W '1 2 3 4 6 8 9 12 16' -- "$cur"))
         return
@@ -59,7 +79,8 @@ _tessarin_batch()
         COMPREPLY=($(compgen -f -X '!*.[pP][dD][fF]' -- "$cur") $(compgen -d -- "$cur"))
         return
         ;;
-    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --rooms | --title | --instructions | --corridor)
+    --count | --jobs | --seed | --min-solution | --max-solution | --cells | --rooms | --title | --instructions | \
+        --corridor | --margins | --gutter | --bleed | --first-page | --levels)
         return # a number of the user's choosing
         ;;
     esac
@@ -67,7 +88,8 @@ _tessarin_batch()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--size --cells --grid --rooms --format --count --jobs --seed --method --difficulty --answers --manifest
             --min-solution --max-solution --book --paper --landscape --walls --title --instructions --name-line
-            --no-seed --per-page --answers-per-page --corridor --parents -p --null -0 --help -h
+            --no-seed --per-page --answers-per-page --corridor --margins --gutter --bleed --first-page --footer
+            --answers-on-right --levels --show-level --labels --language --ppi --parents -p --null -0 --help -h
             --version' -- "$cur"))
     else
         compopt -o filenames 2>/dev/null

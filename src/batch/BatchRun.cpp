@@ -222,7 +222,7 @@ std::unique_ptr<Manifest> MakeManifest(const BatchOptions& options) {
     const ManifestBook book = options.BookPath.empty() ? ManifestBook::None
                               : options.SingleFiles    ? ManifestBook::WithFiles
                                                        : ManifestBook::Alone;
-    return std::make_unique<Manifest>(path, book);
+    return std::make_unique<Manifest>(path, book, options.ManifestLevels);
 }
 
 // The workers the descriptor limit leaves room for, at most `jobs`, now that the run holds what
@@ -269,11 +269,50 @@ void StopManifest(Manifest& manifest, const RunHooks& hooks) {
                             {manifest.Path()}));
 }
 
+// The parts a run is made in: the run itself, or one for each level of options.Levels, each with
+// its level's method, range and count.
+std::vector<BatchOptions> RunParts(const BatchOptions& options) {
+    if (options.Levels.empty())
+        return {options};
+    std::vector<BatchOptions> parts;
+    for (const LevelPart& level : options.Levels) {
+        BatchOptions part = options;
+        part.Levels.clear();
+        part.Method = level.Method;
+        part.MinSolution = level.MinSolution;
+        part.MaxSolution = level.MaxSolution;
+        part.Count = level.Count;
+        part.Level = level.Level;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// The message for a run given up after `misses` draws in a row out of `part`'s range, with
+// `kept` mazes made: how many were written, and whether the book was.
+std::string MissesText(const BatchOptions& options, const BatchOptions& part, std::uint64_t misses,
+                       std::uint64_t kept) {
+    const std::string drawn = std::to_string(misses), range = RangeText(part), made = std::to_string(kept),
+                      all = std::to_string(options.Count);
+    if (options.BookPath.empty())
+        return Tr(
+            "none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes were written",
+            {drawn, range, made, all});
+    if (!options.SingleFiles)
+        return Tr("none of {1} mazes drawn in a row had a solution of {2} cells; the book was not written "
+                  "({3} of its {4} mazes were made)",
+                  {drawn, range, made, all});
+    return Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes were written, "
+              "the book was not",
+              {drawn, range, made, all});
+}
+
 } // namespace
 
 bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     KeepFreedMemory();
-    CheckSolutionRange(options);
+    for (const BatchOptions& part : RunParts(options))
+        CheckSolutionRange(part);
     // Few workers for large mazes: together they stay within half of the machine's memory, and a
     // maze that one worker alone could not hold fails here, before any file.
     const unsigned jobsThatFit = JobsThatFit(options.Shape, options.Format, options.Answers,
@@ -316,8 +355,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         layout.Rooms = options.Rooms;
         layout.Created = IsoDateTime(hooks.Clock());
         layout.Method = MethodRow(options.Method).Name;
-        book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, options.Method,
-                                            options.Walls, options.Answers);
+        book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, options.Walls,
+                                            options.Answers, !options.Levels.empty());
         // The book and the manifest, when they go into the output directory, keep their names
         // from the mazes: they take them only later (the manifest with the first maze or with the
         // book, the book at the end).
@@ -359,77 +398,88 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         coder = StartCoder(font, options.Shape);
     const bool waitForCoder = coder.valid() && setup < pixels;
 
-    const MazeWriters writers{&font, nullptr, vectorFace.get(), options.Paper ? &*options.Paper : nullptr};
+    MazeWriters writers;
+    writers.Font = &font;
+    writers.VectorFace = vectorFace.get();
+    writers.Paper = options.Paper ? &*options.Paper : nullptr;
+    writers.PixelsPerInch = options.PixelsPerInch;
+    writers.SvgTitle = options.SvgTitle;
 
-    // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
-    // go on while a slow one still holds the maze the writer waits for. Their files wait as
-    // temporaries on the disk; only a book's grids wait in memory.
-    // With a range, nobody knows how many draws the count takes: the writer stops the workers.
-    const std::uint64_t draws =
-        RangeIsSet(options) ? std::numeric_limits<std::uint64_t>::max() : options.Count;
+    // The workers the descriptor limit leaves room for, counted once the run holds what it keeps.
     const std::size_t workerCount = WorkersForDescriptors(jobs, hooks);
-    Pipeline<FinishedMaze> pipeline(draws, 4 * workerCount);
-    Workers<FinishedMaze> workers(pipeline, workerCount);
-    for (std::size_t i = 0; i < workerCount; ++i)
-        workers.Start(
-            Work, std::ref(pipeline),
-            WorkShared{options, hooks.Clock, writers, coder, waitForCoder, directory, cellGrid.get()});
-
     std::uint64_t kept = 0;
-    std::uint64_t missesInARow = 0;
+    std::uint64_t firstDraw = 0; // of the part being made: each part's draws follow the last one's
     // A run that ends early, by a stop or a failure, ends the manifest with the rows it has.
     bool stopped = false;
     try {
-        for (std::uint64_t draw = 0; kept < options.Count; ++draw) {
-            if (hooks.StopRequested && hooks.StopRequested()) {
-                stopped = true;
-                break;
-            }
-            FinishedMaze maze = pipeline.Next(draw);
-            if (maze.Failure)
-                std::rethrow_exception(OfTheMaze(maze, kept + 1, options.Count, options.Seed + draw));
-            if (!maze.Kept) {
-                if (++missesInARow >= options.MissLimit)
-                    throw Exception(
-                        Tr("none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes "
-                           "were written",
-                           {std::to_string(missesInARow), RangeText(options), std::to_string(kept),
-                            std::to_string(options.Count)}));
-                continue;
-            }
-            missesInARow = 0;
+        for (BatchOptions part : RunParts(options)) {
+            part.Seed = options.Seed + firstDraw;
+            // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
+            // go on while a slow one still holds the maze the writer waits for. Their files wait as
+            // temporaries on the disk; only a book's grids wait in memory.
+            // With a range, nobody knows how many draws the count takes: the writer stops the workers.
+            const std::uint64_t draws =
+                RangeIsSet(part) ? std::numeric_limits<std::uint64_t>::max() : part.Count;
+            Pipeline<FinishedMaze> pipeline(draws, 4 * workerCount);
+            Workers<FinishedMaze> workers(pipeline, workerCount);
+            for (std::size_t i = 0; i < workerCount; ++i)
+                workers.Start(
+                    Work, std::ref(pipeline),
+                    WorkShared{part, hooks.Clock, writers, coder, waitForCoder, directory, cellGrid.get()});
 
-            const MazeFiles placed =
-                options.SingleFiles ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format),
-                                                   std::move(maze.Files))
-                                    : MazeFiles{};
-            WrittenMaze record;
-            if (placed.Maze)
-                record.MazePath = placed.Maze->DisplayPath();
-            if (placed.Answer)
-                record.AnswerPath = placed.Answer->DisplayPath();
-            record.Side = cellGrid ? cellGrid->PictureWidth() : options.Shape.PictureWidth();
-            record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
-            record.Seed = options.Seed + draw;
-            record.Method = options.Method;
-            if (book) {
-                record.Page = PuzzlePage(kept, options.Book.PerPage);
-                if (options.Answers)
-                    record.AnswerPage =
-                        AnswerPage(kept, options.Count, options.Book.PerPage, options.Book.KeysPerPage());
+            const std::uint64_t partEnd = kept + part.Count;
+            std::uint64_t missesInARow = 0;
+            std::uint64_t draw = 0;
+            for (; kept < partEnd; ++draw) {
+                if (hooks.StopRequested && hooks.StopRequested()) {
+                    stopped = true;
+                    break;
+                }
+                FinishedMaze maze = pipeline.Next(draw);
+                if (maze.Failure)
+                    std::rethrow_exception(OfTheMaze(maze, kept + 1, options.Count, part.Seed + draw));
+                if (!maze.Kept) {
+                    if (++missesInARow >= options.MissLimit)
+                        throw Exception(MissesText(options, part, missesInARow, kept));
+                    continue;
+                }
+                missesInARow = 0;
+
+                const MazeFiles placed =
+                    options.SingleFiles ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format),
+                                                       std::move(maze.Files))
+                                        : MazeFiles{};
+                WrittenMaze record;
+                if (placed.Maze)
+                    record.MazePath = placed.Maze->DisplayPath();
+                if (placed.Answer)
+                    record.AnswerPath = placed.Answer->DisplayPath();
+                record.Side = cellGrid ? cellGrid->PictureWidth() : options.Shape.PictureWidth();
+                record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
+                record.Seed = part.Seed + draw;
+                record.Method = part.Method;
+                record.Level = part.Level;
+                if (book) {
+                    record.Page = options.Book.PuzzlePageOf(kept);
+                    if (options.Answers)
+                        record.AnswerPage = options.Book.AnswerPageOf(kept, options.Count);
+                }
+                record.Figures = maze.Figures;
+                record.Grid = maze.Cells;
+                record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
+                try {
+                    for (PlacedMazeListener* listener : listeners)
+                        listener->Placed(record);
+                } catch (...) {
+                    claims.TakeBack(placed, std::current_exception());
+                }
+                if (hooks.Listing != nullptr)
+                    hooks.Listing->Placed(record);
+                ++kept;
             }
-            record.Figures = maze.Figures;
-            record.Grid = maze.Cells;
-            record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
-            try {
-                for (PlacedMazeListener* listener : listeners)
-                    listener->Placed(record);
-            } catch (...) {
-                claims.TakeBack(placed, std::current_exception());
-            }
-            if (hooks.Listing != nullptr)
-                hooks.Listing->Placed(record);
-            ++kept;
+            if (stopped)
+                break;
+            firstDraw += draw;
         }
         if (!stopped)
             for (PlacedMazeListener* listener : listeners)

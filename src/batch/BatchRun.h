@@ -18,8 +18,19 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessarin::batch {
+
+// One part of a run made at one level (--levels): its mazes' level (1 easy, 2 medium, 3 hard),
+// method, solution range and count.
+struct LevelPart {
+    int Level = 0;
+    MazeMethod Method = MazeMethod::TopplingPosts;
+    std::int64_t MinSolution = 0;
+    std::int64_t MaxSolution = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t Count = 0;
+};
 
 // What a run makes, as checked values (CommandLine checks them).
 struct BatchOptions {
@@ -35,6 +46,10 @@ struct BatchOptions {
     WallStyle Walls = WallStyle::Block;
     // The paper a PDF maze is put on, centred within the margins; none: a page of its own size.
     std::optional<PaperSize> Paper;
+    // The resolution PNG files are drawn for (FewestPixelsPerInch to MostPixelsPerInch).
+    int PixelsPerInch = 96;
+    // The <title> of SVG files; empty: none.
+    std::string SvgTitle;
     // Mazes to write: those kept, when a solution range is set.
     std::uint64_t Count = 1;
     // Workers making mazes at the same time; at most Count of them are started.
@@ -43,6 +58,11 @@ struct BatchOptions {
     std::uint64_t Seed = 0;
     // How every maze of the run is made.
     MazeMethod Method = MazeMethod::TopplingPosts;
+    // The level of every maze (1 to 3, easy to hard; 0: none), with the method and range it gave.
+    int Level = 0;
+    // Set: the run is made in these parts, in order, instead of Count mazes by Method and the
+    // range above; Count is their total. Each part's draws follow the last one's.
+    std::vector<LevelPart> Levels;
     // Write an answer key beside every maze.
     bool Answers = false;
     // Keep only mazes whose solution has MinSolution to MaxSolution cells; the others are drawn
@@ -65,6 +85,8 @@ struct BatchOptions {
     // The manifest, when set (even empty: it must be made, or the run fails): a CSV row for every
     // maze (Manifest). No maze takes its name, and the book may not be the same file.
     std::optional<std::string> ManifestPath;
+    // The manifest's rows end in each maze's level.
+    bool ManifestLevels = false;
 };
 
 // What a run takes from its caller besides the options.

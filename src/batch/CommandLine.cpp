@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "ArgumentErrors.h"
+#include "BookOptions.h"
 #include "Difficulty.h"
 #include "HelpFormatter.h"
 #include "Messages.h"
@@ -66,8 +67,9 @@ CLI::Validator PaperValidator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (!PaperNamed(text))
-                return Tr("expected a4, a5, letter, legal or WxHmm (50 to 2000 mm a side), got \"{1}\"",
-                          {text});
+                return Tr(
+                    "expected a4, a5, letter, legal, WxHmm or WxHin (50 to 2000 mm a side), got \"{1}\"",
+                    {text});
             return {};
         },
         "");
@@ -176,6 +178,9 @@ std::vector<NamedChoices> OptionChoices() {
         {"--difficulty", Names(Difficulties)},
         {"--paper", Names(NamedPapers)},
         {"--walls", Names(WallStyles)},
+        {"--footer", Names(Footers)},
+        {"--labels", Names(LabelStyles)},
+        {"--show-level", Names(LevelMarkStyles)},
     };
 }
 
@@ -322,7 +327,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
         app.add_option("--paper", paper,
                        "The book's paper, or a PDF maze's (centred within 15 mm margins): " +
                            paperNames.substr(0, paperNames.size() - 2) +
-                           " or WxHmm, in any case (default: " + paper + ")")
+                           ", WxHmm or WxHin (6x9in, 8.5x11in), in any case (default: " + paper + ")")
             ->type_name("PAPER")
             ->check(PaperValidator());
     bool landscape = false;
@@ -336,9 +341,10 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                            " (default: " + walls + ")")
             ->type_name("STYLE")
             ->check(OneOf(Names(WallStyles)));
-    app.add_option("--title", options.Book.Title, "The heading of every page of the book (UTF-8)")
-        ->type_name("TEXT")
-        ->needs(bookOption);
+    const CLI::Option* titleOption =
+        app.add_option("--title", options.Book.Title,
+                       "The heading of every page of the book, and the <title> of svg files (UTF-8)")
+            ->type_name("TEXT");
     app.add_option("--instructions", options.Book.Instructions,
                    "A line of instructions under the heading of the book's puzzle pages (UTF-8)")
         ->type_name("TEXT")
@@ -347,8 +353,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                  "A \"Name ______  Date ______\" line under the heading of the book's puzzle pages")
         ->needs(bookOption);
     bool noSeed = false;
-    app.add_flag("--no-seed", noSeed,
-                 "Keep the seeds off the book's puzzle pages (the answer pages still give them)")
+    app.add_flag("--no-seed", noSeed, "Keep the seeds off the book's pages, the puzzles' and the answers'")
         ->needs(bookOption);
     const std::string perPageRange = "1 to " + std::to_string(MostPerPage);
     app.add_option("--per-page", options.Book.PerPage,
@@ -375,6 +380,9 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
             ->excludes(sizeOption)
             ->excludes(cellsOption)
             ->excludes(roomsOption);
+    // Books for print and worksheets, files at print resolution: one group.
+    BookOptions bookOptions;
+    bookOptions.AddTo(app);
 
     app.add_flag("-0,--null", command.NullEnded,
                  "End each listed path with a NUL byte instead of a line end, as find -print0 does, for "
@@ -464,6 +472,16 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
             Tr("--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks"));
     if (answersPerPageOption->count() > 0 && !options.Answers)
         return UsageError(Tr("--answers-per-page needs --answers"));
+    if (titleOption->count() > 0 && !book && options.Format != MazeFormat::Svg)
+        return UsageError(Tr("--title needs --book or --format svg"));
+    if (options.Format == MazeFormat::Svg)
+        options.SvgTitle = options.Book.Title;
+    try {
+        if (const std::string error = bookOptions.ApplyLayout(options); !error.empty())
+            return UsageError(error);
+    } catch (const Exception& error) {
+        return UsageError(SaidMessage(error));
+    }
     if (book) {
         try {
             PageFaces faces;
@@ -500,6 +518,16 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                 }
                 options.Shape = *shape;
             }
+        } catch (const Exception& error) {
+            return Failure(error);
+        }
+    }
+    if (const std::string error = bookOptions.ApplyLevels(options); !error.empty())
+        return UsageError(error);
+    options.ManifestLevels = bookOptions.ManifestLevels();
+    if (book) {
+        try {
+            command.Warning = BookOptions::NarrowPassageWarning(options);
         } catch (const Exception& error) {
             return Failure(error);
         }

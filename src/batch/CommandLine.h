@@ -22,6 +22,8 @@ struct CommandOptions {
     BatchOptions Run;
     bool SeedGiven = false; // Run.Seed is --seed's; otherwise the caller draws one
     bool NullEnded = false; // -0: listed paths end in NUL instead of a line end
+    // A warning for standard error before the run (a book's passages too narrow); empty: none.
+    std::string Warning;
 };
 
 // A command that ends before it runs: what goes to standard output and to standard error, and the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Manifest.h"
 
+#include "Difficulty.h"
 #include "Exceptions.h"
 #include "maze/MazeSolution.h"
 #include "maze/methods/MazeMethod.h"
@@ -22,7 +23,10 @@ std::string CsvField(const std::string& text) {
     return quoted + '"';
 }
 
-std::string ManifestRow(const WrittenMaze& maze) {
+std::string ManifestRow(const WrittenMaze& maze, bool levels) {
+    const std::string level = levels && maze.Level >= 1 && maze.Level <= 3
+                                  ? Difficulties[static_cast<std::size_t>(maze.Level - 1)].Name
+                                  : "";
     return CsvField(maze.MazePath) + ',' + CsvField(maze.AnswerPath) + ',' + std::to_string(maze.Side) + ',' +
            std::to_string(maze.Seed) + ',' + std::to_string(maze.Figures.SolutionLength) + ',' +
            std::to_string(maze.Figures.DeadEnds) + ',' + std::to_string(maze.Figures.Junctions) + ',' +
@@ -31,11 +35,11 @@ std::string ManifestRow(const WrittenMaze& maze) {
            (maze.AnswerPage > 0 ? std::to_string(maze.AnswerPage) : std::string()) + ',' +
            MethodRow(maze.Method).Name + ',' + PercentText(maze.Figures.DeadEnds, maze.Figures.Rooms) + ',' +
            PercentText(maze.Figures.SolutionRooms, maze.Figures.Rooms) + ',' +
-           std::to_string(maze.Figures.Decisions);
+           std::to_string(maze.Figures.Decisions) + (levels ? "," + level : std::string());
 }
 
-Manifest::Manifest(const std::string& path, ManifestBook book)
-    : FPath(path), FBook(book), FOnStandardOutput(path == ManifestOnStandardOutput) {
+Manifest::Manifest(const std::string& path, ManifestBook book, bool levels)
+    : FPath(path), FBook(book), FLevels(levels), FOnStandardOutput(path == ManifestOnStandardOutput) {
     if (FOnStandardOutput)
         return;
     FDirectory.emplace(OutputDirectory::OpenParentOf(path, FName));
@@ -54,10 +58,14 @@ Manifest::Manifest(const std::string& path, ManifestBook book)
     FDirectory->RemoveStaleTemporaries();
     for (std::optional<Rows>* rows : {&FListed, &FPaged})
         if (*rows)
-            WriteLine(**rows, ManifestHeader);
+            WriteLine(**rows, Header());
 }
 
 Manifest::~Manifest() = default;
+
+std::string Manifest::Header() const {
+    return std::string(ManifestHeader) + (FLevels ? std::string(",") + ManifestLevelColumn : "");
+}
 
 void Manifest::Add(const WrittenMaze& maze) {
     if (FOnStandardOutput) {
@@ -68,21 +76,20 @@ void Manifest::Add(const WrittenMaze& maze) {
             FHeld.push_back(std::move(held));
             return;
         }
-        Print((FRowsListed == 0 ? std::string(ManifestHeader) + '\n' : std::string()) + ManifestRow(maze) +
-              '\n');
+        Print((FRowsListed == 0 ? Header() + '\n' : std::string()) + ManifestRow(maze, FLevels) + '\n');
         ++FRowsListed;
         return;
     }
     const std::uint64_t pagedBefore = FPaged ? FPaged->WholeLines : 0;
     if (FPaged)
-        WriteLine(*FPaged, ManifestRow(maze));
+        WriteLine(*FPaged, ManifestRow(maze, FLevels));
     if (!FListed)
         return;
     try {
         WrittenMaze unpaged = maze;
         unpaged.Page = 0;
         unpaged.AnswerPage = 0;
-        WriteLine(*FListed, ManifestRow(unpaged));
+        WriteLine(*FListed, ManifestRow(unpaged, FLevels));
         // The first row goes in before the file takes its name: an earlier manifest is replaced
         // only by one that lists a maze.
         if (!FListed->File.Placed())
@@ -130,9 +137,9 @@ void Manifest::Finish() {
     FEnded = true;
     if (FOnStandardOutput) {
         if (FBook != ManifestBook::None) {
-            std::string text = std::string(ManifestHeader) + '\n';
+            std::string text = Header() + '\n';
             for (const WrittenMaze& maze : FHeld)
-                text += ManifestRow(maze) + '\n';
+                text += ManifestRow(maze, FLevels) + '\n';
             Print(text);
         }
         FFinished = true;
@@ -152,11 +159,11 @@ void Manifest::Stop() {
     if (FOnStandardOutput) {
         // The mazes' own files are listed without their pages; a book alone lists nothing.
         if (FBook == ManifestBook::WithFiles && !FHeld.empty()) {
-            std::string text = std::string(ManifestHeader) + '\n';
+            std::string text = Header() + '\n';
             for (WrittenMaze maze : FHeld) {
                 maze.Page = 0;
                 maze.AnswerPage = 0;
-                text += ManifestRow(maze) + '\n';
+                text += ManifestRow(maze, FLevels) + '\n';
             }
             FRowsListed = FHeld.size();
             Print(text);

@@ -17,6 +17,9 @@ inline constexpr const char* ManifestHeader =
     "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height,page,answer_page,"
     "method,dead_end_share,solution_rooms,decisions";
 
+// The column a run with levels adds after the others: each maze's ("easy", "medium", "hard").
+inline constexpr const char* ManifestLevelColumn = "level";
+
 // One field as CSV has it: quoted, with its quotes doubled, when it holds a comma, a quote or a
 // line end; as it is otherwise.
 std::string CsvField(const std::string& text);
@@ -24,8 +27,9 @@ std::string CsvField(const std::string& text);
 // The row of one maze, without its line end: the paths as written, the side in pixels, the seed,
 // the figures, the grid's width and height in cells and the maze's and its answer's pages in
 // the book (empty without one); then the method, the share of rooms that are dead ends and the
-// share on the solution (per cent, two decimals) and the decisions on the solution.
-std::string ManifestRow(const WrittenMaze& maze);
+// share on the solution (per cent, two decimals) and the decisions on the solution; with
+// `levels`, the maze's level.
+std::string ManifestRow(const WrittenMaze& maze, bool levels = false);
 
 // What the manifest waits for: no book, a book beside the mazes' own files, or a book alone.
 enum class ManifestBook { None, WithFiles, Alone };
@@ -42,9 +46,10 @@ inline constexpr const char* ManifestOnStandardOutput = "-";
 class Manifest final : public PlacedMazeListener {
 public:
     // Makes the manifest beside `path`'s name and writes the header into it; removes the stale
-    // temporaries of that directory (OutputDirectory::RemoveStaleTemporaries). Raises EFCreateError
-    // when the file cannot be made there, EWriteError when the header cannot be written.
-    Manifest(const std::string& path, ManifestBook book);
+    // temporaries of that directory (OutputDirectory::RemoveStaleTemporaries). With `levels` the
+    // rows end in the maze's level. Raises EFCreateError when the file cannot be made there,
+    // EWriteError when the header cannot be written.
+    Manifest(const std::string& path, ManifestBook book, bool levels = false);
     ~Manifest() override;
 
     // Writes the maze's row; the first puts the manifest in place (without a book, or with the
@@ -82,9 +87,11 @@ private:
     void WriteLine(Rows& rows, const std::string& line);
     void CutBack(Rows& rows);
     void Print(const std::string& text);
+    std::string Header() const;
 
     std::string FPath;
     ManifestBook FBook;
+    bool FLevels;
     bool FOnStandardOutput;
     std::string FName; // in FDirectory
     std::optional<OutputDirectory> FDirectory;

@@ -15,6 +15,10 @@ namespace tessarin::batch {
 
 namespace {
 
+// Where the catalogs were found, once SetUpMessages has looked: each language's in
+// <this>/<language>/LC_MESSAGES/<domain>.mo. Empty without gettext.
+std::filesystem::path FoundCatalogs;
+
 #if TESSARIN_GETTEXT
 #ifdef _WIN32
 // Windows: the "locale" folder beside the program, wherever it was installed or unpacked (the
@@ -26,7 +30,8 @@ void BindCatalogs(const char*) {
     const std::wstring::size_type separator = program.find_last_of(L'\\');
     if (separator == std::wstring::npos)
         return;
-    wbindtextdomain(MessageDomain, (program.substr(0, separator) + L"\\locale").c_str());
+    FoundCatalogs = std::filesystem::path(program.substr(0, separator) + L"\\locale");
+    wbindtextdomain(MessageDomain, FoundCatalogs.wstring().c_str());
 }
 #else
 // The catalogs' directory: "locale" beside the program when it runs from its build tree, the
@@ -43,7 +48,8 @@ std::string CatalogDirectory(const char* programPath) {
 }
 
 void BindCatalogs(const char* programPath) {
-    bindtextdomain(MessageDomain, CatalogDirectory(programPath).c_str());
+    FoundCatalogs = CatalogDirectory(programPath);
+    bindtextdomain(MessageDomain, FoundCatalogs.string().c_str());
 }
 #endif
 #endif
@@ -60,6 +66,12 @@ void SetUpMessages(const char* programPath) {
 #else
     (void)programPath;
 #endif
+}
+
+std::filesystem::path CatalogFile(const std::string& language) {
+    if (FoundCatalogs.empty())
+        return {};
+    return FoundCatalogs / language / "LC_MESSAGES" / (std::string(MessageDomain) + ".mo");
 }
 
 const char* Tr(const char* english) {

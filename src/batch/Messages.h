@@ -6,6 +6,7 @@
 
 #include "Exceptions.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -18,6 +19,10 @@ inline constexpr const char* MessageDomain = "tessarin-batch";
 // locale) and finds the catalog: beside the program in a build tree, or where it was installed.
 // `programPath` is argv[0], for the build tree's catalog; call it once, first thing.
 void SetUpMessages(const char* programPath);
+
+// The compiled catalog of `language` ("ja"), where SetUpMessages found the catalogs (it may not
+// exist); empty where the command has no catalogs at all.
+std::filesystem::path CatalogFile(const std::string& language);
 
 // `english` in the user's language.
 const char* Tr(const char* english);

@@ -19,9 +19,10 @@ class PuzzleBook final : public PlacedMazeListener {
 public:
     // Makes the book's temporary file beside `path` and writes its first bytes (BookFile,
     // MazeBook); `layout` has the run's shape, method and creation date. With `answers` each
-    // maze's key goes on the answer pages, made again from its seed with `method`.
+    // maze's key goes on the answer pages, made again from its seed with its method. With
+    // `methodsByMaze` (a run in levels) each footer names its own mazes' methods.
     PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
-               MazeMethod method, WallStyle walls, bool answers);
+               WallStyle walls, bool answers, bool methodsByMaze = false);
 
     void Placed(const WrittenMaze& maze) override;
     void Finished() override;
@@ -33,10 +34,16 @@ private:
     MazeBook FBook;
     MazeShape FShape;
     std::unique_ptr<const CellGrid> FCells; // another grid than the square one: its cells
-    MazeMethod FMethod;
     WallStyle FWalls;
     bool FAnswers;
-    std::vector<std::uint64_t> FSeeds; // the answer pages' mazes, made again from their seeds
+    bool FMethodsByMaze;
+    // The answer pages' mazes, made again from their seeds.
+    struct Answer {
+        std::uint64_t Seed = 0;
+        MazeMethod Method = MazeMethod::TopplingPosts;
+        int Level = 0;
+    };
+    std::vector<Answer> FMazes;
 };
 
 } // namespace tessarin::batch

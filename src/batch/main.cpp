@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
     }
     tessarin::batch::CommandOptions& command = std::get<tessarin::batch::CommandOptions>(start);
     BatchOptions& options = command.Run;
+    if (!command.Warning.empty())
+        std::cerr << ProgramName << ": " << command.Warning << '\n';
     const char end = command.NullEnded ? '\0' : '\n';
 
     CatchStopSignals();

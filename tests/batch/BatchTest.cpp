@@ -163,7 +163,7 @@ TEST(BatchCommandTest, HelpAndVersion) {
     // Both answer alike whatever else is given, good or bad, before or after them; the first asked
     // is answered. After "--" they are names.
     const std::vector<std::vector<std::string>> others = {
-        {"--bogus"}, {"--count", "x"}, {"--size", "512", "--size", "768"}, {"--title", "T"}, {"a", "b"}};
+        {"--bogus"}, {"--count", "x"}, {"--size", "512", "--size", "768"}, {"--per-page", "2"}, {"a", "b"}};
     for (const std::vector<std::string>& other : others)
         for (const Outcome* alone : {&help, &version}) {
             const std::string flag = alone == &help ? "--help" : "--version";

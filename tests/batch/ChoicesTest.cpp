@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The man page and the shell completions name exactly the choices the command takes from its
-// tables (formats, methods, difficulty levels, papers, wall styles, sizes).
+// tables (formats, methods, difficulty levels, papers, wall styles, sizes, the book's footers,
+// labels and level marks).
 #include "CommandLine.h"
 
 #include <fstream>
@@ -88,7 +89,7 @@ Names ParagraphChoices(const std::string& option) {
 
 TEST(ChoicesTest, ManPageAndCompletionsNameExactlyTheTablesChoices) {
     const std::vector<NamedChoices> options = OptionChoices();
-    ASSERT_EQ(options.size(), 7u);
+    ASSERT_EQ(options.size(), 10u);
     for (const NamedChoices& option : options) {
         SCOPED_TRACE(option.Option);
         const Names table(option.Names.begin(), option.Names.end());

@@ -99,7 +99,7 @@ TEST_P(MessagesTest, ArgumentErrorsAreInTheLocalesLanguage) {
         {{"--cells", "5x5", "--size", "512"},
          "--size and --cells cannot be given together",
          "--size と --cells は同時に指定できません"},
-        {{"--title", "T"}, "--title needs --book", "--title には --book が必要です"},
+        {{"--per-page", "2"}, "--per-page needs --book", "--per-page には --book が必要です"},
         {{"--answers=maybe"},
          "--answers takes no value, got \"maybe\"",
          "--answers には値を指定できません (\"maybe\" が指定されました)"},

@@ -215,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, StalledPipeTest,
     testing::Values(StallCase{"ALongRun", {"--count", "100000", "--cells", "5x5", "--jobs", "2"}, false},
                     StallCase{"TheLastMazeWithItsBook",
-                              {"--count", "1", "--size", "1024", "--answers", "--book", "BOOK"},
+                              // A3: its passages wide enough that no warning comes first.
+                              {"--count", "1", "--size", "1024", "--answers", "--book", "BOOK", "--paper",
+                               "297x420mm"},
                               true}),
     [](const auto& param) { return std::string(param.param.Name); });
 

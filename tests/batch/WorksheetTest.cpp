@@ -308,9 +308,11 @@ TEST(WorksheetTest, PuzzlePagesAndAnswerPagesCarryTheirParts) {
     }
     const std::string answers = text(4);
     EXPECT_EQ(answers.rfind("Week 2 Answers ", 0), 0u) << answers;
-    for (const char* part : {"Puzzle 1, page 1", "Puzzle 2, page 2", "Puzzle 3, page 3", "answers · page 4 ·",
-                             "seeds 1: 40, 2: 41, 3: 42"})
+    for (const char* part :
+         {"Puzzle 1, page 1", "Puzzle 2, page 2", "Puzzle 3, page 3", "answers · page 4 ·"})
         EXPECT_NE(answers.find(part), std::string::npos) << part << " in " << answers;
+    EXPECT_EQ(answers.find("seed"), std::string::npos)
+        << "--no-seed keeps them off the answers too: " << answers;
     EXPECT_EQ(answers.find("Name"), std::string::npos);
     EXPECT_EQ(answers.find("Draw"), std::string::npos);
 

@@ -154,9 +154,77 @@ constexpr std::string_view StreamEnd = "\nendstream\nendobj\n";
 constexpr std::string_view ObjectEnd = "endobj\n";
 constexpr std::string_view Eof = "%%EOF\n";
 
+// Whether a resource dictionary holds anything that makes its page transparent: an alpha below 1
+// ("/ca 0.5"), a soft mask, or cairo's groups, patterns and shadings (kept, to be safe).
+bool HasTransparency(std::string_view dictionary) {
+    for (const std::string_view name : {"/SMask", "/XObject", "/Pattern", "/Shading"})
+        if (dictionary.find(name) != std::string_view::npos)
+            return true;
+    for (const std::string_view alpha : {"/ca ", "/CA "})
+        for (std::size_t at = dictionary.find(alpha); at != std::string_view::npos;
+             at = dictionary.find(alpha, at + 1)) {
+            std::size_t end = at + alpha.size();
+            while (end < dictionary.size() && !IsSpace(dictionary[end]) && dictionary[end] != '/' &&
+                   dictionary[end] != '>')
+                ++end;
+            const std::string_view value = dictionary.substr(at + alpha.size(), end - at - alpha.size());
+            if (value != "1" && value != "1.0")
+                return true;
+        }
+    return false;
+}
+
+// "   /Name [ a b c d ]\n" with the numbers written as cairo writes them.
+std::string BoxLine(const char* name, double left, double bottom, double right, double top) {
+    char line[160];
+    std::snprintf(line, sizeof line, "   /%s [ %g %g %g %g ]\n", name, left, bottom, right, top);
+    return line;
+}
+
 } // namespace
 
-GreyPdfSink::GreyPdfSink(ByteSink& out) : FOut(out) {}
+GreyPdfSink::GreyPdfSink(ByteSink& out, PdfPrintMarks marks) : FOut(out), FMarks(marks) {}
+
+void GreyPdfSink::MarkForPrint(std::uint64_t number, std::string& object) {
+    const std::size_t open = object.find("<<");
+    if (open == std::string::npos)
+        return;
+    const std::string_view head = std::string_view(object).substr(open);
+    if (head.starts_with("<< /Type /Catalog\n") && FMarks.FirstPageLabel != 1) {
+        const std::size_t end = object.rfind(">>\nendobj");
+        if (end != std::string::npos)
+            object.insert(end, "   /PageLabels << /Nums [ 0 << /S /D /St " +
+                                   std::to_string(FMarks.FirstPageLabel) + " >> ] >>\n");
+        return;
+    }
+    if (!FMarks.Bleed)
+        return;
+    if (!head.starts_with("<< /Type /Page %") && !head.starts_with("<< /Type /Page\n")) {
+        // A dictionary of resources, written before the pages that use it.
+        if (object.find("stream\n") == std::string::npos && !HasTransparency(object))
+            FOpaqueResources.insert(number);
+        return;
+    }
+    double left = 0, bottom = 0, right = 0, top = 0;
+    const std::size_t media = object.find("   /MediaBox [");
+    if (media == std::string::npos || std::sscanf(object.c_str() + media, "   /MediaBox [ %lf %lf %lf %lf ]",
+                                                  &left, &bottom, &right, &top) != 4)
+        return;
+    const std::size_t mediaEnd = object.find('\n', media) + 1;
+    const double bleed = *FMarks.Bleed;
+    object.insert(mediaEnd, BoxLine("BleedBox", left, bottom, right, top) +
+                                BoxLine("TrimBox", left + bleed, bottom + bleed, right - bleed, top - bleed));
+    const std::size_t resources = object.find("   /Resources ");
+    unsigned long long resourcesNumber = 0;
+    const std::size_t group = object.find("   /Group <<\n");
+    if (group == std::string::npos || resources == std::string::npos ||
+        std::sscanf(object.c_str() + resources, "   /Resources %llu 0 R", &resourcesNumber) != 1 ||
+        !FOpaqueResources.contains(resourcesNumber))
+        return;
+    const std::size_t groupEnd = object.find("   >>\n", group);
+    if (groupEnd != std::string::npos)
+        object.erase(group, groupEnd + 6 - group);
+}
 
 void GreyPdfSink::Write(std::span<const std::uint8_t> bytes) {
     FPending.insert(FPending.end(), bytes.begin(), bytes.end());
@@ -269,6 +337,7 @@ void GreyPdfSink::RewriteObject(std::size_t end) {
         for (std::size_t at = rewritten.find("/CS /DeviceRGB"); at != std::string::npos;
              at = rewritten.find("/CS /DeviceRGB", at))
             rewritten.replace(at, 14, "/CS /DeviceGray");
+    MarkForPrint(number, rewritten);
     FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(end));
     Emit(Bytes(rewritten));
 }

@@ -10,15 +10,28 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace tessarin {
+
+// What a document for print gets besides its greys.
+struct PdfPrintMarks {
+    // Set: every page's TrimBox lies this many points inside its MediaBox, which is its
+    // BleedBox, and a page whose resources have nothing transparent (no alpha below 1, no soft
+    // mask, no group or pattern of cairo's) loses the transparency group cairo gives every page.
+    std::optional<double> Bleed;
+    // The number the viewer's page labels start at (PageLabels): the first page's printed one.
+    std::int64_t FirstPageLabel = 1;
+};
 
 class GreyPdfSink final : public ByteSink {
 public:
     // Writes the rewritten document into `out`. Precondition: what comes is one PDF as cairo
     // writes it (objects "N 0 obj" ... "endobj" one after another, a classic xref table).
-    explicit GreyPdfSink(ByteSink& out);
+    explicit GreyPdfSink(ByteSink& out, PdfPrintMarks marks = {});
 
     // Passes on what `out` raises.
     void Write(std::span<const std::uint8_t> bytes) override;
@@ -28,11 +41,14 @@ private:
     void Emit(std::vector<std::uint8_t> bytes);
     void RewriteObject(std::size_t end);
     void RewriteTrailer();
+    void MarkForPrint(std::uint64_t number, std::string& object);
 
     ByteSink& FOut;
-    std::vector<std::uint8_t> FPending; // bytes not yet passed on
-    std::uint64_t FWritten = 0;         // bytes passed on
-    std::vector<std::uint64_t> FOffset; // each object's new offset, by its number (0: none yet)
+    PdfPrintMarks FMarks;
+    std::set<std::uint64_t> FOpaqueResources; // resource dictionaries with nothing transparent
+    std::vector<std::uint8_t> FPending;       // bytes not yet passed on
+    std::uint64_t FWritten = 0;               // bytes passed on
+    std::vector<std::uint64_t> FOffset;       // each object's new offset, by its number (0: none yet)
     std::map<std::uint64_t, std::uint64_t> FNewLength; // a length object's new value, until it is written
     bool FHeaderDone = false;
     bool FColour = false; // some colour that is not a grey has come

@@ -72,14 +72,14 @@ void WritePngMaze(const MazeDescription& maze, const MazeWriters& with, const Lo
         return;
     }
     MazeBands picture(maze.Grid, *with.Font, path, maze.Walls);
-    EncodePng(picture, file);
+    EncodePng(picture, file, with.PixelsPerInch);
 }
 
 void WriteSvgMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,
                   ByteSink& file) {
     if (WroteCells(MazeFormat::Svg, maze, with, time, file))
         return;
-    WriteSvg(maze, *with.VectorFace, file);
+    WriteSvg(maze, *with.VectorFace, file, with.SvgTitle);
 }
 
 void WritePdfMaze(const MazeDescription& maze, const MazeWriters& with, const LocalTime& time,

@@ -11,8 +11,8 @@ namespace tessarin {
 
 namespace {
 
-// A length in millimetres in plain digits with at most one decimal point ("210", "215.9").
-std::optional<double> Millimetres(std::string_view text) {
+// A number in plain digits with at most one decimal point ("210", "215.9").
+std::optional<double> PlainNumber(std::string_view text) {
     if (text.empty() || text.front() == '.' || text.back() == '.' ||
         !std::all_of(text.begin(), text.end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }) ||
@@ -20,10 +20,17 @@ std::optional<double> Millimetres(std::string_view text) {
         return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 50 || value > 2000)
+    if (error != std::errc{} || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }
+
+// The sides' units: a side's length in millimetres is its number times Millimetres.
+struct PaperUnit {
+    std::string_view Suffix;
+    double Millimetres;
+};
+constexpr std::array<PaperUnit, 2> PaperUnits{{{"mm", 1}, {"in", 25.4}}};
 
 } // namespace
 
@@ -35,17 +42,25 @@ std::optional<PaperSize> PaperNamed(std::string_view name) {
         if (lower == paper.Name)
             return paper.Size;
     const std::string_view text = lower;
-    if (text.size() < 2 || text.substr(text.size() - 2) != "mm")
-        return std::nullopt;
-    const std::string_view sides = text.substr(0, text.size() - 2);
-    const std::size_t cross = sides.find('x');
-    if (cross == std::string_view::npos)
-        return std::nullopt;
-    const std::optional<double> width = Millimetres(sides.substr(0, cross));
-    const std::optional<double> height = Millimetres(sides.substr(cross + 1));
-    if (!width || !height)
-        return std::nullopt;
-    return PaperSize{*width * PointsPerMillimetre, *height * PointsPerMillimetre};
+    for (const PaperUnit& unit : PaperUnits) {
+        if (text.size() < unit.Suffix.size() || text.substr(text.size() - unit.Suffix.size()) != unit.Suffix)
+            continue;
+        const std::string_view sides = text.substr(0, text.size() - unit.Suffix.size());
+        const std::size_t cross = sides.find('x');
+        if (cross == std::string_view::npos)
+            return std::nullopt;
+        const std::optional<double> width = PlainNumber(sides.substr(0, cross));
+        const std::optional<double> height = PlainNumber(sides.substr(cross + 1));
+        if (!width || !height)
+            return std::nullopt;
+        const double across = *width * unit.Millimetres, down = *height * unit.Millimetres;
+        if (across < 50 || across > 2000 || down < 50 || down > 2000)
+            return std::nullopt;
+        // Inches straight to points, so 8.5x11in is letter's 612 x 792 exactly.
+        return unit.Millimetres == 1 ? PaperSize{across * PointsPerMillimetre, down * PointsPerMillimetre}
+                                     : PaperSize{*width * 72, *height * 72};
+    }
+    return std::nullopt;
 }
 
 } // namespace tessarin

@@ -32,7 +32,8 @@ inline constexpr std::array<NamedPaper, 4> NamedPapers{{
 }};
 
 // The paper `name` stands for, portrait: "a4", "a5", "letter", "legal" in any case, or
-// "WxHmm" ("210x297mm", decimals allowed) of 50 to 2000 mm a side; nullopt for any other text.
+// "WxHmm" ("210x297mm") or "WxHin" ("6x9in", "8.5x11in"), decimals allowed, of 50 to 2000 mm a
+// side; nullopt for any other text.
 std::optional<PaperSize> PaperNamed(std::string_view name);
 
 // The margins of every page: 15 mm.

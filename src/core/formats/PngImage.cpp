@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <png.h>
 #include <string>
 #include <zlib.h>
@@ -104,8 +105,64 @@ template <class Each> void ForEachRow(PictureRows& picture, std::vector<std::uin
     }
 }
 
+// The picture at `pixelsPerInch` instead of 96: every pixel of the larger picture takes the
+// picture's pixel its middle falls in, so rows and columns repeat, a band at a time.
+class ScaledRows final : public PictureRows {
+public:
+    ScaledRows(PictureRows& picture, int pixelsPerInch)
+        : FPicture(picture), FPixelsPerInch(pixelsPerInch),
+          FWidth(static_cast<std::int32_t>(SideAtResolution(picture.Width(), pixelsPerInch))),
+          FHeight(static_cast<std::int32_t>(SideAtResolution(picture.Height(), pixelsPerInch))) {
+        FColumns.resize(static_cast<std::size_t>(FWidth));
+        for (std::int32_t x = 0; x < FWidth; ++x)
+            FColumns[static_cast<std::size_t>(x)] = Source(x, picture.Width());
+    }
+    std::int32_t Width() const override { return FWidth; }
+    std::int32_t Height() const override { return FHeight; }
+
+    // One band of rows: those the picture's band in hand gives, at most a few megabytes of them.
+    const Raster& RowsFrom(std::int32_t top) override {
+        const std::int32_t first = Source(top, FPicture.Height());
+        if (FSource == nullptr || first < FSourceTop || first >= FSourceTop + FSourceRows) {
+            FSource = &FPicture.RowsFrom(first);
+            FSourceTop = first;
+            FSourceRows = std::max(1, std::min(FSource->Height(), FPicture.Height() - first));
+        }
+        const std::int32_t most = std::max<std::int32_t>(1, BandBytes / (3 * FWidth));
+        std::int32_t rows = 0;
+        while (top + rows < FHeight && rows < most &&
+               Source(top + rows, FPicture.Height()) < FSourceTop + FSourceRows)
+            ++rows;
+        FBand.Resize(FWidth, std::max(rows, 1));
+        for (std::int32_t y = 0; y < rows; ++y) {
+            const std::uint8_t* in = FSource->Row(Source(top + y, FPicture.Height()) - FSourceTop);
+            std::uint8_t* out = FBand.Row(y);
+            for (std::int32_t x = 0; x < FWidth; ++x)
+                std::memcpy(out + 3 * x, in + 3 * FColumns[static_cast<std::size_t>(x)], 3);
+        }
+        return FBand;
+    }
+
+private:
+    // The picture's pixel the middle of pixel `at` of the larger picture falls in.
+    std::int32_t Source(std::int32_t at, std::int32_t side) const {
+        const std::int64_t source = ((2 * static_cast<std::int64_t>(at) + 1) * PngPixelsPerInch) /
+                                    (2 * static_cast<std::int64_t>(FPixelsPerInch));
+        return static_cast<std::int32_t>(std::min<std::int64_t>(source, side - 1));
+    }
+
+    PictureRows& FPicture;
+    int FPixelsPerInch;
+    std::int32_t FWidth, FHeight;
+    std::vector<std::int32_t> FColumns;
+    Raster FBand;
+    const Raster* FSource = nullptr; // the picture's band in hand, from its row FSourceTop
+    std::int32_t FSourceTop = 0, FSourceRows = 0;
+    static constexpr std::int32_t BandBytes = 8 << 20;
+};
+
 // Everything libpng does, in one function. False when libpng failed; `context` says why.
-bool WritePng(PictureRows& picture, int depth, bool colour, std::uint8_t* row,
+bool WritePng(PictureRows& picture, int depth, bool colour, int pixelsPerInch, std::uint8_t* row,
               std::vector<std::uint8_t>& above, WriteContext& context) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
     if (png == nullptr)
@@ -120,7 +177,7 @@ bool WritePng(PictureRows& picture, int depth, bool colour, std::uint8_t* row,
                  static_cast<png_uint_32>(picture.Height()), depth,
                  colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const auto perMetre = static_cast<png_uint_32>(std::lround(PngPixelsPerInch / 0.0254));
+    const auto perMetre = static_cast<png_uint_32>(std::lround(pixelsPerInch / 0.0254));
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     // Each row of blocks repeats eight times: "up" makes the repeats zeros, which deflate takes
     // almost for nothing, and one fixed filter spares libpng trying them all.
@@ -142,7 +199,19 @@ bool WritePng(PictureRows& picture, int depth, bool colour, std::uint8_t* row,
 
 } // namespace
 
-void EncodePng(PictureRows& picture, ByteSink& sink) {
+std::int64_t SideAtResolution(std::int64_t side, int pixelsPerInch) {
+    return (side * pixelsPerInch + PngPixelsPerInch / 2) / PngPixelsPerInch;
+}
+
+void EncodePng(PictureRows& original, ByteSink& sink, int pixelsPerInch) {
+    if (pixelsPerInch < FewestPixelsPerInch || pixelsPerInch > MostPixelsPerInch)
+        throw Exception(Phrase{N_("a PNG is drawn for {1} to {2} pixels an inch, not {3}"),
+                               {std::to_string(FewestPixelsPerInch), std::to_string(MostPixelsPerInch),
+                                std::to_string(pixelsPerInch)}});
+    std::optional<ScaledRows> scaled;
+    if (pixelsPerInch != PngPixelsPerInch)
+        scaled.emplace(original, pixelsPerInch);
+    PictureRows& picture = scaled ? static_cast<PictureRows&>(*scaled) : original;
     // The levels present, and whether any pixel has colour: a first pass over the rows. A row
     // like the one above it adds nothing.
     std::array<bool, 256> levels{};
@@ -161,7 +230,7 @@ void EncodePng(PictureRows& picture, ByteSink& sink) {
 
     WriteContext context;
     context.Sink = &sink;
-    const bool written = WritePng(picture, depth, colour, row.data(), above, context);
+    const bool written = WritePng(picture, depth, colour, pixelsPerInch, row.data(), above, context);
     if (context.Failure)
         std::rethrow_exception(context.Failure);
     if (!written) {

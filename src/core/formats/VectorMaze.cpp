@@ -310,8 +310,21 @@ VectorPicture PictureOf(const MazeDescription& maze, const VectorLabelFace& face
 
 } // namespace
 
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink) {
-    WriteSvg(PictureOf(maze, face), sink);
+namespace {
+
+// `text` as XML character data: &, < and > as entities.
+std::string XmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
+} // namespace
+
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& title) {
+    WriteSvg(PictureOf(maze, face), sink, title);
 }
 
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
@@ -319,7 +332,7 @@ void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
     WritePdf(PictureOf(maze, face), sink, created, paper);
 }
 
-void WriteSvg(const VectorPicture& picture, ByteSink& sink) {
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title) {
     MemorySink document;
     CairoSinkClosure closure{&document, nullptr};
     cairo_surface_t* surface =
@@ -340,6 +353,17 @@ void WriteSvg(const VectorPicture& picture, ByteSink& sink) {
         bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start), fixed.begin(), fixed.end());
+    }
+    // The title as the svg element's first child.
+    if (!title.empty()) {
+        const std::string_view written(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::size_t svg = written.find("<svg");
+        const std::size_t open = svg == std::string_view::npos ? svg : written.find('>', svg);
+        if (open != std::string_view::npos) {
+            const std::string element = "\n<title>" + XmlText(title) + "</title>";
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(open + 1), element.begin(),
+                         element.end());
+        }
     }
     sink.Write(bytes);
 }

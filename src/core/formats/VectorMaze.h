@@ -62,13 +62,15 @@ struct VectorPicture {
 };
 
 // The picture as SVG or PDF, as WriteSvg and WritePdf below write a maze.
-void WriteSvg(const VectorPicture& picture, ByteSink& sink);
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title = {});
 void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created = {},
               const PaperSize* paper = nullptr);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
-// viewBox), rendered at 96 dpi as the picture's pixels.
-void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink);
+// viewBox), rendered at 96 dpi as the picture's pixels. A `title` (UTF-8) goes into the
+// document's <title>, the name viewers and screen readers give it; empty: none.
+void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+              const std::string& title = {});
 
 // The maze as a one-page PDF of PictureWidth x PictureHeight x 0.75 points, 96 picture pixels an
 // inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
