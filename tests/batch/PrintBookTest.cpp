@@ -278,6 +278,12 @@ TEST(PrintMessagesTest, NarrowPassagesAreWarnedOfWithTheCorridorThatFits) {
     EXPECT_EQ(narrow.Err,
               "tessarin-batch: warning: the book's passages are 1.4 mm wide, narrower than a pencil's "
               "line (2 mm); --corridor 2 gives 89x117 cells whose passages fit\n");
+    // On a grid of cells the corridor gives rooms, not cells.
+    const Outcome hex = RunBatchCommand({"--book", book, "--grid", "hex", "--rooms", "101x101"});
+    ASSERT_EQ(hex.ExitCode, 0) << hex.Err;
+    EXPECT_EQ(hex.Err,
+              "tessarin-batch: warning: the book's passages are 1.5 mm wide, narrower than a pencil's "
+              "line (2 mm); --corridor 2 makes them fit\n");
     // Thin walls leave the same grid wide passages.
     const Outcome thin = RunBatchCommand({"--book", book, "--size", "1024", "--walls", "thin"});
     ASSERT_EQ(thin.ExitCode, 0) << thin.Err;
