@@ -28,9 +28,9 @@ EInOutError RemoveFileError(const std::string& path, FailureReason reason) {
                        std::move(reason));
 }
 
-Exception FontFileError(const std::string& fontFile) {
+Exception FontFileError(const std::string& fontFile, FailureReason reason) {
     return Exception("フォント ファイル " + fontFile + " を読み込めません",
-                     {N_("cannot read font file {1}"), {fontFile}}, {});
+                     {N_("cannot read font file {1}"), {fontFile}}, std::move(reason));
 }
 
 EInOutError OpenDirectoryError(const std::string& path, FailureReason reason) {

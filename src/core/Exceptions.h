@@ -119,8 +119,9 @@ EInOutError RemoveFileError(const std::string& path, FailureReason reason);
 // "ディレクトリ %s を開けません": the directory could not be opened.
 EInOutError OpenDirectoryError(const std::string& path, FailureReason reason);
 
-// A font file could not be read: "フォント ファイル %s を読み込めません".
-Exception FontFileError(const std::string& fontFile);
+// A font file could not be read: "フォント ファイル %s を読み込めません", with the system's reason
+// where there is one.
+Exception FontFileError(const std::string& fontFile, FailureReason reason = {});
 
 // Memory ran out. Front ends show this in place of std::bad_alloc.
 class EOutOfMemory : public Exception {

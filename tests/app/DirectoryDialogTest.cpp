@@ -485,6 +485,11 @@ void DirectoryDialogTest::ChoosingADriveShowsItsTopDirectory() {
     TempDir temp;
     ScopedCurrentDir inTemp(temp.Path());
     const QString top = QStorageInfo(Q(temp.Path())).rootPath();
+    if (top.isEmpty())
+        QSKIP(qPrintable(
+            QStringLiteral("no mounted volume holds %1 (in a plain chroot / is no mount point): the "
+                           "drive list has no drive of it to choose")
+                .arg(Q(temp.Path()))));
     Window window{QString()};
     ModalScript script{[&](QWidget* dialog) {
         auto* drives = Part<QComboBox>(dialog, "DriveList");

@@ -9,7 +9,16 @@
 # before_NAME, where there is one, runs first and may set the program's arguments and file size
 # limit. With WINDOW-MANAGER (openbox) the display has that window manager; without, none.
 # TESSARIN_RUNNER=wine runs a Windows build of the program under wine (WINEPREFIX as set).
+# Each wait is announced on standard error as it begins, so a case that runs into ctest's timeout
+# shows in ctest's output what it was waiting for. With TESSARIN_TEST_TIMEOUT (ctest's timeout in
+# seconds) the case fails by itself five seconds before it, with the program's and Xvfb's output.
 set -euo pipefail
+
+# A UTF-8 locale whatever the caller's (none at all under cron, env -i or a minimal system): under
+# the C locale Qt writes the Japanese window titles as STRING, which xdotool cannot match, and
+# the program and wine take non-ASCII file names by the locale. C.UTF-8 is always there on Debian.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 case_name=$1
 program=$(realpath "$2")
@@ -28,7 +37,9 @@ work=$(mktemp -d)
 app_pid=
 xvfb_pid=
 wm_pid=
+timer_pid=
 cleanup() {
+  [ -n "$timer_pid" ] && kill "$timer_pid" 2>/dev/null || true
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   # Wine's own processes of the run (its desktop among them) end with it, not on a display gone.
@@ -51,10 +62,26 @@ fail() {
   exit 1
 }
 
+# Says on standard error what the case waits for now.
+last_wait="the start"
+waiting() {
+  last_wait=$*
+  echo "($case_name) waiting: $*" >&2
+}
+
+# Ctest's timeout coming: fail while there is time to say why (USR1 from the timer below).
+if [ -n "${TESSARIN_TEST_TIMEOUT:-}" ] && [ "$TESSARIN_TEST_TIMEOUT" -gt 10 ]; then
+  trap 'fail "out of time ($TESSARIN_TEST_TIMEOUT s) while waiting for: $last_wait"' USR1
+  (sleep $((TESSARIN_TEST_TIMEOUT - 5)) && kill -USR1 $$) >/dev/null 2>&1 &
+  timer_pid=$!
+fi
+
 # Waits, however long it takes, for the command to succeed: a busy machine makes it slower, never
 # makes it give up (ctest's timeout is the only bound). Fails at once when Xvfb, the window manager
 # or the program has ended, which will not bring it about any more.
 wait_for() {
+  "$@" && return 0
+  waiting "$*"
   until "$@"; do
     for pid in $xvfb_pid $wm_pid $app_pid; do
       alive "$pid" || return 1
@@ -217,6 +244,7 @@ before_file_size_limit() {
 # the box before has gone but before the program has enabled its window again is lost, so it is
 # given again.
 generate_until_failure_box() {
+  waiting "Generate and the failure box"
   until click 389 116 && try_for 50 find_window "tessarin"; do # Button1, "Generate"
     alive "$app_pid" || fail "the program ended before its failure box ${1:-}"
   done
@@ -251,6 +279,7 @@ before_title_of_a_link() {
 # is the main window again afterwards.
 failure_box_captioned() {
   local main=$window caption=$1
+  waiting "Generate and a failure box captioned $caption"
   until click 389 116 && try_for 50 find_window "$caption"; do # Button1, "Generate"
     alive "$app_pid" || fail "the program ended before its failure box"
   done
@@ -294,6 +323,7 @@ case_question_returns_focus() {
   # the question has gone, so Esc is given again until then; it never reaches the dialog
   # otherwise, and the test runs out of time.
   window=$dialog
+  waiting "Esc to close the directory dialog"
   until xdotool key Escape && try_for 3 eval '! find_window ディレクトリの選択'; do :; done
   find_window "Tessarin - Ver1\\.0" || fail "the main window is gone"
   [ ! -e missing ] || fail "the directory was created"

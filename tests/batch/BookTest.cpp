@@ -200,6 +200,14 @@ TEST(BookTest, WithADirectoryTheSingleFilesAreWrittenToo) {
     EXPECT_NE(PdfInfo(book).find("Pages:           4\n"), std::string::npos);
 }
 
+// `count` words `word` between spaces.
+std::string LongText(const std::string& word, int count) {
+    std::string text = word;
+    for (int i = 1; i < count; ++i)
+        text += " " + word;
+    return text;
+}
+
 TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
     const test::TempDir dir;
     fs::create_directory(dir.Path() / "taken.pdf");
@@ -229,6 +237,19 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
          "tessarin-batch: the title is not UTF-8 text"},
         {{"--book", (dir.Path() / "b.pdf").string(), "--title", "cut short \xe3\x81"},
          "tessarin-batch: the title is not UTF-8 text"},
+        // Texts too long to leave the mazes room are named, and told from a paper too small.
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", std::string(100000, 'a')},
+         "tessarin-batch: the title is too long: it leaves no room on the page for 1 mazes a page\n"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", std::string(100000, 'a'), "--corridor", "5"},
+         "tessarin-batch: the title is too long: it leaves no room on the page for 1 mazes a page\n"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--title", "Mazes", "--instructions",
+          LongText("go", 20000)},
+         "tessarin-batch: the instructions are too long: under the title they leave no room on the page for "
+         "1 "
+         "mazes a page\n"},
+        {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "80x80mm", "--per-page", "16", "--title",
+          "Mazes"},
+         "tessarin-batch: the paper is too small for 16 mazes a page\n"},
         {{"--book", (dir.Path() / "b.pdf").string(), "--paper", "b5"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--per-page", "17"}, ""},
         {{"--book", (dir.Path() / "b.pdf").string(), "--answers-per-page", "4"}, ""}, // without --answers

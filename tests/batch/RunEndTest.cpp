@@ -8,10 +8,12 @@
 #include "TempDir.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -368,16 +370,36 @@ TEST(UnseededRunsTest, RunsStartedTogetherNeverShareASeed) {
 // --- no threads ---
 
 // A user allowed no more processes: the run says which thread could not start, leaves nothing
-// behind and fails. As root, where the limit does not apply, the run goes as user nobody.
+// behind and fails. As root, where the limit does not apply, the run goes as user nobody, from a
+// copy of the program in the test's own directory: the build may lie where nobody cannot reach
+// it (a checkout under /root or in a directory of mode 700). Where nobody cannot run even that
+// copy (a temporary directory out of nobody's reach, or mounted noexec), the test is skipped and
+// says so.
 TEST(ThreadStartTest, AThreadThatCannotStartIsNamed) {
     const test::TempDir dir;
     fs::permissions(dir.Path(), fs::perms::all);
     const std::string err = In(dir.Path(), "err");
+    const fs::path out = dir.Path() / "out";
+    fs::create_directory(out);
+    fs::permissions(out, fs::perms::all);
+    const bool asNobody = geteuid() == 0;
+    std::string program = TESSARIN_BATCH_PATH;
+    if (asNobody) {
+        const fs::path copy = dir.Path() / "bin" / "tessarin-batch";
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(program, copy);
+        for (const fs::path& path : {copy.parent_path(), copy})
+            fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        program = copy.string();
+    }
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(20);
+        if (access(program.c_str(), X_OK) != 0)
+            _exit(23);
         const rlimit none{1, 1};
         const int errorFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (setrlimit(RLIMIT_NPROC, &none) != 0 || errorFile < 0 || dup2(errorFile, STDERR_FILENO) < 0)
@@ -386,23 +408,121 @@ TEST(ThreadStartTest, AThreadThatCannotStartIsNamed) {
         const char* const sanitizer = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS",
                (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
-        execl(TESSARIN_BATCH_PATH, TESSARIN_BATCH_PATH, "--count", "4", "--jobs", "2", "--cells", "5x5",
-              dir.Str().c_str(), static_cast<char*>(nullptr));
+        // The message compared is the English one, whatever the caller's locale.
+        setenv("LC_ALL", "C", 1);
+        execl(program.c_str(), program.c_str(), "--count", "4", "--jobs", "2", "--cells", "5x5", out.c_str(),
+              static_cast<char*>(nullptr));
+        const std::string why = std::string("exec ") + program + ": " + std::strerror(errno) + "\n";
+        (void)!write(STDERR_FILENO, why.data(), why.size());
         _exit(22);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 23)
+        GTEST_SKIP() << (asNobody ? "the user nobody" : "this user") << " cannot run " << program
+                     << " (a directory on its way is closed to it, or it is mounted noexec)";
     if (WEXITSTATUS(status) == 0)
         GTEST_SKIP() << "threads start here despite the limit";
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "20: no user nobody, 21: no limit, 22: no program";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "20: no user nobody, 21: no limit, 22: no program\n"
+                                      << test::ReadText(err);
     // The run's own message last; fontconfig may have said before it that nobody has no cache.
     const std::string message =
         "tessarin-batch: cannot start worker thread 1 of 2: Resource temporarily unavailable\n";
     const std::string said = test::ReadText(err);
     EXPECT_TRUE(said == message || said.ends_with("\n" + message)) << said;
-    EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{"err"});
+    EXPECT_TRUE(fs::is_empty(out)) << "files left in " << out;
 }
+
+// --- few descriptors ---
+
+struct FewDescriptorsCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+};
+
+void PrintTo(const FewDescriptorsCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class FewDescriptorsTest : public testing::TestWithParam<FewDescriptorsCase> {};
+
+// Runs the command in `dir` with `descriptors` descriptors at most: the limit is set in the child
+// alone, as this process needs descriptors of its own (the sanitizers' checks among them).
+Outcome RunWithDescriptors(const fs::path& dir, rlim_t descriptors,
+                           const std::vector<std::string>& arguments) {
+    const std::string err = In(dir, "err");
+    std::vector<std::string> words{TESSARIN_BATCH_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int errorFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int nothing = open("/dev/null", O_WRONLY);
+        rlimit limit{};
+        if (errorFile < 0 || nothing < 0 || dup2(errorFile, STDERR_FILENO) < 0 ||
+            dup2(nothing, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0 ||
+            getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(120);
+        close(errorFile);
+        close(nothing);
+        limit.rlim_cur = descriptors;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(121);
+        setenv("LC_ALL", "C", 1);
+        execv(TESSARIN_BATCH_PATH, argv.data());
+        _exit(122);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the run did not end by itself (status " << status << ")";
+        return outcome;
+    }
+    outcome.ExitCode = WEXITSTATUS(status);
+    outcome.Err = test::ReadText(err);
+    return outcome;
+}
+
+// Eight jobs under limits of 5 to 12 descriptors: a run that cannot have the descriptors it needs
+// says so, whatever it was opening (fontconfig's files, a face file, a maze's file, the book),
+// and never that memory ran out, which is what cairo answers when it cannot open a face file
+// itself. Each limit three times: where a run fails depends on the workers' timing.
+TEST_P(FewDescriptorsTest, TheReasonIsTheDescriptors) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors (UBSan opens a pipe to check a "
+                    "vptr): under these limits they report failures of their own";
+#endif
+    for (rlim_t descriptors = 5; descriptors <= 12; ++descriptors)
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::to_string(descriptors) + " descriptors, round " + std::to_string(round));
+            const test::TempDir dir;
+            fs::create_directory(dir.Path() / "o");
+            std::vector<std::string> arguments = GetParam().Arguments;
+            for (const char* argument : {"--count", "10", "--jobs", "8", "--answers", "o"})
+                arguments.emplace_back(argument);
+            const Outcome outcome = RunWithDescriptors(dir.Path(), descriptors, arguments);
+            ASSERT_LT(outcome.ExitCode, 120)
+                << "120: no files for the output, 121: no limit, 122: no program";
+            EXPECT_EQ(outcome.Err.find("out of memory"), std::string::npos) << outcome.Err;
+            if (outcome.ExitCode != 0) {
+                EXPECT_TRUE(outcome.Err.find("Too many open files") != std::string::npos ||
+                            outcome.Err.find("descriptor") != std::string::npos)
+                    << outcome.Err;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FewDescriptorsTest,
+                         testing::Values(FewDescriptorsCase{"Svg", {"--format", "svg"}},
+                                         FewDescriptorsCase{"Pdf", {"--format", "pdf"}},
+                                         FewDescriptorsCase{
+                                             "Book",
+                                             {"--format", "svg", "--book", "b.pdf", "--title", "迷路 Мир"}}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // --- what a killed run left ---
 

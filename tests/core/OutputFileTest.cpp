@@ -182,7 +182,8 @@ TEST(OutputFileTest, ProtectedDirectoryGetsNoFile) {
 // In a directory the user may not write no temporary can be made: a file of the name that the
 // user may write is written in place, keeping its inode, owner and mode, as the straight writer
 // did; one with another name as well (a hard link) is refused and left as it was. As root the
-// writer runs as nobody, whom the directory's bits do stop.
+// writer runs as nobody, whom the directory's bits do stop (skipped, saying so, where nobody
+// cannot reach the test's directory at all: a TMPDIR under a directory closed to others).
 TEST(OutputFileTest, AWritableFileInAProtectedDirectoryIsWrittenInPlace) {
     for (const bool hardLinked : {false, true}) {
         SCOPED_TRACE(hardLinked ? "with another name" : "a file of its own");
@@ -208,6 +209,8 @@ TEST(OutputFileTest, AWritableFileInAProtectedDirectoryIsWrittenInPlace) {
         if (child == 0) {
             if (root && (setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(10);
+            if (access(locked.c_str(), X_OK) != 0)
+                _exit(14);
             try {
                 WriteOutputFile(file.string(), SomeBytes(3000));
                 _exit(0);
@@ -220,6 +223,9 @@ TEST(OutputFileTest, AWritableFileInAProtectedDirectoryIsWrittenInPlace) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 14)
+            GTEST_SKIP() << "the user nobody cannot reach " << locked
+                         << " (a directory on its way, such as TMPDIR's, is closed to it)";
         EXPECT_EQ(WEXITSTATUS(status), hardLinked ? 1 : 0) << "0: written, 1: refused, 10: no user nobody, "
                                                               "12: wrong message, 13: wrong exception";
         struct stat after {};

@@ -5,6 +5,7 @@
 // over by a pixel shows.
 #include "formats/VectorMaze.h"
 
+#include "Exceptions.h"
 #include "OutsideReaders.h"
 #include "TempDir.h"
 #include "files/ByteSink.h"
@@ -12,11 +13,14 @@
 #include "picture/LabelFont.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tessarin {
@@ -127,6 +131,40 @@ INSTANTIATE_TEST_SUITE_P(
                              [](int x, int y) { return x == 0 || y == 0 || x == 8 || y == 8; },
                              Snake({9, 9})}),
     [](const testing::TestParamInfo<GridCase>& param) { return std::string(param.param.Name); });
+
+// The labels' face file is opened when the vector face is made, not by cairo on its first use
+// (where any failure reads "out of memory"): a file that cannot be opened is named, with the
+// system's reason, a file gone as well as a process with no descriptor left.
+TEST(VectorLabelFaceTest, AFaceFileThatCannotBeOpenedIsNamedWithTheReason) {
+    for (const bool descriptors : {false, true}) {
+        SCOPED_TRACE(descriptors ? "no descriptor left" : "the file gone");
+        const test::TempDir dir;
+        const std::filesystem::path copy = dir.Path() / "face.ttf";
+        std::filesystem::copy_file(Font96().FontFile(), copy);
+        const LabelFont font(copy.string(), Font96().PixelHeight(), Font96().FaceIndex());
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+        if (descriptors) {
+            // The lowest free descriptor becomes the limit: the next open fails.
+            const int lowest = dup(0);
+            ASSERT_GE(lowest, 0);
+            close(lowest);
+            rlimit limit = before;
+            limit.rlim_cur = static_cast<rlim_t>(lowest);
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        } else {
+            std::filesystem::remove(copy);
+        }
+        try {
+            const VectorLabelFace face(font);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), FontFileError(copy.string()).Message());
+            EXPECT_EQ(error.Reason(), descriptors ? "Too many open files" : "No such file or directory");
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    }
+}
 
 } // namespace
 } // namespace tessarin

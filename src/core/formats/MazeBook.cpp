@@ -316,10 +316,23 @@ void ArrangeWithLabels(PageFrame& frame, const BookLayout& layout, GridBox box,
     frame.LabelSize = std::max(LabelSize, std::min(frame.LabelBand - 3, passageNow()));
 }
 
+// The places of `frame` under a heading `heading` points high. A page without any heading keeps
+// the room a heading line would take, as it always has.
+void PlaceUnder(PageFrame& frame, const BookLayout& layout, GridBox box, std::optional<double> passage,
+                double heading) {
+    frame.Top = layout.Margin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
+    ArrangeWithLabels(frame, layout, box, passage);
+}
+
+bool HasRoom(const PageFrame& frame) {
+    return RoomWidth(frame) >= 8 && RoomHeight(frame) >= 8;
+}
+
 // The heading of each kind of page and the places under it.
 struct PageFrames {
     PageFrame Puzzles;
     PageFrame Answers;
+    double TitleHeight = 0; // the title's lines, which head both kinds
 };
 
 PageFrames FramesFor(const BookLayout& layout, PageText& text, GridBox box,
@@ -328,6 +341,7 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, GridBox box,
     const std::vector<TextLine> title =
         text.Fit(layout.Title, HeadingSize, SmallestText, width, Align::Centre);
     PageFrames frames;
+    frames.TitleHeight = LinesHeight(title);
     frames.Puzzles.Heading = title;
     const std::vector<TextLine> instructions =
         text.Fit(layout.Instructions, InstructionSize, SmallestText, width, Align::Centre);
@@ -340,14 +354,37 @@ PageFrames FramesFor(const BookLayout& layout, PageText& text, GridBox box,
     for (PageFrame* frame : {&frames.Puzzles, &frames.Answers}) {
         double heading =
             LinesHeight(frame->Heading) + (frame->NameLine ? InstructionSize * LineHeight * 1.5 : 0);
-        // A page without any heading keeps the room a heading line would take, as it always has.
-        frame->Top = layout.Margin + std::max(heading + HeaderGap, HeadingSize + HeaderGap);
-        ArrangeWithLabels(*frame, layout, box, passage);
+        PlaceUnder(*frame, layout, box, passage, heading);
     }
     // Keys as many a page as the puzzles stand as the puzzles do, so each is where its puzzle was.
     if (frames.Answers.PerPage == frames.Puzzles.PerPage)
         CutPlaces(frames.Answers, layout, frames.Puzzles.Columns);
     return frames;
+}
+
+// Raises the reason when a kind of page leaves a grid no room: the paper itself, where even a
+// page with no heading would not hold its mazes; else the title, where the title alone takes too
+// much of it; else the instructions (with the name line) under the title.
+void CheckRoom(const PageFrames& frames, const BookLayout& layout, GridBox box,
+               std::optional<double> passage) {
+    for (const PageFrame* frame : {&frames.Puzzles, &frames.Answers}) {
+        if (HasRoom(*frame))
+            continue;
+        const std::string perPage = std::to_string(frame->PerPage);
+        PageFrame bare = *frame;
+        PlaceUnder(bare, layout, box, passage, 0);
+        if (!HasRoom(bare))
+            throw Exception(Phrase{N_("the paper is too small for {1} mazes a page"), {perPage}});
+        PageFrame titled = *frame;
+        PlaceUnder(titled, layout, box, passage, frames.TitleHeight);
+        if (!HasRoom(titled) || frame == &frames.Answers || layout.Instructions.empty())
+            throw Exception(Phrase{
+                N_("the title is too long: it leaves no room on the page for {1} mazes a page"), {perPage}});
+        throw Exception(
+            Phrase{N_("the instructions are too long: under the title they leave no room on the page for {1} "
+                      "mazes a page"),
+                   {perPage}});
+    }
 }
 
 // `notUtf8` is the phrase for a text that is not UTF-8.
@@ -640,10 +677,7 @@ MazeBook::MazeBook(const BookLayout& layout, const VectorLabelFace& labels, Byte
     book.Check();
     PageText text(book.Cr, book.Faces);
     book.Frames = FramesFor(layout, text, BoxOf(layout));
-    for (const PageFrame* frame : {&book.Frames.Puzzles, &book.Frames.Answers})
-        if (RoomWidth(*frame) < 8 || RoomHeight(*frame) < 8)
-            throw Exception(
-                Phrase{N_("the paper is too small for {1} mazes a page"), {std::to_string(frame->PerPage)}});
+    CheckRoom(book.Frames, layout, BoxOf(layout), std::nullopt);
 }
 
 MazeBook::~MazeBook() = default;
@@ -655,6 +689,7 @@ namespace {
 GridBox RoomForPassage(const BookLayout& layout, double passage, double millimetres) {
     CheckLayout(layout);
     const PageFrames frames = FramesWithoutBook(layout, {}, millimetres * PointsPerMillimetre);
+    CheckRoom(frames, layout, {}, millimetres * PointsPerMillimetre);
     const double scale = millimetres * PointsPerMillimetre / passage; // points a unit, at least
     return {RoomWidth(frames.Puzzles) / scale, RoomHeight(frames.Puzzles) / scale};
 }

@@ -101,7 +101,8 @@ class MazeBook {
 public:
     // Starts the PDF. Texts take the Latin face for what it has and another face only for the
     // characters that need one (PageFaces). Raises Exception for a title or instructions that are
-    // not UTF-8, a count out of range, a paper too small for the layout, or when cairo fails.
+    // not UTF-8, a count out of range, a paper too small for the layout, a title or instructions
+    // too long to leave the mazes room (named as such), or when cairo fails.
     MazeBook(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink);
     ~MazeBook();
     MazeBook(const MazeBook&) = delete;
@@ -110,7 +111,8 @@ public:
     // The grid whose passages are `millimetres` wide or a little wider when it fills a puzzle's
     // place of `layout` (its Shape is not read), drawn in `walls`: both sides odd and as large
     // as that allows. nullopt when not even the smallest grid has passages that wide, or the
-    // largest grid has narrower ones.
+    // largest grid has narrower ones. Raises what the constructor raises for a layout whose
+    // paper, title or instructions leave a page no room.
     static std::optional<MazeShape> ShapeForCorridor(const BookLayout& layout, WallStyle walls,
                                                      double millimetres);
 

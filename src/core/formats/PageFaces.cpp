@@ -4,8 +4,10 @@
 #include "formats/PageFaces.h"
 
 #include "Exceptions.h"
+#include "formats/CairoFace.h"
 
 #include <cairo-ft.h>
+#include <cerrno>
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <unordered_map>
@@ -62,11 +64,7 @@ struct PageFaces::Impl {
 
     cairo_font_face_t* Face(int font) {
         if (Faces[static_cast<std::size_t>(font)] == nullptr) {
-            FcPattern* pattern = FcPatternDuplicate(Fonts->fonts[font]);
-            if (pattern == nullptr)
-                throw EOutOfMemory();
-            cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
-            FcPatternDestroy(pattern);
+            cairo_font_face_t* face = OpenCairoFace(Fonts->fonts[font]);
             if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
                 cairo_font_face_destroy(face);
                 throw Exception(Phrase{N_("no face can be loaded for the page's text"), {}});
@@ -87,13 +85,17 @@ PageFaces::PageFaces() : FImpl(std::make_unique<Impl>()) {
             FcPatternDestroy(pattern);
         throw EOutOfMemory();
     }
+    // fontconfig's configuration is loaded on first use: without a descriptor left for its files
+    // it offers no font, and the reason says so.
+    errno = 0;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FImpl->Fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
     if (FImpl->Fonts == nullptr || FImpl->Fonts->nfont == 0)
-        throw Exception(Phrase{N_("no font is installed for the page's text"), {}});
+        throw Exception(Phrase{N_("no font is installed for the page's text"), {}},
+                        errno == EMFILE || errno == ENFILE ? SystemReason(errno) : FailureReason());
     FImpl->Faces.assign(static_cast<std::size_t>(FImpl->Fonts->nfont), nullptr);
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // libpng reports failures by a long jump; the calls live in one function with no C++ object that
 // needs a destructor inside the setjmp region, and an exception from the sink is caught in the
-// write callback, kept, and raised again once libpng has unwound.
+// write callback, kept, and raised again once libpng has unwound. The jump itself is made only
+// after the handler has been left: a jump out of a handler never ends it, and the exception it
+// holds would stay "being handled" (and allocated) for the rest of the thread's life.
 #include "formats/PngImage.h"
 
 #include "Exceptions.h"
@@ -29,12 +31,15 @@ struct WriteContext {
 
 extern "C" void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* context = static_cast<WriteContext*>(png_get_io_ptr(png));
+    bool written = false;
     try {
         context->Sink->Write({data, length});
+        written = true;
     } catch (...) {
         context->Failure = std::current_exception();
-        png_error(png, "write failed");
     }
+    if (!written)
+        png_error(png, "write failed");
 }
 
 extern "C" void FlushBytes(png_structp) {}

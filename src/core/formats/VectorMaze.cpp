@@ -2,6 +2,7 @@
 #include "formats/VectorMaze.h"
 
 #include "Exceptions.h"
+#include "formats/CairoFace.h"
 #include "formats/GreyPdfSink.h"
 #include "picture/MazePicture.h"
 
@@ -45,9 +46,14 @@ VectorLabelFace::VectorLabelFace(const LabelFont& font) : FFont(font) {
         throw EOutOfMemory();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(font.FontFile().c_str()));
     FcPatternAddInteger(pattern, FC_INDEX, font.FaceIndex());
-    FFace = cairo_ft_font_face_create_for_pattern(pattern);
+    try {
+        FFace = OpenCairoFace(pattern);
+    } catch (...) {
+        FcPatternDestroy(pattern);
+        throw;
+    }
     FcPatternDestroy(pattern);
-    if (const cairo_status_t status = cairo_font_face_status(FFace); status != CAIRO_STATUS_SUCCESS) {
+    if (cairo_font_face_status(FFace) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(FFace);
         throw FontFileError(font.FontFile());
     }

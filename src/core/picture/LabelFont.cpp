@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -336,6 +337,14 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
                              {N_("font {1} not found"), {familyName}}, {});
     if (pixelHeight < 1)
         throw notFound;
+    // A lookup that could not open fontconfig's files or the fonts for want of descriptors finds
+    // nothing: the reason is given with the message, so it does not read as a missing font.
+    errno = 0;
+    const auto notFoundWithReason = [&] {
+        return errno == EMFILE || errno == ENFILE
+                   ? Exception(notFound.Message(), notFound.Said(), SystemReason(errno))
+                   : notFound;
+    };
     // A lookup with a configuration of its own takes the face the last one found, while nothing
     // that lookup read has changed (FaceCache.h).
     const bool own = configuration == Configuration::Own;
@@ -351,7 +360,7 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     // several threads read it at once.
     const FcConfigPtr config(own ? FcInitLoadConfigAndFonts() : FcConfigReference(nullptr));
     if (!config)
-        throw notFound;
+        throw notFoundWithReason();
     const auto found = [&](LabelFont font) {
         if (own)
             face_cache::Write(familyName, pixelHeight, {font.FontFile(), font.FaceIndex()},
@@ -369,7 +378,7 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     const FcFontSetPtr monospace = SortedFonts(config.get(), "monospace", pixelHeight);
     if (std::optional<LabelFont> font = FirstUsable(monospace.get(), nullptr, pixelHeight))
         return found(std::move(*font));
-    throw notFound;
+    throw notFoundWithReason();
 }
 
 } // namespace tessarin
