@@ -315,8 +315,13 @@ TEST_P(FirstMazeFailsTest, AnEarlierManifestStays) {
         outcome = RunBatchCommand(arguments);
     }
     EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_EQ(outcome.Err.rfind("tessarin-batch: cannot write file ", 0), 0u) << outcome.Err;
-    EXPECT_NE(outcome.Err.find(": File too large\n"), std::string::npos) << outcome.Err;
+    // The run's own message last: fontconfig may have said before it that it could not write its
+    // cache under the limit (when another program has just made its cache stale).
+    const std::size_t lineStart =
+        outcome.Err.size() < 2 ? std::string::npos : outcome.Err.rfind('\n', outcome.Err.size() - 2);
+    const std::string last = outcome.Err.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+    EXPECT_EQ(last.rfind("tessarin-batch: cannot write file ", 0), 0u) << outcome.Err;
+    EXPECT_NE(last.find(": File too large\n"), std::string::npos) << outcome.Err;
     EXPECT_EQ(outcome.Out, "");
     EXPECT_EQ(test::ReadText(manifest), old);
     EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()), std::vector<std::string>{"m.csv"});

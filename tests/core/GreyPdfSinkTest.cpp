@@ -83,6 +83,7 @@ TEST(GreyPdfSinkTest, GreysBecomeDeviceGrayAndEveryPageLooksTheSame) {
     const test::TempDir dir;
     MemorySink straight;
     DrawPages(straight);
+    std::vector<std::uint8_t> first; // the bytes do not depend on the pieces they come in
     for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{7}, std::size_t{1}}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
         MemorySink grey;
@@ -91,6 +92,9 @@ TEST(GreyPdfSinkTest, GreysBecomeDeviceGrayAndEveryPageLooksTheSame) {
             PieceSink pieces(sink, piece);
             DrawPages(pieces);
         }
+        if (first.empty())
+            first = grey.Bytes;
+        EXPECT_TRUE(grey.Bytes == first) << "the same document whatever the pieces";
         const std::string before = Save(straight.Bytes, dir.Path() / "rgb.pdf");
         const std::string after = Save(grey.Bytes, dir.Path() / "grey.pdf");
         std::string complaints;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <zlib.h>
@@ -112,6 +114,135 @@ std::string GreyOperators(std::string_view content, bool& colour) {
     return out;
 }
 
+// GreyOperators a piece at a time, with the same result as on the whole content: what may still
+// be rewritten (the last three tokens, an unfinished string or operator) is held back.
+class GreyStream {
+public:
+    GreyStream(bool& colour, std::function<void(std::string_view)> out)
+        : FColour(colour), FOut(std::move(out)) {}
+
+    void Write(std::string_view text) {
+        FText.append(text);
+        Process(false);
+    }
+    void Finish() { Process(true); }
+    // Some grey has been rewritten.
+    bool Changed() const { return FChanged; }
+
+private:
+    void Process(bool final) {
+        const std::string_view content = FText;
+        std::size_t i = FNext;
+        for (; i < content.size(); ++i) {
+            const char c = content[i];
+            if (c == '(') {
+                std::size_t j = i;
+                int depth = 0;
+                for (; j < content.size(); ++j) {
+                    if (content[j] == '\\')
+                        ++j;
+                    else if (content[j] == '(')
+                        ++depth;
+                    else if (content[j] == ')' && --depth == 0)
+                        break;
+                }
+                if (j >= content.size() && !final)
+                    break; // the string goes on
+                i = j;
+                FFloor = i + 1;
+                continue;
+            }
+            if (c == '<') {
+                if (i + 1 >= content.size() && !final)
+                    break;
+                if (i + 1 < content.size() && content[i + 1] != '<') {
+                    const std::size_t close = content.find('>', i);
+                    if (close == std::string_view::npos && !final)
+                        break;
+                    i = std::min(close, content.size());
+                    FFloor = i + 1;
+                    continue;
+                }
+            }
+            if ((c == 'r' || c == 'R') && !final && i + 2 >= content.size())
+                break; // "rg" and what follows it are still to come
+            const bool fill = c == 'r' && i + 1 < content.size() && content[i + 1] == 'g';
+            const bool stroke = c == 'R' && i + 1 < content.size() && content[i + 1] == 'G';
+            if (!(fill || stroke) || i == 0 || !IsSpace(content[i - 1]) ||
+                (i + 2 < content.size() && !IsSpace(content[i + 2])))
+                continue;
+            std::string_view tokens[3];
+            std::size_t at = i;
+            bool numbers = true;
+            for (int k = 2; k >= 0 && numbers; --k) {
+                std::size_t end = at;
+                while (end > FFloor && IsSpace(content[end - 1]))
+                    --end;
+                std::size_t start = end;
+                while (start > FFloor && !IsSpace(content[start - 1]))
+                    --start;
+                tokens[k] = content.substr(start, end - start);
+                numbers = IsNumber(tokens[k]);
+                at = start;
+            }
+            FFloor = i + 2;
+            if (!numbers)
+                continue;
+            if (tokens[0] != tokens[1] || tokens[1] != tokens[2]) {
+                FColour = true;
+                continue;
+            }
+            const std::size_t first = static_cast<std::size_t>(tokens[0].data() - content.data());
+            Out(content.substr(FCopied, first - FCopied));
+            Out(tokens[0]);
+            Out(fill ? " g" : " G");
+            FChanged = true;
+            FCopied = i + 2;
+            ++i;
+        }
+        FNext = i;
+        if (final) {
+            Out(content.substr(std::min(FCopied, content.size())));
+            FText.clear();
+            FNext = FCopied = FFloor = 0;
+            return;
+        }
+        // What a later operator may still take as its operands: the three tokens before the next
+        // character to read (or less, after a string or an operator), and the character before.
+        std::size_t keep = FNext;
+        for (int k = 0; k < 3; ++k) {
+            while (keep > FFloor && IsSpace(content[keep - 1]))
+                --keep;
+            while (keep > FFloor && !IsSpace(content[keep - 1]))
+                --keep;
+        }
+        if (keep > FCopied) {
+            Out(content.substr(FCopied, keep - FCopied));
+            FCopied = keep;
+        }
+        const std::size_t drop = std::min(FCopied, keep > 0 ? keep - 1 : 0);
+        if (drop >= (1u << 16)) {
+            FText.erase(0, drop);
+            FNext -= drop;
+            FCopied -= drop;
+            FFloor = FFloor > drop ? FFloor - drop : 0;
+        }
+    }
+
+    void Out(std::string_view text) {
+        if (!text.empty())
+            FOut(text);
+    }
+
+    bool& FColour;
+    std::function<void(std::string_view)> FOut;
+    std::string FText;
+    std::size_t FNext = 0;   // the next character to read
+    std::size_t FCopied = 0; // what is before this has gone out
+    std::size_t FFloor = 0;  // operands start here at the earliest
+    bool FChanged = false;
+};
+
 std::optional<std::string> Inflate(std::string_view data) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -149,6 +280,28 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
+// The length object of a drawing's stream ("/Length N 0 R") from its dictionary; nullopt for any
+// other stream (images, embedded fonts: their streams have /Length1 or a /Subtype) or a length
+// given in place.
+std::optional<std::uint64_t> DrawingLength(std::string_view dictionary) {
+    const bool drawing = dictionary.find("/FlateDecode") != std::string_view::npos &&
+                         dictionary.find("/Length1") == std::string_view::npos &&
+                         dictionary.find("/Image") == std::string_view::npos &&
+                         dictionary.find("/Type1C") == std::string_view::npos &&
+                         dictionary.find("/CIDFontType0C") == std::string_view::npos &&
+                         dictionary.find("/OpenType") == std::string_view::npos;
+    const std::size_t length = dictionary.find("/Length ");
+    if (!drawing || length == std::string_view::npos)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    std::size_t i = length + 8;
+    for (; i < dictionary.size() && dictionary[i] >= '0' && dictionary[i] <= '9'; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(dictionary[i] - '0');
+    if (dictionary.substr(i, 4) != " 0 R")
+        return std::nullopt;
+    return value;
+}
+
 constexpr std::string_view StreamStart = "stream\n";
 constexpr std::string_view StreamEnd = "\nendstream\nendobj\n";
 constexpr std::string_view ObjectEnd = "endobj\n";
@@ -183,7 +336,39 @@ std::string BoxLine(const char* name, double left, double bottom, double right, 
 
 } // namespace
 
-GreyPdfSink::GreyPdfSink(ByteSink& out, PdfPrintMarks marks) : FOut(out), FMarks(marks) {}
+// A drawing's stream on its way through: inflated as it comes, its stand-ins given their real
+// paths, its greys rewritten, deflated again. Until something has changed, the stream as it came
+// is kept (it goes on unchanged if nothing does) and what is deflated waits.
+struct GreyPdfSink::Stream {
+    std::uint64_t LengthObject = 0;
+    std::vector<std::uint8_t> Head;     // "N 0 obj ... stream\n"
+    std::vector<std::uint8_t> Original; // the stream as it came, until something changed
+    z_stream Inflater{};
+    bool Inflating = true; // false once it ended or failed
+    bool InflateFailed = false;
+    std::string Inflated;           // text not yet searched for stand-ins
+    std::optional<GreyStream> Grey; // with the greys
+    bool StandInWritten = false;
+    bool LevelKnown = false;
+    int Level = Z_DEFAULT_COMPRESSION; // the deflate level, once known
+    std::string Undecided;             // rewritten text while the level is not known
+    z_stream Deflater{};
+    bool Deflating = false;
+    std::vector<std::uint8_t> Packed; // deflated, not yet passed on
+    std::uint64_t PackedSize = 0;
+    bool Passing = false; // the head has gone on, and what is deflated goes on at once
+
+    ~Stream() {
+        inflateEnd(&Inflater);
+        if (Deflating)
+            deflateEnd(&Deflater);
+    }
+};
+
+GreyPdfSink::GreyPdfSink(ByteSink& out, PdfPrintMarks marks, StandInPaths* standIns, bool grey)
+    : FOut(out), FMarks(marks), FStandIns(standIns), FGrey(grey) {}
+
+GreyPdfSink::~GreyPdfSink() = default;
 
 void GreyPdfSink::MarkForPrint(std::uint64_t number, std::string& object) {
     const std::size_t open = object.find("<<");
@@ -238,6 +423,11 @@ void GreyPdfSink::Emit(std::vector<std::uint8_t> bytes) {
 
 void GreyPdfSink::Drain() {
     for (;;) {
+        if (FStream) {
+            if (!ContinueStream())
+                return;
+            continue;
+        }
         const std::string_view text = Text(FPending);
         if (!FHeaderDone) {
             // The header: everything before the first object.
@@ -253,9 +443,19 @@ void GreyPdfSink::Drain() {
         }
         if (text.empty())
             return;
-        if (ObjectNumber(text)) {
+        if (const std::optional<std::uint64_t> number = ObjectNumber(text)) {
             const std::size_t objectEnd = text.find(ObjectEnd);
             const std::size_t stream = text.find(StreamStart);
+            // A drawing's stream goes through as it comes, once its dictionary is here.
+            if (stream != std::string_view::npos &&
+                (objectEnd == std::string_view::npos || stream < objectEnd)) {
+                const std::string_view dictionary = text.substr(0, stream);
+                const std::optional<std::uint64_t> lengthObject = DrawingLength(dictionary);
+                if (lengthObject && (*lengthObject >= FOffset.size() || FOffset[*lengthObject] == 0) &&
+                    !(FGrey && dictionary.find("/CS /DeviceRGB") != std::string_view::npos) &&
+                    BeginStream(*number, stream + StreamStart.size(), *lengthObject))
+                    continue;
+            }
             std::size_t end = std::string_view::npos;
             if (stream != std::string_view::npos &&
                 (objectEnd == std::string_view::npos || stream < objectEnd)) {
@@ -285,6 +485,207 @@ void GreyPdfSink::Drain() {
     }
 }
 
+bool GreyPdfSink::BeginStream(std::uint64_t number, std::size_t dataStart, std::uint64_t lengthObject) {
+    if (FStandIns == nullptr && !FGrey)
+        return false;
+    auto stream = std::make_unique<Stream>();
+    if (inflateInit(&stream->Inflater) != Z_OK)
+        throw EOutOfMemory();
+    stream->LengthObject = lengthObject;
+    stream->Head.assign(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(dataStart));
+    FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(dataStart));
+    if (FOffset.size() <= number)
+        FOffset.resize(number + 1, 0);
+    FOffset[number] = FWritten; // the head goes first, whichever way the stream goes
+    if (FGrey)
+        stream->Grey.emplace(FColour, [this](std::string_view text) { DeflateText(text); });
+    else
+        stream->LevelKnown = true; // cairo's own level, so the stream is as cairo would write it
+    FStream = std::move(stream);
+    return true;
+}
+
+// Feeds what has come of the stream's data; true once the stream has ended and gone on.
+bool GreyPdfSink::ContinueStream() {
+    const std::string_view text = Text(FPending);
+    const std::size_t end = text.find(StreamEnd);
+    // The end may be coming: its beginning is held back.
+    const std::size_t data =
+        end != std::string_view::npos ? end : text.size() - std::min(text.size(), StreamEnd.size() - 1);
+    Feed({FPending.data(), data});
+    FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(data));
+    if (end == std::string_view::npos)
+        return false;
+    FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(StreamEnd.size()));
+    FinishStream();
+    return true;
+}
+
+void GreyPdfSink::Feed(std::span<const std::uint8_t> data) {
+    Stream& stream = *FStream;
+    if (!stream.Passing)
+        stream.Original.insert(stream.Original.end(), data.begin(), data.end());
+    if (!stream.Inflating)
+        return;
+    z_stream& z = stream.Inflater;
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    char buffer[1 << 15];
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        stream.Inflated.append(buffer, sizeof buffer - z.avail_out);
+        if (status == Z_STREAM_END) {
+            stream.Inflating = false;
+            break;
+        }
+        if (status != Z_OK && !(status == Z_BUF_ERROR && z.avail_in == 0)) {
+            stream.Inflating = false;
+            stream.InflateFailed = true;
+            break;
+        }
+        if (z.avail_in == 0 && z.avail_out != 0)
+            break; // all of it inflated
+    }
+    if (stream.InflateFailed) {
+        if (stream.Passing)
+            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
+        return;
+    }
+    SearchStandIns(false);
+}
+
+void GreyPdfSink::SearchStandIns(bool final) {
+    Stream& stream = *FStream;
+    std::string& text = stream.Inflated;
+    if (FStandIns == nullptr) {
+        Rewrite(text);
+        text.clear();
+        return;
+    }
+    for (;;) {
+        const StandInSearch found = FindPdfStandIn(text, final);
+        Rewrite(std::string_view(text).substr(0, found.Start));
+        if (!found.Found) {
+            text.erase(0, found.Start);
+            return;
+        }
+        const std::string_view stroke = std::string_view(text).substr(found.Start, found.End - found.Start);
+        const bool written = FStandIns->WriteFor(stroke, [&](std::string_view piece) {
+            stream.StandInWritten = true;
+            Rewrite(piece);
+        });
+        if (!written)
+            Rewrite(std::string_view(text).substr(found.Start, found.End - found.Start));
+        text.erase(0, found.End);
+    }
+}
+
+void GreyPdfSink::Rewrite(std::string_view text) {
+    if (text.empty())
+        return;
+    if (FStream->Grey)
+        FStream->Grey->Write(text);
+    else
+        DeflateText(text);
+}
+
+void GreyPdfSink::DeflateText(std::string_view text) {
+    Stream& stream = *FStream;
+    if (!stream.LevelKnown && stream.Grey->Changed())
+        Decide(Z_BEST_SPEED); // the greys' own level, as for every page they rewrite
+    if (!stream.LevelKnown) {
+        stream.Undecided.append(text);
+        return;
+    }
+    if (!stream.Deflating)
+        Decide(stream.Level);
+    Compress(text, Z_NO_FLUSH);
+    if (!stream.Passing && (stream.StandInWritten || (stream.Grey && stream.Grey->Changed())))
+        Pass();
+}
+
+void GreyPdfSink::Decide(int level) {
+    Stream& stream = *FStream;
+    stream.LevelKnown = true;
+    stream.Level = level;
+    if (deflateInit(&stream.Deflater, level) != Z_OK)
+        throw EOutOfMemory();
+    stream.Deflating = true;
+    const std::string undecided = std::move(stream.Undecided);
+    stream.Undecided.clear();
+    Compress(undecided, Z_NO_FLUSH);
+}
+
+void GreyPdfSink::Compress(std::string_view text, int flush) {
+    Stream& stream = *FStream;
+    z_stream& z = stream.Deflater;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    std::uint8_t buffer[1 << 15];
+    for (;;) {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        const int status = deflate(&z, flush);
+        const std::size_t produced = sizeof buffer - z.avail_out;
+        stream.PackedSize += produced;
+        if (stream.Passing)
+            Emit({buffer, buffer + produced});
+        else
+            stream.Packed.insert(stream.Packed.end(), buffer, buffer + produced);
+        if (status == Z_STREAM_END || (flush != Z_FINISH && z.avail_in == 0 && z.avail_out != 0))
+            return;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            throw EOutOfMemory();
+    }
+}
+
+// Something has changed: the head and what is deflated go on, and the rest as it comes.
+void GreyPdfSink::Pass() {
+    Stream& stream = *FStream;
+    stream.Passing = true;
+    stream.Original = {};
+    Emit(std::move(stream.Head));
+    Emit(std::move(stream.Packed));
+    stream.Packed = {};
+}
+
+void GreyPdfSink::FinishStream() {
+    Stream& stream = *FStream;
+    if (stream.Inflating) { // the data ended before its deflate stream did
+        stream.Inflating = false;
+        stream.InflateFailed = true;
+    }
+    if (!stream.InflateFailed) {
+        SearchStandIns(true);
+        if (stream.Grey)
+            stream.Grey->Finish();
+    }
+    const bool changed =
+        !stream.InflateFailed && (stream.StandInWritten || (stream.Grey && stream.Grey->Changed()));
+    if (!changed) {
+        if (stream.Passing)
+            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
+        // As it came.
+        Emit(std::move(stream.Head));
+        Emit(std::move(stream.Original));
+        Emit(Bytes(StreamEnd));
+        FStream.reset();
+        return;
+    }
+    if (!stream.LevelKnown) // the real paths but no grey: cairo's own level, as cairo would write it
+        Decide(stream.Grey->Changed() ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
+    else if (!stream.Deflating)
+        Decide(stream.Level);
+    if (!stream.Passing)
+        Pass();
+    Compress({}, Z_FINISH);
+    Emit(Bytes(StreamEnd));
+    FNewLength[stream.LengthObject] = stream.PackedSize;
+    FStream.reset();
+}
+
 void GreyPdfSink::RewriteObject(std::size_t end) {
     const std::string_view object = Text(FPending, 0, end);
     const std::uint64_t number = *ObjectNumber(object);
@@ -296,23 +697,8 @@ void GreyPdfSink::RewriteObject(std::size_t end) {
     const std::size_t stream = object.find(StreamStart);
     if (stream != std::string_view::npos && object.find(ObjectEnd) > stream) {
         const std::string_view dictionary = object.substr(0, stream);
-        // Only drawing: no images, no embedded fonts (their streams have /Length1 or a /Subtype).
-        const bool drawing = dictionary.find("/FlateDecode") != std::string_view::npos &&
-                             dictionary.find("/Length1") == std::string_view::npos &&
-                             dictionary.find("/Image") == std::string_view::npos &&
-                             dictionary.find("/Type1C") == std::string_view::npos &&
-                             dictionary.find("/CIDFontType0C") == std::string_view::npos &&
-                             dictionary.find("/OpenType") == std::string_view::npos;
-        const std::size_t length = dictionary.find("/Length ");
-        std::optional<std::uint64_t> lengthObject;
-        if (length != std::string_view::npos) {
-            std::uint64_t value = 0;
-            std::size_t i = length + 8;
-            for (; i < dictionary.size() && dictionary[i] >= '0' && dictionary[i] <= '9'; ++i)
-                value = value * 10 + static_cast<std::uint64_t>(dictionary[i] - '0');
-            if (dictionary.substr(i, 4) == " 0 R")
-                lengthObject = value;
-        }
+        const std::optional<std::uint64_t> lengthObject = DrawingLength(dictionary);
+        const bool drawing = FGrey && lengthObject.has_value();
         // The length must still be to come: cairo writes it after its stream.
         if (drawing && lengthObject && (*lengthObject >= FOffset.size() || FOffset[*lengthObject] == 0)) {
             const std::size_t dataStart = stream + StreamStart.size();
@@ -333,7 +719,7 @@ void GreyPdfSink::RewriteObject(std::size_t end) {
     }
     // Transparency groups blend in grey too, until a colour has come (a page's contents come
     // before the page).
-    if (!FColour)
+    if (FGrey && !FColour)
         for (std::size_t at = rewritten.find("/CS /DeviceRGB"); at != std::string::npos;
              at = rewritten.find("/CS /DeviceRGB", at))
             rewritten.replace(at, 14, "/CS /DeviceGray");

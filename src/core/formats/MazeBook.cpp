@@ -439,7 +439,10 @@ void PlainMetrics(cairo_t* cr) {
 struct MazeBook::Impl {
     BookLayout Layout;
     const VectorLabelFace& Labels;
-    GreyPdfSink Grey; // between cairo and the sink: the greys in DeviceGray
+    // The mazes' paths go to cairo as stand-ins, and come back real on their way out (a page's
+    // mazes are held as a bit a cell until cairo writes the page).
+    StandInPaths StandIns{PathDialect::Pdf};
+    GreyPdfSink Grey; // between cairo and the sink: the greys in DeviceGray, the real paths
     CairoSinkClosure Closure;
     PageFaces Faces;
     cairo_surface_t* Surface = nullptr;
@@ -459,7 +462,7 @@ struct MazeBook::Impl {
 
     Impl(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink)
         : Layout(layout), Labels(labels),
-          Grey(sink, PdfPrintMarks{layout.Bleed, layout.FirstPage}), Closure{&Grey, nullptr} {}
+          Grey(sink, PdfPrintMarks{layout.Bleed, layout.FirstPage}, &StandIns), Closure{&Grey, nullptr} {}
 
     // The number printed on the page in progress, and its margins: the gutter is inside, on the
     // left of an odd (right-hand) page and the right of an even one.
@@ -779,12 +782,13 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     labels.ArrowWidth = std::max(in.Width, 8.0) * 0.8;
     labels.InTip = first.Start + first.Width * 0.9;
     labels.OutFrom = last.Start + last.Width * 0.1;
+    StandInPaths& standIns = FImpl->StandIns;
     Place(
         box.Width, box.Height, number, seed, level, method,
-        [&maze](cairo_t* cr, double scale) {
+        [&maze, &standIns](cairo_t* cr, double scale) {
             cairo_translate(cr, 0, -12 * scale);
             cairo_scale(cr, scale, scale);
-            DrawVectorGrid(cr, maze);
+            DrawVectorGrid(cr, maze, &standIns);
         },
         labels);
 }

@@ -5,6 +5,7 @@
 
 #include "files/ByteSink.h"
 #include "formats/Paper.h"
+#include "formats/PathStandIns.h"
 #include "maze/MazeDescription.h"
 #include "picture/LabelFont.h"
 
@@ -44,33 +45,44 @@ private:
 // their corners, so neighbouring blocks never show a seam, whatever the scale.
 // In thin style (maze.Walls) the walls are lines WallLineWidth wide along the middles of the
 // wall rows and columns and the path a line ThinPathWidth wide through the passages.
-void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face);
+// With `standIns`, the path and the walls go to cairo as stand-ins (see PathStandIns.h), for a sink
+// that puts the real paths in their place.
+void DrawVectorMaze(cairo_t* cr, const MazeDescription& maze, const VectorLabelFace& face,
+                    StandInPaths* standIns = nullptr);
 
 // The grid alone, without the floor or the labels: the answer key's path and the walls, in
 // picture units, the grid's top-left corner at (0, 12). For pages that place their own labels.
-void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze);
+void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* standIns = nullptr);
 
 // The labels in the face, each at its pen position (see VectorLabelFace).
 void DrawVectorLabels(cairo_t* cr, std::span<const MazeLabel> labels, const VectorLabelFace& face);
 
 // Any picture the vector writers put out: Width x Height picture units, drawn by Draw from (0, 0)
-// in picture units.
+// in picture units. DrawWithStandIns, where there is one, draws it instead with its large paths
+// as stand-ins (see PathStandIns.h), given the stand-ins of the writer's sink.
 struct VectorPicture {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::function<void(cairo_t*)> Draw;
+    std::function<void(cairo_t*, StandInPaths*)> DrawWithStandIns = {};
 };
 
+// Which strokes the writers give cairo as stand-ins (PathStandIns.h): those of large grids, every
+// one, or none (the tests compare the files).
+enum class StandInUse { LargePaths, EveryPath, None };
+
 // The picture as SVG or PDF, as WriteSvg and WritePdf below write a maze.
-void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title = {});
+void WriteSvg(const VectorPicture& picture, ByteSink& sink, const std::string& title = {},
+              StandInUse use = StandInUse::LargePaths);
 void WritePdf(const VectorPicture& picture, ByteSink& sink, const std::string& created = {},
-              const PaperSize* paper = nullptr);
+              const PaperSize* paper = nullptr, StandInUse use = StandInUse::LargePaths);
 
 // The maze as an SVG document of PictureWidth x PictureHeight CSS pixels (width, height and
 // viewBox), rendered at 96 dpi as the picture's pixels. A `title` (UTF-8) goes into the
 // document's <title>, the name viewers and screen readers give it; empty: none.
+// Large paths go to cairo as stand-ins and their real text in their place (PathStandIns.h).
 void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& title = {});
+              const std::string& title = {}, StandInUse use = StandInUse::LargePaths);
 
 // The maze as a one-page PDF of PictureWidth x PictureHeight x 0.75 points, 96 picture pixels an
 // inch. `created` (ISO 8601, "2026-12-23T15:30:57") is the document's creation date, so the same
@@ -78,7 +90,8 @@ void WriteSvg(const MazeDescription& maze, const VectorLabelFace& face, ByteSink
 // null) the page is that paper, and the maze is drawn as large as it fits within PageMargin of
 // its edges, centred, its greys in DeviceGray (GreyPdfSink).
 void WritePdf(const MazeDescription& maze, const VectorLabelFace& face, ByteSink& sink,
-              const std::string& created = {}, const PaperSize* paper = nullptr);
+              const std::string& created = {}, const PaperSize* paper = nullptr,
+              StandInUse use = StandInUse::LargePaths);
 
 // PDF points per picture pixel: 72 points an inch against 96 pixels.
 inline constexpr double PointsPerPixel = 0.75;
