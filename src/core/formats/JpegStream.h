@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -84,6 +85,24 @@ struct BlockCoder {
 // Nothing when one of them cannot be coded with the stream's tables.
 std::optional<BlockCoder> MakeCoder(std::span<const std::int16_t> coefficients, const StreamHeader& header);
 
+// A whole MCU coded ahead (its four luma blocks after a given DC, then the flat chroma blocks),
+// for each of the 8 places in a byte where it may start (the bits already waiting: 0 to 7): the
+// bits that fill the waiting byte (Head, 8 - waiting of them, none when nothing waits), then whole
+// bytes with their stuffing (Size of them from First in Bytes), then the bits left for the next
+// byte; and the DC of its last luma block.
+struct PrecodedMcu {
+    struct Placed {
+        std::uint32_t First = 0;
+        std::uint16_t Size = 0;
+        std::uint8_t Head = 0;
+        std::uint8_t Tail = 0;
+        std::uint8_t TailLength = 0;
+    };
+    const std::uint8_t* Bytes = nullptr;
+    std::array<Placed, 8> At{};
+    int LastDc = 0;
+};
+
 // Writes the entropy-coded data, stuffing a 0 after every 0xFF byte.
 class ScanWriter {
 public:
@@ -109,6 +128,22 @@ public:
             FCount -= 32;
             PutWord(static_cast<std::uint32_t>(FBuffer >> FCount));
         }
+    }
+
+    // An MCU coded ahead: the waiting whole bytes, then the MCU's bytes for the bits still waiting.
+    void Put(const PrecodedMcu& mcu) {
+        while (FCount >= 8) {
+            FCount -= 8;
+            PutByte(static_cast<std::uint8_t>(FBuffer >> FCount));
+        }
+        const PrecodedMcu::Placed& placed = mcu.At[FCount];
+        if (FCount != 0)
+            PutByte(
+                static_cast<std::uint8_t>((FBuffer & ((1u << FCount) - 1)) << (8 - FCount) | placed.Head));
+        std::memcpy(FNext, mcu.Bytes + placed.First, placed.Size);
+        FNext += placed.Size;
+        FBuffer = placed.Tail;
+        FCount = placed.TailLength;
     }
 
     // Hands the whole bytes written so far on to `sink` and starts the output again from its
@@ -225,11 +260,13 @@ inline constexpr std::size_t SinkChunk = 1 << 18;
 // blockAt(bx, by) gives (NoBlock: none fits), the end. Nothing when a block has no kind. With a
 // sink, the bytes go there as they are made, a row of MCUs at a time once SinkChunk have gathered,
 // and the stream returned is empty; a block without a kind then leaves the sink with part of the
-// stream, so the caller must know beforehand that every block has one.
-template <class BlockAt>
+// stream, so the caller must know beforehand that every block has one. mcuAt(bx, by, lastDc) may
+// give the MCU whose top-left block is (bx, by), coded after a block of DC lastDc, as a whole
+// (the same bits its blocks one by one would give), or null to have it coded block by block.
+template <class BlockAt, class McuAt>
 std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::uint8_t> header,
                                  std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
-                                 BlockAt blockAt, ByteSink* sink = nullptr) {
+                                 BlockAt blockAt, McuAt mcuAt, ByteSink* sink = nullptr) {
     if (sink != nullptr)
         sizeHint =
             std::min(sizeHint, SinkChunk + static_cast<std::size_t>(blocksAcross) / 2 * coder.McuBound);
@@ -240,6 +277,11 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
     for (std::int32_t by = 0; by < blocksDown; by += 2) {
         for (std::int32_t bx = 0; bx < blocksAcross; bx += 2) {
             writer.Reserve(coder.McuBound);
+            if (const PrecodedMcu* mcu = mcuAt(bx, by, lastDc)) {
+                writer.Put(*mcu);
+                lastDc = mcu->LastDc;
+                continue;
+            }
             // The MCU's four luma blocks, then its Cb and Cr blocks.
             for (int i = 0; i < 4; ++i) {
                 const std::uint16_t kind = blockAt(bx + (i & 1), by + (i >> 1));
@@ -269,6 +311,16 @@ std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::u
         return output;
     sink->Write(output);
     return Bytes{};
+}
+
+// The same, every MCU coded block by block.
+template <class BlockAt>
+std::optional<Bytes> WriteStream(const BlockCoder& coder, std::span<const std::uint8_t> header,
+                                 std::int32_t blocksAcross, std::int32_t blocksDown, std::size_t sizeHint,
+                                 BlockAt blockAt, ByteSink* sink = nullptr) {
+    return WriteStream(
+        coder, header, blocksAcross, blocksDown, sizeHint, blockAt,
+        [](std::int32_t, std::int32_t, int) -> const PrecodedMcu* { return nullptr; }, sink);
 }
 
 struct Coefficients {

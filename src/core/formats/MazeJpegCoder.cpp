@@ -142,6 +142,18 @@ struct MazeJpegCoder::Tables {
     // no coded block.
     std::vector<std::uint32_t> LabelPlaces;
     std::size_t SizeHint = 0;
+    // A maze's MCUs away from the labels, coded ahead (PrecodeMcus): for each DC an MCU may follow
+    // (McuDcs: 0, where the scan starts, and the last DC of each such MCU) and each of the 64 ways
+    // its six half cells can be wall or open, Mcus[dc index * 64 + way]; McuBytes holds their
+    // bytes. LabelMcu: per MCU, row by row, 1 when a block of it lies under a label.
+    std::vector<int> McuDcs;
+    std::vector<jpeg_stream::PrecodedMcu> Mcus;
+    std::vector<std::uint8_t> McuBytes;
+    std::vector<std::uint8_t> LabelMcu;
+
+    // Fills the four above from FirstKind, MazeKinds and Coder; leaves them empty (every MCU coded
+    // block by block) when a plain kind has no coded block.
+    void PrecodeMcus();
 
     // Block-sized states, BlocksDown + 1 rows of BlocksAcross: cell (x, y) at row y + 2, column x,
     // and open all round. Block (bx, by) has its upper half's state at row by, its lower half's at
@@ -226,7 +238,104 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Tables::MovedTo(MazeShape 
     const double scale = static_cast<double>(tables->BlocksAcross) * tables->BlocksDown /
                          (static_cast<double>(BlocksAcross) * BlocksDown);
     tables->SizeHint = static_cast<std::size_t>(static_cast<double>(SizeHint) * scale);
+    tables->PrecodeMcus();
     return tables;
+}
+
+void MazeJpegCoder::Tables::PrecodeMcus() {
+    McuDcs.assign(1, 0);
+    Mcus.clear();
+    McuBytes.clear();
+    LabelMcu.clear();
+    // The DC each plain kind of a maze ends on; the kind of (upper, lower) is MazeKinds[3 upper + lower].
+    for (const std::uint8_t upper : {Open, Wall})
+        for (const std::uint8_t lower : {Open, Wall}) {
+            const std::uint16_t kind = MazeKinds[States * upper + lower];
+            if (kind == NoBlock || kind >= Coder.Blocks.size())
+                return McuDcs.clear();
+            if (std::find(McuDcs.begin(), McuDcs.end(), Coder.Blocks[kind].Dc) == McuDcs.end())
+                McuDcs.push_back(Coder.Blocks[kind].Dc);
+        }
+    std::vector<std::uint32_t> words; // one MCU's bits, as ScanWriter::Put gathers them
+    for (const int firstDc : McuDcs)
+        for (std::uint32_t way = 0; way < 64; ++way) {
+            words.clear();
+            std::uint64_t buffer = 0;
+            std::uint32_t count = 0, bits = 0;
+            const auto put = [&](std::uint32_t value, std::uint32_t length) {
+                buffer = buffer << length | value;
+                count += length;
+                bits += length;
+                if (count >= 32) {
+                    count -= 32;
+                    words.push_back(static_cast<std::uint32_t>(buffer >> count));
+                }
+            };
+            jpeg_stream::PrecodedMcu mcu;
+            mcu.LastDc = firstDc;
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                // Block i of the MCU: column i & 1; its halves' cells in rows i >> 1 and the one below.
+                const std::uint32_t column = i & 1, row = i >> 1;
+                const auto upper = static_cast<std::uint8_t>(way >> (2 * row + column) & 1);
+                const auto lower = static_cast<std::uint8_t>(way >> (2 * row + 2 + column) & 1);
+                const jpeg_stream::CodedBlock& block = Coder.Blocks[MazeKinds[States * upper + lower]];
+                const int difference = block.Dc - mcu.LastDc;
+                if (difference < -Coder.DcOffset || difference > Coder.DcOffset) {
+                    McuDcs.clear();
+                    Mcus.clear();
+                    McuBytes.clear();
+                    return;
+                }
+                const jpeg_stream::Code dc =
+                    Coder.DcCodes[static_cast<std::size_t>(difference + Coder.DcOffset)];
+                mcu.LastDc = block.Dc;
+                put(dc.Bits, dc.Length);
+                for (std::uint32_t w = 0; w < block.Words; ++w)
+                    put(Coder.Words[block.FirstWord + w], 32);
+                put(block.Tail, block.TailLength);
+            }
+            put(Coder.Cb.Bits, Coder.Cb.Length);
+            put(Coder.Cr.Bits, Coder.Cr.Length);
+            if (count != 0)
+                words.push_back(static_cast<std::uint32_t>(buffer << (32 - count)));
+            words.push_back(0);
+            // The `length` (at most 8) bits from bit `at` on, the first bit the highest.
+            const auto bitsAt = [&](std::uint32_t at, std::uint32_t length) {
+                const std::uint64_t pair =
+                    static_cast<std::uint64_t>(words[at / 32]) << 32 | words[at / 32 + 1];
+                return static_cast<std::uint8_t>(pair >> (64 - at % 32 - length) & ((1u << length) - 1));
+            };
+            for (std::uint32_t waiting = 0; waiting < 8; ++waiting) {
+                const std::uint32_t head = (8 - waiting) % 8;
+                if (bits < head + 8) { // too short to take whole bytes: the MCUs are coded block by block
+                    McuDcs.clear();
+                    Mcus.clear();
+                    McuBytes.clear();
+                    return;
+                }
+                jpeg_stream::PrecodedMcu::Placed& placed = mcu.At[waiting];
+                placed.Head = head == 0 ? 0 : bitsAt(0, head);
+                placed.First = static_cast<std::uint32_t>(McuBytes.size());
+                std::uint32_t at = head;
+                for (; at + 8 <= bits; at += 8) {
+                    const std::uint8_t byte = bitsAt(at, 8);
+                    McuBytes.push_back(byte);
+                    if (byte == 0xff)
+                        McuBytes.push_back(0);
+                }
+                placed.Size = static_cast<std::uint16_t>(McuBytes.size() - placed.First);
+                placed.TailLength = static_cast<std::uint8_t>(bits - at);
+                placed.Tail = placed.TailLength == 0 ? 0 : bitsAt(at, placed.TailLength);
+            }
+            Mcus.push_back(mcu);
+        }
+    for (jpeg_stream::PrecodedMcu& mcu : Mcus)
+        mcu.Bytes = McuBytes.data();
+    const auto across = static_cast<std::size_t>(BlocksAcross);
+    const std::size_t mcusAcross = across / 2, mcusDown = static_cast<std::size_t>(BlocksDown) / 2;
+    LabelMcu.assign(mcusAcross * mcusDown, 0);
+    for (const std::uint32_t at : LabelPlaces)
+        LabelMcu[at / across / 2 * mcusAcross + at % across / 2] = 1;
 }
 
 std::optional<std::vector<std::uint8_t>>
@@ -260,11 +369,31 @@ std::optional<Bytes> MazeJpegCoder::Tables::Write(ConstMazeGrid grid, const std:
         if (KindAt(*states, kinds, at) == NoBlock)
             return std::nullopt;
     const auto across = static_cast<std::size_t>(BlocksAcross);
+    const std::size_t mcusAcross = across / 2;
+    const bool precoded = path.empty() && !Mcus.empty();
+    const std::uint8_t* const cells = states->data();
     return jpeg_stream::WriteStream(
         Coder, Header, BlocksAcross, BlocksDown, SizeHint,
         [&](std::int32_t bx, std::int32_t by) {
             return KindAt(*states, kinds,
                           static_cast<std::size_t>(by) * across + static_cast<std::size_t>(bx));
+        },
+        [&](std::int32_t bx, std::int32_t by, int lastDc) -> const jpeg_stream::PrecodedMcu* {
+            if (!precoded)
+                return nullptr;
+            const auto x = static_cast<std::size_t>(bx), y = static_cast<std::size_t>(by);
+            if (LabelMcu[y / 2 * mcusAcross + x / 2] != 0)
+                return nullptr;
+            std::size_t dc = 0;
+            while (dc < McuDcs.size() && McuDcs[dc] != lastDc)
+                ++dc;
+            if (dc == McuDcs.size())
+                return nullptr;
+            // The six half cells, each wall (1) or open (0): rows by to by + 2, columns bx and bx + 1.
+            const std::uint8_t* at = cells + y * across + x;
+            const std::uint32_t way = at[0] | at[1] << 1 | at[across] << 2 | at[across + 1] << 3 |
+                                      at[2 * across] << 4 | at[2 * across + 1] << 5;
+            return &Mcus[dc * 64 + way];
         },
         sink);
 }
@@ -516,6 +645,7 @@ std::unique_ptr<MazeJpegCoder::Tables> MazeJpegCoder::Learn(MazeShape shape, con
         !sampleAgain(keySample, *keySampleHeader, distinct.size(), mazeBlocks))
         return nullptr;
     tables->SizeHint = expectedMaze.size() + expectedMaze.size() / 4;
+    tables->PrecodeMcus();
     const std::optional<Bytes> mazeAgain = tables->Write(maze, {});
     if (!mazeAgain || *mazeAgain != expectedMaze)
         return nullptr;

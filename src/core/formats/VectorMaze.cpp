@@ -186,11 +186,13 @@ void AddWallLines(PathCalls& path, const WallBits& wall, WallStyle style, bool o
         return otherEnd == 1 ? WallRun{false, y, first, x} : across(x, y);
     };
     // Follows the line from run `first`, entered at end `entered`, until it ends or closes.
+    std::size_t drawnRuns = 0; // runs drawn so far
     const auto follow = [&](const WallRun& first, int entered) {
         WallRun run = first;
         int in = entered;
         for (;;) {
             drawn(run) = true;
+            ++drawnRuns;
             const int out = 1 - in;
             if (!turns(run, out)) {
                 const auto [x, y] = OuterEdge(run, out, style);
@@ -289,7 +291,9 @@ void AddWallLines(PathCalls& path, const WallBits& wall, WallStyle style, bool o
         });
         return;
     }
+    std::size_t runs = 0;
     eachRun([&](const WallRun& run) {
+        ++runs;
         for (int end = 0; end < 2; ++end)
             if (!drawn(run) && !turns(run, end)) {
                 const auto [x, y] = OuterEdge(run, end, style);
@@ -297,6 +301,8 @@ void AddWallLines(PathCalls& path, const WallBits& wall, WallStyle style, bool o
                 follow(run, end);
             }
     });
+    if (drawnRuns == runs)
+        return; // no rings: a perfect maze's walls are a tree and its frame
     // What is left are rings, each turning at every end.
     eachRun([&](const WallRun& run) {
         if (drawn(run))
