@@ -43,7 +43,8 @@ cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   # Wine's own processes of the run (its desktop among them) end with it, not on a display gone.
-  [ "$runner" = wine ] && wineserver -k 2>/dev/null || true
+  # Waited for, so whatever runs wine next in this prefix finds no server on its way out.
+  [ "$runner" = wine ] && { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; } || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
