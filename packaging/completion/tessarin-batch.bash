@@ -64,6 +64,16 @@ _tessarin_batch()
         COMPREPLY=($(compgen -W '96 150 300 600 1200' -- "$cur"))
         return
         ;;
+    --ends)
+        COMPREPLY=($(compgen -W 'corners longest random centre' -- "$cur"))
+        return
+        ;;
+    --shape)
+        # The built-in shapes, PNG files, and directories to go on into.
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -W 'circle heart star triangle hexagon diamond' -- "$cur") $(compgen -f -X '!*.[pP][nN][gG]' -- "$cur") $(compgen -d -- "$cur"))
+        return
+        ;;
     --per-page | --answers-per-page)
         COMPREPLY=($(compgen -W '1 2 3 4 6 8 9 12 16' -- "$cur"))
         return
@@ -80,13 +90,13 @@ _tessarin_batch()
         return
         ;;
     --count | --jobs | --seed | --min-solution | --max-solution | --cells | --rooms | --title | --instructions | \
-        --corridor | --margins | --gutter | --bleed | --first-page | --levels)
+        --corridor | --margins | --gutter | --bleed | --first-page | --levels | --shape-text | --loops)
         return # a number of the user's choosing
         ;;
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--size --cells --grid --rooms --format --count --jobs --seed --method --difficulty --answers --manifest
+        COMPREPLY=($(compgen -W '--size --cells --grid --rooms --shape --shape-text --loops --ends --format --count --jobs --seed --method --difficulty --answers --manifest
             --min-solution --max-solution --book --paper --landscape --walls --title --instructions --name-line
             --no-seed --per-page --answers-per-page --corridor --margins --gutter --bleed --first-page --footer
             --answers-on-right --levels --show-level --labels --language --ppi --parents -p --null -0 --help -h

@@ -9,6 +9,10 @@ complete -c tessarin-batch -l size -x -a '512 768 1024' -d 'Picture side in pixe
 complete -c tessarin-batch -l cells -x -d 'Grid of W x H cells, both odd, 5 to 4001'
 complete -c tessarin-batch -l grid -x -a 'square hex triangle polar' -d 'The grid of cells'
 complete -c tessarin-batch -l rooms -x -d 'Rooms across and down (WxH), or rings on the polar grid (N)'
+complete -c tessarin-batch -l shape -r -F -a 'circle heart star triangle hexagon diamond' -d 'The mazes in a shape, or a PNG picture'
+complete -c tessarin-batch -l shape-text -x -d "The mazes in the shape of a text's letters"
+complete -c tessarin-batch -l loops -x -d 'Open PERCENT of the dead ends into loops'
+complete -c tessarin-batch -l ends -x -a 'corners longest random centre' -d 'Where START and GOAL are'
 complete -c tessarin-batch -l format -x -a 'jpeg png svg pdf json' -d 'File format of the mazes and their keys'
 complete -c tessarin-batch -l count -x -d 'Number of mazes'
 complete -c tessarin-batch -l jobs -x -d 'Mazes made at the same time, 1 to 1024'

@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "Pipeline.h"
 #include "PuzzleBook.h"
+#include "RunMazes.h"
 #include "WorkerMemory.h"
 #include "files/FileSink.h"
 #include "files/OutputFile.h"
@@ -41,7 +42,7 @@ namespace {
 struct FinishedMaze {
     bool Kept = false;
     LocalTime Time;
-    MazeFigures Figures;
+    MadeMaze Made;
     // Written by the worker as temporaries in the output directory; the writer only claims names.
     MazeFiles Files;
     OwnedMazeGrid Cells;               // the grid, for the book's page
@@ -85,7 +86,8 @@ struct WorkShared {
     const SharedCoder& Coder;
     bool WaitForCoder; // the coder costs less than one picture: no maze goes without it
     const OutputDirectory& Directory;
-    const CellGrid* Cells; // the grid of cells, on another grid than the square one
+    const RunMazes& Mazes;
+    const std::optional<ScoreBand>& Band; // the level's, set from the run's grid
 };
 
 // Makes the mazes the pipeline hands out: the same steps as the window's Generate, with the
@@ -96,34 +98,24 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
     const MazeShape shape = options.Shape;
     // On another grid the maze is made on its cells, and the block grid stays unused.
     std::optional<CellMaze> cells;
-    if (shared.Cells != nullptr)
-        cells.emplace(*shared.Cells);
+    if (shared.Mazes.Cells() != nullptr)
+        cells.emplace(*shared.Mazes.Cells());
     OwnedMazeGrid grid(cells ? MazeShape{FewestCells, FewestCells} : shape);
     // A plain batch skips the solver, about 3 % of a maze.
-    const bool solve = options.Answers || options.ManifestPath || RangeIsSet(options);
+    const bool solve = options.Answers || options.ManifestPath || RangeIsSet(options) || shared.Band;
+    const MethodChoice method{options.Method, options.GrowingShare};
     // A JSON description holds its solution: no answer file beside it.
     const bool answerFiles = options.Answers && options.Format != MazeFormat::Json;
     std::uint64_t index = 0;
     while (pipeline.Take(index)) {
         FinishedMaze maze;
         try {
-            MazeRandom random(options.Seed + index);
             std::vector<MazeCell> path;
             std::vector<std::int32_t> cellPath;
-            if (cells) {
-                MakeCellMaze(options.Method, *cells, random);
-                if (solve) {
-                    cellPath = SolveCells(*cells);
-                    maze.Figures = MeasureCells(*cells, cellPath);
-                }
-            } else {
-                MakeMazeBy(options.Method, grid, random);
-                if (solve) {
-                    path = SolveMaze(grid);
-                    maze.Figures = MeasureMaze(grid, path);
-                }
-            }
-            maze.Kept = !solve || InRange(options, maze.Figures.SolutionLength);
+            maze.Made = cells ? shared.Mazes.Make(method, options.Seed + index, *cells, solve, cellPath)
+                              : shared.Mazes.Make(method, options.Seed + index, grid, solve, path);
+            maze.Kept = !solve || (InRange(options, maze.Made.Figures.SolutionLength) &&
+                                   (!shared.Band || shared.Band->Contains(maze.Made.Score)));
             if (maze.Kept) {
                 MazeWriters writers = shared.Writers;
                 writers.Coder = shared.WaitForCoder ? shared.Coder.get().get() : ReadyCoder(shared.Coder);
@@ -200,6 +192,7 @@ std::vector<BatchOptions> RunParts(const BatchOptions& options) {
         BatchOptions part = options;
         part.Levels.clear();
         part.Method = level.Method;
+        part.GrowingShare = DefaultGrowingShare;
         part.MinSolution = level.MinSolution;
         part.MaxSolution = level.MaxSolution;
         part.Count = level.Count;
@@ -209,12 +202,15 @@ std::vector<BatchOptions> RunParts(const BatchOptions& options) {
     return parts;
 }
 
-// The message for a run given up after `misses` draws in a row out of `part`'s range, with
-// `kept` mazes made: how many were written, and whether the book was.
-std::string MissesText(const BatchOptions& options, const BatchOptions& part, std::uint64_t misses,
-                       std::uint64_t kept) {
+// The message for a run given up after `misses` draws in a row out of `part`'s range (or its
+// level's band of scores), with `kept` mazes made: how many were written, and whether the book was.
+std::string MissesText(const BatchOptions& options, const BatchOptions& part,
+                       const std::optional<ScoreBand>& band, std::uint64_t misses, std::uint64_t kept) {
     const std::string drawn = std::to_string(misses), range = RangeText(part), made = std::to_string(kept),
                       all = std::to_string(options.Count);
+    if (band && !RangeIsSet(part))
+        return Tr("none of {1} mazes drawn in a row had a score of {2}; {3} of {4} mazes were written",
+                  {drawn, BandText(*band), made, all});
     if (options.BookPath.empty())
         return Tr(
             "none of {1} mazes drawn in a row had a solution of {2} cells; {3} of {4} mazes were written",
@@ -255,8 +251,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // any maze, so a missing face fails the run before any file. Drawing only reads the font, so
     // the workers share it.
     const LabelFont font = LabelFont::Find("Terminal", 7, 96);
-    const std::unique_ptr<const CellGrid> cellGrid =
-        options.Grid == GridKind::Square ? nullptr : MakeCellGrid(options.Grid, options.Rooms);
+    const RunMazes mazes(options);
+    const CellGrid* const cellGrid = mazes.Cells();
     const std::unique_ptr<const VectorLabelFace> vectorFace =
         FormatRow(options.Format).NeedsPicture && options.BookPath.empty()
             ? nullptr
@@ -275,7 +271,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         layout.Rooms = options.Rooms;
         layout.Created = IsoDateTime(hooks.Clock());
         layout.Method = MethodRow(options.Method).Name;
-        book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, options.Walls,
+        book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, mazes, options.Walls,
                                             options.Answers, !options.Levels.empty());
         // The book and the manifest, when they go into the output directory, keep their names
         // from the mazes: they take them only later (the manifest with the first maze, the book
@@ -332,7 +328,12 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         // go on while a slow one still holds the maze the writer waits for. Their files wait as
         // temporaries on the disk; only a book's grids wait in memory.
         // With a range, nobody knows how many draws the count takes: the writer stops the workers.
-        const std::uint64_t draws = RangeIsSet(part) ? std::numeric_limits<std::uint64_t>::max() : part.Count;
+        // A level's band of scores from a sample of the run's own grid, before any maze is kept.
+        std::optional<ScoreBand> band;
+        if (part.Level >= 1 && part.Level <= 3)
+            band = DifficultyBand(static_cast<Difficulty>(part.Level - 1), mazes);
+        const std::uint64_t draws =
+            RangeIsSet(part) || band ? std::numeric_limits<std::uint64_t>::max() : part.Count;
         Pipeline<FinishedMaze> pipeline(draws, 4 * jobs);
         // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
         KeepDescriptorsForWriting(static_cast<long>(jobs));
@@ -340,7 +341,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         for (std::size_t i = 0; i < jobs; ++i)
             workers.Start(
                 Work, std::ref(pipeline),
-                WorkShared{part, hooks.Clock, writers, coder, waitForCoder, directory, cellGrid.get()});
+                WorkShared{part, hooks.Clock, writers, coder, waitForCoder, directory, mazes, band});
 
         const std::uint64_t partEnd = kept + part.Count;
         std::uint64_t missesInARow = 0;
@@ -356,7 +357,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
                 std::rethrow_exception(maze.Failure);
             if (!maze.Kept) {
                 if (++missesInARow >= options.MissLimit)
-                    throw Exception(MissesText(options, part, missesInARow, kept));
+                    throw Exception(MissesText(options, part, band, missesInARow, kept));
                 continue;
             }
             missesInARow = 0;
@@ -375,12 +376,16 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
             record.Seed = part.Seed + draw;
             record.Method = part.Method;
             record.Level = part.Level;
+            record.GrowingShare = part.GrowingShare;
+            record.Loops = maze.Made.LoopsOpened;
+            record.FalseBranchDepth = maze.Made.FalseBranchDepth;
+            record.Score = maze.Made.Score;
             if (book) {
                 record.Page = options.Book.PuzzlePageOf(kept);
                 if (options.Answers)
                     record.AnswerPage = options.Book.AnswerPageOf(kept, options.Count);
             }
-            record.Figures = maze.Figures;
+            record.Figures = maze.Made.Figures;
             record.Grid = maze.Cells;
             record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
             try {

@@ -9,13 +9,17 @@
 #include "formats/Paper.h"
 #include "maze/MazeGrid.h"
 #include "maze/WallStyle.h"
+#include "maze/cells/CellEnds.h"
 #include "maze/cells/CellGrid.h"
+#include "maze/cells/MaskedCells.h"
 #include "maze/methods/MazeMethod.h"
+#include "maze/methods/MethodChoice.h"
 #include "system/Clock.h"
 
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,9 +60,21 @@ struct BatchOptions {
     unsigned Jobs = 1;
     // Draw i (from 0) uses MazeRandom(Seed + i), wrapping round; that sum is the maze's own seed.
     std::uint64_t Seed = 0;
-    // How every maze of the run is made.
+    // How every maze of the run is made: the method, and for the growing tree the share of steps
+    // that take the newest room (growing-tree:N).
     MazeMethod Method = MazeMethod::TopplingPosts;
-    // The level of every maze (1 to 3, easy to hard; 0: none), with the method and range it gave.
+    int GrowingShare = DefaultGrowingShare;
+    // A shape: the cells of the grid of Grid and Rooms it holds (on the square grid its rooms,
+    // Rooms then set from Shape), its parts joined; null for the whole grid.
+    std::shared_ptr<const CellMask> Mask;
+    // The share of dead ends opened into loops after the method (0 to 100), and the rule for the
+    // ends (none: the grid's own, DefaultEnds). With a mask, loops or other ends than the corners
+    // the square grid's mazes too are made on cells (MadeOnCells).
+    int LoopsPercent = 0;
+    std::optional<EndsRule> Ends;
+    // The level of every maze (1 to 3, easy to hard; 0: none), with the method it gave: its mazes
+    // are kept only when their score lies in the level's band, set from the run's own grid before
+    // the first maze (Difficulty.h).
     int Level = 0;
     // Set: the run is made in these parts, in order, instead of Count mazes by Method and the
     // range above; Count is their total. Each part's draws follow the last one's.

@@ -187,12 +187,11 @@ std::string BookOptions::ApplyLevels(BatchOptions& options) const {
         return Tr(
             "--levels: expected easy:N,medium:N,hard:N (any of them, in any order, N from 1), got \"{1}\"",
             {FLevels});
-    const bool minGiven = Given(*FApp, "--min-solution"), maxGiven = Given(*FApp, "--max-solution");
     options.Levels.clear();
     options.Count = 0;
     for (const LevelCount& level : *levels) {
         BatchOptions part = options;
-        ApplyDifficulty(level.Level, minGiven, maxGiven, part);
+        ApplyDifficulty(level.Level, part);
         options.Levels.push_back({static_cast<int>(level.Level) + 1, part.Method, part.MinSolution,
                                   part.MaxSolution, level.Count});
         options.Count += level.Count;

@@ -10,11 +10,15 @@
 #include "formats/MazeFormat.h"
 #include "formats/PageFaces.h"
 #include "formats/Paper.h"
+#include "formats/ShapePictures.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeGrid.h"
 #include "maze/WallStyle.h"
+#include "maze/cells/CellEnds.h"
 #include "maze/cells/CellMethods.h"
+#include "maze/cells/CellShapes.h"
 #include "maze/methods/MazeMethod.h"
+#include "maze/methods/MethodChoice.h"
 #include "system/Processors.h"
 
 #include <CLI/CLI.hpp>
@@ -56,6 +60,18 @@ CLI::Validator CellsValidator() {
             if (!ParseMazeShape(text))
                 return Tr("expected WxH with W and H odd, from {1} to {2}, got \"{3}\"",
                           {std::to_string(FewestCells), std::to_string(MostCells), text});
+            return {};
+        },
+        "");
+}
+
+// A method's name, or growing-tree:N with N from 0 to 100.
+CLI::Validator MethodValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (!ParseMethodChoice(text))
+                return Tr("expected a method's name or growing-tree:N (N from 0 to 100), got \"{1}\"",
+                          {text});
             return {};
         },
         "");
@@ -180,6 +196,7 @@ std::vector<NamedChoices> OptionChoices() {
         {"--footer", Names(Footers)},
         {"--labels", Names(LabelStyles)},
         {"--show-level", Names(LevelMarkStyles)},
+        {"--ends", Names(EndsRules)},
     };
 }
 
@@ -233,6 +250,42 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
             ->type_name("WxH|N")
             ->excludes(sizeOption)
             ->excludes(cellsOption);
+    std::string shapeName;
+    std::string shapeNames;
+    for (const std::string& name : Names(BuiltInShapes))
+        shapeNames += name + ", ";
+    CLI::Option* shapeOption =
+        app.add_option(
+               "--shape", shapeName,
+               "The mazes in a shape: " + shapeNames +
+                   "or a PNG picture, whose dark pixels (below half luminance, transparent ones light) "
+                   "are inside; the cells whose middles lie inside, the shape fitted into the grid with "
+                   "its proportions kept, and parts that do not touch joined by bridges of cells (not on "
+                   "the polar grid, which is its own circle)")
+            ->type_name("SHAPE|FILE.png");
+    std::string shapeText;
+    CLI::Option* shapeTextOption =
+        app.add_option("--shape-text", shapeText,
+                       "The mazes in the shape of TEXT's letters (UTF-8, one line: a child's name) in the "
+                       "book's face, bold, the letters joined by bridges")
+            ->type_name("TEXT")
+            ->excludes(shapeOption);
+    app.add_option("--loops", options.LoopsPercent,
+                   "Open PERCENT of the dead ends, 0 to 100, into a neighbour once the maze is made, as the "
+                   "braid does, so that the maze has loops and a hand on the wall no longer leads "
+                   "through; the answer key shows a shortest way (default: 0, perfect mazes)")
+        ->type_name("PERCENT")
+        ->transform(DecimalBetween(0, 100));
+    std::string ends;
+    const CLI::Option* endsOption =
+        app.add_option("--ends", ends,
+                       "Where START and GOAL are: corners (the top left and the bottom right of the outline; "
+                       "the default but on the polar grid), longest (the two cells of the outline furthest "
+                       "apart along the passages), random (two cells of the outline drawn from the seed, at "
+                       "least half the longest apart) or centre (GOAL at the cell nearest the middle, marked "
+                       "there; the polar grid's default)")
+            ->type_name("RULE")
+            ->check(CLI::IsMember(Names(EndsRules)).description(""));
     std::string format = FormatRow(options.Format).Name;
     app.add_option("--format", format,
                    "File format of the mazes and their answer keys: " +
@@ -262,23 +315,26 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     CLI::Option* methodOption =
         app.add_option("--method", method,
                        "How the mazes are made: " + methodNames +
-                           "; the same seed, grid and method make the same maze (default: " + method +
-                           ", as the window makes them; on the other grids " +
+                           "; growing-tree:N takes the newest room N per cent of the steps, 0 to 100 "
+                           "(growing-tree is growing-tree:50); the same seed, grid and method make the same "
+                           "maze (default: " +
+                           method + ", as the window makes them; on the other grids " +
                            MethodRow(MazeMethod::Backtracker).Name + ", and only " + CellMethodNames() +
                            " work there)")
             ->type_name("NAME")
-            ->check(CLI::IsMember(Names(MazeMethods)).description(""));
+            ->check(MethodValidator());
     std::string difficulty;
     const CLI::Option* difficultyOption =
-        app.add_option("--difficulty", difficulty,
-                       "Pick the method, and on grids from the 512 preset's size up a solution range, by how "
-                       "hard the mazes should be: " +
-                           ChoiceList(Choices(Difficulties,
-                                              [](const DifficultyRow& row) {
-                                                  return std::string(MethodRow(row.Method).Name) + ", " +
-                                                         row.Note;
-                                              })) +
-                           "; --min-solution and --max-solution replace its bounds")
+        app.add_option(
+               "--difficulty", difficulty,
+               "Pick the method and keep the mazes by their difficulty score (the solution's share of "
+               "the rooms, the decisions on it and the deepest false branch, measured on the run's "
+               "own grid and shape): " +
+                   ChoiceList(Choices(Difficulties,
+                                      [](const DifficultyRow& row) {
+                                          return std::string(MethodRow(row.Method).Name) + ", " + row.Note;
+                                      })) +
+                   "; --min-solution and --max-solution narrow it further")
             ->type_name("LEVEL")
             ->check(CLI::IsMember(Names(Difficulties)).description(""))
             ->excludes(methodOption);
@@ -293,19 +349,20 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "--manifest", manifestPath,
                "Write a CSV row for every maze as its files are written: maze file, answer file, size, "
                "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
-               "dead-end share, solution share (per cent of the rooms), decisions on the solution")
+               "dead-end share, solution share (per cent of the rooms), decisions on the solution, loops "
+               "(walls opened), perfect (yes or no), score (the difficulty score) and the deepest false "
+               "branch (rooms)")
             ->type_name("FILE");
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
-    const CLI::Option* minOption =
-        app.add_option("--min-solution", options.MinSolution,
-                       "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
-                       "others are drawn in their place")
-            ->type_name("N")
-            ->transform(DecimalBetween(0, longestRange));
-    const CLI::Option* maxOption = app.add_option("--max-solution", options.MaxSolution,
-                                                  "Keep only mazes whose solution has at most N cells")
-                                       ->type_name("N")
-                                       ->transform(DecimalBetween(0, longestRange));
+    app.add_option("--min-solution", options.MinSolution,
+                   "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
+                   "others are drawn in their place")
+        ->type_name("N")
+        ->transform(DecimalBetween(0, longestRange));
+    app.add_option("--max-solution", options.MaxSolution,
+                   "Keep only mazes whose solution has at most N cells")
+        ->type_name("N")
+        ->transform(DecimalBetween(0, longestRange));
     CLI::Option* bookOption =
         app.add_option(
                "--book", options.BookPath,
@@ -415,8 +472,34 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     // A book alone writes only the book; with a directory, the single files too.
     options.SingleFiles = !book || directoryOption->count() > 0;
     options.Shape = cellsOption->count() > 0 ? *ParseMazeShape(cells) : PresetForSide(side)->Shape();
-    options.Method = *MethodNamed(method);
+    const MethodChoice methodChoice = *ParseMethodChoice(method);
+    options.Method = methodChoice.Method;
+    options.GrowingShare = methodChoice.GrowingShare;
     options.Grid = GridKindNamed(gridName)->Kind;
+    const bool shaped = shapeOption->count() > 0 || shapeTextOption->count() > 0;
+    if (endsOption->count() > 0)
+        options.Ends = EndsRuleNamed(ends);
+    if (shaped && options.Grid == GridKind::Polar)
+        return UsageError(Tr("--shape and --shape-text are for the square, hex and triangle grids; the polar "
+                             "grid is its own circle"));
+    // A shape, loops or other ends on the square grid: its mazes are made on cells, drawn with
+    // thin walls, by the methods that work on every grid.
+    const bool squareCells =
+        options.Grid == GridKind::Square &&
+        (shaped || options.LoopsPercent > 0 || (options.Ends && *options.Ends != EndsRule::Corners));
+    if (squareCells) {
+        if (methodOption->count() == 0)
+            options.Method = MazeMethod::Backtracker; // or the difficulty's
+        if (CellMethodFor(options.Method) == nullptr)
+            return UsageError(
+                Tr("--method {1} makes no shapes, loops or other ends; the methods that do: {2}",
+                   {MethodRow(options.Method).Name, CellMethodNames()}));
+        if (wallsOption->count() > 0 && *WallStyleNamed(walls) == WallStyle::Block)
+            return UsageError(
+                Tr("--walls block draws the square grid's blocks, which take no shapes, loops or "
+                   "other ends; their walls are thin"));
+        options.Walls = WallStyle::Thin;
+    }
     std::optional<GridRooms> rooms;
     if (roomsOption->count() > 0 && !(rooms = ParseGridRooms(options.Grid, roomsText)))
         return UsageError(
@@ -446,8 +529,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
         options.Shape = BlockShapeOf(*MakeCellGrid(options.Grid, options.Rooms));
     }
     if (difficultyOption->count() > 0)
-        ApplyDifficulty(*DifficultyNamed(difficulty), minOption->count() > 0, maxOption->count() > 0,
-                        options);
+        ApplyDifficulty(*DifficultyNamed(difficulty), options);
     // Given, even as an empty text: the file must be made, or the run fails.
     if (manifestOption->count() > 0)
         options.ManifestPath = manifestPath;
@@ -458,7 +540,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     if (options.Format == MazeFormat::Pdf && (paperOption->count() > 0 || landscapeOption->count() > 0))
         options.Paper = paperSize;
     if (options.Walls == WallStyle::Thin && options.SingleFiles && options.Format == MazeFormat::Jpeg &&
-        options.Grid == GridKind::Square)
+        options.Grid == GridKind::Square && !squareCells)
         return UsageError(
             Tr("--walls thin is for the book and for png, svg and pdf files; the JPEG keeps its blocks"));
     if (answersPerPageOption->count() > 0 && !options.Answers)
@@ -493,9 +575,6 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                 }
                 options.Rooms = *corridorRooms;
                 options.Shape = BlockShapeOf(*MakeCellGrid(options.Grid, options.Rooms));
-                if (difficultyOption->count() > 0)
-                    ApplyDifficulty(*DifficultyNamed(difficulty), minOption->count() > 0,
-                                    maxOption->count() > 0, options);
             } else if (corridorOption->count() > 0) {
                 const std::optional<MazeShape> shape =
                     MazeBook::ShapeForCorridor(options.Book, options.Walls, corridor);
@@ -524,6 +603,30 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
             command.Warning = BookOptions::NarrowPassageWarning(options);
         } catch (const Exception& error) {
             return Failure(error);
+        }
+    }
+    if (squareCells)
+        options.Rooms = {(options.Shape.Width - 1) / 2, (options.Shape.Height - 1) / 2};
+    if (shaped) {
+        // The shape read and fitted now, on the grid the run makes, so a picture that cannot be
+        // read, a text no face can set or a shape that holds no maze ends the command here.
+        ShapeChoice shape;
+        try {
+            if (shapeOption->count() > 0) {
+                shape = ShapeNamed(shapeName);
+            } else {
+                if (!IsUtf8(shapeText))
+                    return UsageError(Tr("--shape-text: the text is not UTF-8"));
+                PageFaces faces(PageFaces::Weight::Bold);
+                if (const std::string missing = UncoveredCharacter(faces, shapeText); !missing.empty())
+                    return UsageError(Tr("--shape-text: no installed face has the character {1}", {missing}));
+                shape.Picture = std::make_shared<const ShapePicture>(TextShape(shapeText));
+            }
+            options.Mask = std::make_shared<const CellMask>(
+                ShapeMask(*MakeCellGrid(options.Grid, options.Rooms), shape));
+        } catch (const Exception& error) {
+            return UsageError((shapeOption->count() > 0 ? "--shape: " : "--shape-text: ") +
+                              SaidMessage(error));
         }
     }
     return command;

@@ -17,50 +17,40 @@ std::optional<Difficulty> DifficultyNamed(std::string_view name) {
     return row == Difficulties.end() ? std::nullopt : std::optional(row->Level);
 }
 
-namespace {
-
-// A level's range on a grid whose shortest way passes `shortest` rooms, of `rooms` in all;
-// `length` turns k rooms into a solution's length in cells.
-template <class Length>
-SolutionRange RangeOf(Difficulty level, std::int64_t shortest, std::int64_t rooms, Length length) {
-    // In halves of the shortest, so the bounds stay whole numbers: easy at most 3/2, hard at least 9/2.
-    const std::int64_t easyMost = 3 * shortest / 2;
-    const std::int64_t hardLeast = (9 * shortest + 1) / 2;
-    if (3 * hardLeast > rooms)
-        return {};
+ScoreBand DifficultyBand(Difficulty level, const RunMazes& mazes) {
+    const MazeScorer scorer = [&mazes](MethodChoice method, std::uint64_t seed) {
+        return mazes.ScoreOf(method, seed);
+    };
+    const MethodChoice easy{Difficulties[static_cast<int>(Difficulty::Easy)].Method};
+    const MethodChoice hard{Difficulties[static_cast<int>(Difficulty::Hard)].Method};
     switch (level) {
     case Difficulty::Easy:
-        return {0, length(easyMost)};
+        return EasyBand(scorer, easy);
     case Difficulty::Medium:
-        return {length(easyMost + 1), std::numeric_limits<std::int64_t>::max()};
+        return MediumBand(scorer, easy, hard);
     case Difficulty::Hard:
         break;
     }
-    return {length(hardLeast), std::numeric_limits<std::int64_t>::max()};
+    return HardBand(scorer, hard);
 }
 
-} // namespace
-
-SolutionRange DifficultyRange(Difficulty level, MazeShape shape) {
-    const std::int64_t across = (shape.Width - 1) / 2, down = (shape.Height - 1) / 2;
-    // k rooms make a solution of 2k + 1 cells.
-    return RangeOf(level, across + down - 1, across * down, [](std::int64_t rooms) { return 2 * rooms + 1; });
+std::string ScoreText(std::int64_t hundredths) {
+    const std::string decimals = std::to_string(hundredths % 100);
+    return std::to_string(hundredths / 100) + (decimals.size() == 1 ? ".0" : ".") + decimals;
 }
 
-SolutionRange DifficultyRange(Difficulty level, const CellGrid& grid) {
-    // Every cell is a room, and the solution's length its cells.
-    return RangeOf(level, ShortestCellWay(grid), grid.Cells(), [](std::int64_t rooms) { return rooms; });
+std::string BandText(const ScoreBand& band) {
+    if (band.Highest == std::numeric_limits<std::int64_t>::max())
+        return Tr("at least {1}", {ScoreText(band.Lowest)});
+    if (band.Lowest <= 0)
+        return Tr("at most {1}", {ScoreText(band.Highest)});
+    return Tr("{1} to {2}", {ScoreText(band.Lowest), ScoreText(band.Highest)});
 }
 
-void ApplyDifficulty(Difficulty level, bool minGiven, bool maxGiven, BatchOptions& options) {
+void ApplyDifficulty(Difficulty level, BatchOptions& options) {
     options.Method = Difficulties[static_cast<int>(level)].Method;
-    const SolutionRange range = options.Grid == GridKind::Square
-                                    ? DifficultyRange(level, options.Shape)
-                                    : DifficultyRange(level, *MakeCellGrid(options.Grid, options.Rooms));
-    if (!minGiven)
-        options.MinSolution = range.Lowest;
-    if (!maxGiven)
-        options.MaxSolution = range.Highest;
+    options.GrowingShare = DefaultGrowingShare;
+    options.Level = static_cast<int>(level) + 1;
 }
 
 bool RangeIsSet(const BatchOptions& options) {
@@ -94,8 +84,8 @@ void CheckSolutionRange(const BatchOptions& options) {
     if (options.MinSolution > options.MaxSolution)
         throw Exception(Tr("the solution range {1} to {2} is empty",
                            {std::to_string(options.MinSolution), std::to_string(options.MaxSolution)}));
-    if (options.Grid != GridKind::Square)
-        return; // only the square grid's lengths are known
+    if (MadeOnCells(options))
+        return; // only the square block grid's lengths are known
     const SolutionLengths lengths = PossibleSolutionLengths(options.Shape.Width, options.Shape.Height);
     const MazeMethodRow& method = MethodRow(options.Method);
     if (method.Lengths == KnownLengths::AlwaysShortest) {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The solution range (its checks and messages) and --difficulty: a method and, on grids from the
-// 512 preset's size up, a solution range for easy, medium and hard mazes (doc/design.md).
+// The solution range (its checks and messages) and --difficulty: for easy, medium and hard mazes
+// a method (the texture) and a band of the difficulty score (maze/DifficultyScore.h), set from a
+// fixed sample of the run's own grid, shape and recipe (README, "Maze methods and difficulty").
 #pragma once
 
 #include "BatchRun.h"
 #include "EnumTable.h"
+#include "RunMazes.h"
+#include "maze/DifficultyScore.h"
 
 #include <array>
 #include <limits>
@@ -24,10 +27,9 @@ struct DifficultyRow {
 };
 
 inline constexpr std::array<DifficultyRow, 3> Difficulties{{
-    {Difficulty::Easy, "easy", MazeMethod::Prim, "solution at most 1.5 times the shortest possible"},
-    {Difficulty::Medium, "medium", MazeMethod::Wilson, "longer than that"},
-    {Difficulty::Hard, "hard", MazeMethod::Backtracker,
-     "at least 4.5 times the shortest, so at least three times an easy one's"},
+    {Difficulty::Easy, "easy", MazeMethod::Prim, "the easiest tenth of its mazes by score"},
+    {Difficulty::Medium, "medium", MazeMethod::Wilson, "scores between easy and hard"},
+    {Difficulty::Hard, "hard", MazeMethod::Backtracker, "the hardest twentieth of its mazes by score"},
 }};
 
 static_assert(FollowsEnumOrder(Difficulties, &DifficultyRow::Level), "Difficulties in Difficulty's order");
@@ -35,15 +37,13 @@ static_assert(FollowsEnumOrder(Difficulties, &DifficultyRow::Level), "Difficulti
 // The level named `name` ("hard"), or nullopt.
 std::optional<Difficulty> DifficultyNamed(std::string_view name);
 
-// The solution range (in cells) of a difficulty on a grid: lowest and highest; 0 and the largest
-// number where the grid has no range for it.
-struct SolutionRange {
-    std::int64_t Lowest = 0;
-    std::int64_t Highest = std::numeric_limits<std::int64_t>::max();
-};
-SolutionRange DifficultyRange(Difficulty level, MazeShape shape);
-// The same on a grid of cells, in multiples of its shortest way from the entrance to the exit.
-SolutionRange DifficultyRange(Difficulty level, const CellGrid& grid);
+// The band of scores a level keeps on the run's grid: easy the lowest tenth of the easy method's
+// sample, hard the highest twentieth of the hard method's, medium between (EasyBand, HardBand).
+ScoreBand DifficultyBand(Difficulty level, const RunMazes& mazes);
+
+// A score in hundredths as it is written: "12.34"; a band as messages give it: "at least 12.34".
+std::string ScoreText(std::int64_t hundredths);
+std::string BandText(const ScoreBand& band);
 
 // Whether the options set a solution range, and whether a length lies in it.
 bool RangeIsSet(const BatchOptions& options);
@@ -59,8 +59,7 @@ std::string RangeText(const BatchOptions& options);
 // series may still find none.
 void CheckSolutionRange(const BatchOptions& options);
 
-// Sets options.Method and, unless given (minGiven, maxGiven), the bounds of the solution range.
-// Precondition: options.Shape (or on another grid options.Grid and Rooms) is set.
-void ApplyDifficulty(Difficulty level, bool minGiven, bool maxGiven, BatchOptions& options);
+// Sets options.Method (the growing tree's share back to its default) and options.Level (1 to 3).
+void ApplyDifficulty(Difficulty level, BatchOptions& options);
 
 } // namespace tessarin::batch

@@ -30,9 +30,12 @@ std::string ManifestRow(const WrittenMaze& maze, bool levels) {
            std::to_string(maze.Shape.Width) + ',' + std::to_string(maze.Shape.Height) + ',' +
            (maze.Page > 0 ? std::to_string(maze.Page) : std::string()) + ',' +
            (maze.AnswerPage > 0 ? std::to_string(maze.AnswerPage) : std::string()) + ',' +
-           MethodRow(maze.Method).Name + ',' + PercentText(maze.Figures.DeadEnds, maze.Figures.Rooms) + ',' +
+           MethodChoiceName({maze.Method, maze.GrowingShare}) + ',' +
+           PercentText(maze.Figures.DeadEnds, maze.Figures.Rooms) + ',' +
            PercentText(maze.Figures.SolutionRooms, maze.Figures.Rooms) + ',' +
-           std::to_string(maze.Figures.Decisions) + (levels ? "," + level : std::string());
+           std::to_string(maze.Figures.Decisions) + ',' + std::to_string(maze.Loops) + ',' +
+           (maze.Loops == 0 ? "yes" : "no") + ',' + ScoreText(maze.Score) + ',' +
+           std::to_string(maze.FalseBranchDepth) + (levels ? "," + level : std::string());
 }
 
 Manifest::Manifest(const std::string& path, bool levels)

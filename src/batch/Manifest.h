@@ -13,7 +13,7 @@ namespace tessarin::batch {
 // The header row, without its line end.
 inline constexpr const char* ManifestHeader =
     "maze_file,answer_file,size,seed,solution_length,dead_ends,junctions,width,height,page,answer_page,"
-    "method,dead_end_share,solution_rooms,decisions";
+    "method,dead_end_share,solution_rooms,decisions,loops,perfect,score,false_branch_depth";
 
 // The column a run with levels adds after the others: each maze's ("easy", "medium", "hard").
 inline constexpr const char* ManifestLevelColumn = "level";

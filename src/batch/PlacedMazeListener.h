@@ -23,9 +23,13 @@ struct WrittenMaze {
     std::int64_t Page = 0;  // its page in the book; 0 without a book
     std::int64_t AnswerPage = 0; // its answer's page; 0 without a book or without Answers
     MazeMethod Method = MazeMethod::TopplingPosts;
-    int Level = 0;                   // 1 to 3 (easy to hard) when the run has levels; 0 otherwise
-    ConstMazeGrid Grid{};            // its cells, only during the call
-    const CellMaze* Cells = nullptr; // on another grid than the square one, its maze, the same
+    int Level = 0;                     // 1 to 3 (easy to hard) when the run has levels; 0 otherwise
+    int GrowingShare = 50;             // the growing tree's share of newest rooms
+    std::int32_t Loops = 0;            // walls the loops opened: 0 for a perfect maze
+    std::int32_t FalseBranchDepth = 0; // with Figures: the deepest false branch, in rooms
+    std::int64_t Score = 0;            // with Figures: the difficulty score, in hundredths (ScoreMaze)
+    ConstMazeGrid Grid{};              // its cells, only during the call
+    const CellMaze* Cells = nullptr;   // on another grid than the square one, its maze, the same
 };
 
 class PlacedMazeListener {

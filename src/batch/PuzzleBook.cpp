@@ -7,18 +7,18 @@
 namespace tessarin::batch {
 
 PuzzleBook::PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
-                       WallStyle walls, bool answers, bool methodsByMaze)
-    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape),
-      FCells(layout.Grid == GridKind::Square ? nullptr : MakeCellGrid(layout.Grid, layout.Rooms)),
-      FWalls(walls), FAnswers(answers), FMethodsByMaze(methodsByMaze) {}
+                       const RunMazes& mazes, WallStyle walls, bool answers, bool methodsByMaze)
+    : FFile(path), FBook(layout, face, FFile), FShape(layout.Shape), FRun(mazes), FWalls(walls),
+      FAnswers(answers), FMethodsByMaze(methodsByMaze) {}
 
 void PuzzleBook::Placed(const WrittenMaze& maze) {
-    const std::string method = FMethodsByMaze ? MethodRow(maze.Method).Name : std::string();
+    const std::string method =
+        FMethodsByMaze ? MethodChoiceName({maze.Method, maze.GrowingShare}) : std::string();
     if (maze.Cells != nullptr)
         FBook.Add(CellDescription{maze.Cells, {}}, FMazes.size() + 1, maze.Seed, maze.Level, method);
     else
         FBook.Add({FShape, maze.Grid, {}, FWalls}, FMazes.size() + 1, maze.Seed, maze.Level, method);
-    FMazes.push_back({maze.Seed, maze.Method, maze.Level});
+    FMazes.push_back({maze.Seed, {maze.Method, maze.GrowingShare}, maze.Level});
 }
 
 // The answer pages, after all the puzzles and in their order, each maze made again from its seed
@@ -28,23 +28,21 @@ void PuzzleBook::Finished() {
     if (FAnswers) {
         FBook.StartAnswers();
         const auto method = [&](const Answer& maze) {
-            return FMethodsByMaze ? std::string(MethodRow(maze.Method).Name) : std::string();
+            return FMethodsByMaze ? MethodChoiceName(maze.Method) : std::string();
         };
-        if (FCells) {
-            CellMaze cells(*FCells);
+        if (const CellGrid* shared = FRun.Cells()) {
+            CellMaze cells(*shared);
+            std::vector<std::int32_t> path;
             for (std::size_t i = 0; i < FMazes.size(); ++i) {
-                MazeRandom random(FMazes[i].Seed);
-                MakeCellMaze(FMazes[i].Method, cells, random);
-                const std::vector<std::int32_t> path = SolveCells(cells);
+                FRun.Make(FMazes[i].Method, FMazes[i].Seed, cells, true, path);
                 FBook.Add(CellDescription{&cells, path}, i + 1, FMazes[i].Seed, FMazes[i].Level,
                           method(FMazes[i]));
             }
         } else {
             OwnedMazeGrid grid(FShape);
+            std::vector<MazeCell> path;
             for (std::size_t i = 0; i < FMazes.size(); ++i) {
-                MazeRandom random(FMazes[i].Seed);
-                MakeMazeBy(FMazes[i].Method, grid, random);
-                const std::vector<MazeCell> path = SolveMaze(grid);
+                FRun.Make(FMazes[i].Method, FMazes[i].Seed, grid, true, path);
                 FBook.Add({FShape, grid, path, FWalls}, i + 1, FMazes[i].Seed, FMazes[i].Level,
                           method(FMazes[i]));
             }

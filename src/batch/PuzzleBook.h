@@ -5,6 +5,7 @@
 
 #include "BookFile.h"
 #include "PlacedMazeListener.h"
+#include "RunMazes.h"
 #include "formats/MazeBook.h"
 #include "formats/VectorMaze.h"
 #include "maze/WallStyle.h"
@@ -19,10 +20,11 @@ class PuzzleBook final : public PlacedMazeListener {
 public:
     // Makes the book's temporary file beside `path` and writes its first bytes (BookFile,
     // MazeBook); `layout` has the run's shape, method and creation date. With `answers` each
-    // maze's key goes on the answer pages, made again from its seed with its method. With
-    // `methodsByMaze` (a run in levels) each footer names its own mazes' methods.
+    // maze's key goes on the answer pages, made again from its seed with its method by `mazes`
+    // (which must outlive the book). With `methodsByMaze` (a run in levels) each footer names its
+    // own mazes' methods.
     PuzzleBook(const std::string& path, const BookLayout& layout, const VectorLabelFace& face,
-               WallStyle walls, bool answers, bool methodsByMaze = false);
+               const RunMazes& mazes, WallStyle walls, bool answers, bool methodsByMaze = false);
 
     void Placed(const WrittenMaze& maze) override;
     void Finished() override;
@@ -33,14 +35,14 @@ private:
     BookFile FFile;
     MazeBook FBook;
     MazeShape FShape;
-    std::unique_ptr<const CellGrid> FCells; // another grid than the square one: its cells
+    const RunMazes& FRun;
     WallStyle FWalls;
     bool FAnswers;
     bool FMethodsByMaze;
     // The answer pages' mazes, made again from their seeds.
     struct Answer {
         std::uint64_t Seed = 0;
-        MazeMethod Method = MazeMethod::TopplingPosts;
+        MethodChoice Method;
         int Level = 0;
     };
     std::vector<Answer> FMazes;

@@ -84,6 +84,9 @@ struct ManifestRow {
     std::string Page, AnswerPage;
     std::string Method, DeadEndShare, SolutionRooms;
     int Decisions = 0;
+    int Loops = 0;
+    std::string Perfect, Score;
+    int FalseBranchDepth = 0;
 };
 
 std::vector<ManifestRow> ReadManifest(const fs::path& path) {
@@ -93,19 +96,19 @@ std::vector<ManifestRow> ReadManifest(const fs::path& path) {
         ADD_FAILURE() << "no header in " << path;
         return rows;
     }
-    EXPECT_EQ(csv[0],
-              (std::vector<std::string>{"maze_file", "answer_file", "size", "seed", "solution_length",
-                                        "dead_ends", "junctions", "width", "height", "page", "answer_page",
-                                        "method", "dead_end_share", "solution_rooms", "decisions"}));
+    EXPECT_EQ(csv[0], (std::vector<std::string>{
+                          "maze_file", "answer_file", "size", "seed", "solution_length", "dead_ends",
+                          "junctions", "width", "height", "page", "answer_page", "method", "dead_end_share",
+                          "solution_rooms", "decisions", "loops", "perfect", "score", "false_branch_depth"}));
     for (std::size_t i = 1; i < csv.size(); ++i) {
         const std::vector<std::string>& f = csv[i];
-        if (f.size() != 15) {
+        if (f.size() != 19) {
             ADD_FAILURE() << "row " << i << " has " << f.size() << " fields";
             continue;
         }
         rows.push_back({f[0], f[1], std::stoi(f[2]), std::stoull(f[3]), std::stoi(f[4]), std::stoi(f[5]),
                         std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8]), f[9], f[10], f[11], f[12], f[13],
-                        std::stoi(f[14])});
+                        std::stoi(f[14]), std::stoi(f[15]), f[16], f[17], std::stoi(f[18])});
         // The shares are of the grid's rooms: the dead ends counted beside, the solution's rooms
         // from its length (k rooms make 2k + 1 cells).
         const ManifestRow& row = rows.back();
@@ -563,35 +566,43 @@ TEST(MethodTest, TheManifestNamesTheMethodAndASeedMakesItsMazeAgain) {
     EXPECT_EQ(test::ReadFileBytes(one.OutLines()[0]), test::ReadFileBytes(rows[2].MazeFile));
 }
 
-TEST(MethodTest, HardMazesPassThreeTimesTheRoomsOfEasyOnes) {
-    std::map<std::string, std::vector<ManifestRow>> runs;
-    for (const char* level : {"easy", "medium", "hard"}) {
+TEST(MethodTest, HardMazesAreHarderThanEasyOnesByEveryMeasure) {
+    struct Level {
+        std::vector<ManifestRow> Rows;
+        double Share = 0, Decisions = 0, Depth = 0;
+        int Shortest = 1 << 30, Longest = 0;
+    };
+    std::map<std::string, Level> levels;
+    for (const char* name : {"easy", "medium", "hard"}) {
         const test::TempDir dir;
-        const Outcome run = RunBatchCommand({"--difficulty", level, "--seed", "1", "--count", "20",
+        const Outcome run = RunBatchCommand({"--difficulty", name, "--seed", "1", "--count", "20",
                                              "--manifest", In(dir, "m.csv"), "--book", In(dir, "b.pdf")});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
-        runs[level] = ReadManifest(In(dir, "m.csv"));
-        ASSERT_EQ(runs[level].size(), 20u);
+        Level& level = levels[name];
+        level.Rows = ReadManifest(In(dir, "m.csv"));
+        ASSERT_EQ(level.Rows.size(), 20u);
+        for (const ManifestRow& row : level.Rows) {
+            level.Share += std::stod(row.SolutionRooms) / 20;
+            level.Decisions += row.Decisions / 20.0;
+            level.Depth += row.FalseBranchDepth / 20.0;
+            level.Shortest = std::min(level.Shortest, row.SolutionLength);
+            level.Longest = std::max(level.Longest, row.SolutionLength);
+            EXPECT_EQ(row.Perfect, "yes");
+        }
     }
-    EXPECT_EQ(runs["easy"][0].Method, "prim");
-    EXPECT_EQ(runs["medium"][0].Method, "wilson");
-    EXPECT_EQ(runs["hard"][0].Method, "backtracker");
-    const auto rooms = [](const ManifestRow& row) { return (row.SolutionLength - 1) / 2; };
-    int mostEasy = 0, leastMedium = 1 << 30, leastHard = 1 << 30;
-    for (const ManifestRow& row : runs["easy"])
-        mostEasy = std::max(mostEasy, rooms(row));
-    for (const ManifestRow& row : runs["medium"])
-        leastMedium = std::min(leastMedium, rooms(row));
-    for (const ManifestRow& row : runs["hard"])
-        leastHard = std::min(leastHard, rooms(row));
-    // The 512 preset's shortest way passes 60 of its 930 rooms: easy at most 90, hard at least 270.
-    EXPECT_LE(mostEasy, 90);
-    EXPECT_GT(leastMedium, 90);
-    EXPECT_GE(leastHard, 270);
-    EXPECT_GE(leastHard, 3 * mostEasy);
+    EXPECT_EQ(levels["easy"].Rows[0].Method, "prim");
+    EXPECT_EQ(levels["medium"].Rows[0].Method, "wilson");
+    EXPECT_EQ(levels["hard"].Rows[0].Method, "backtracker");
+    const Level &easy = levels["easy"], &medium = levels["medium"], &hard = levels["hard"];
+    EXPECT_GE(hard.Share, 3 * easy.Share);
+    EXPECT_GE(hard.Decisions, easy.Decisions);
+    EXPECT_GE(hard.Depth, 2 * easy.Depth);
+    EXPECT_GT(hard.Shortest, easy.Longest);
+    EXPECT_GT(medium.Share, easy.Share);
+    EXPECT_LT(medium.Share, hard.Share);
 }
 
-TEST(MethodTest, AGridTooSmallForTheRangesGetsTheMethodAlone) {
+TEST(MethodTest, ASmallGridStillFindsItsLevelsMazes) {
     const test::TempDir dir;
     const Outcome run = RunBatchCommand({"--difficulty", "hard", "--cells", "5x5", "--count", "3", "--seed",
                                          "1", "--manifest", In(dir, "m.csv"), "--book", In(dir, "b.pdf")});
@@ -599,7 +610,6 @@ TEST(MethodTest, AGridTooSmallForTheRangesGetsTheMethodAlone) {
     const std::vector<ManifestRow> rows = ReadManifest(In(dir, "m.csv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Method, "backtracker");
-    EXPECT_EQ(rows[0].Seed, 1u) << "no maze dropped";
 }
 
 TEST(SolutionRangeTest, ThousandMissesInARowStopTheRunButScatteredMissesDoNot) {

@@ -162,9 +162,10 @@ TEST_P(BookTest, PagesHoldTheMazesInOrderWithTheirAnswersAfter) {
     for (int i = 0; i < c.Count && std::getline(rows, line); ++i) {
         const std::string pages = std::to_string(i / c.PerPage + 1) + "," +
                                   (c.Answers ? std::to_string(puzzlePages + i / c.PerPage + 1) : "");
-        // The page and answer page, before the method and the three figures.
+        // The page and answer page, before the method, the three figures and the four of loops and
+        // difficulty.
         std::string head = line;
-        for (int field = 0; field < 4; ++field)
+        for (int field = 0; field < 8; ++field)
             head.erase(head.rfind(','));
         EXPECT_EQ(head.substr(head.size() - pages.size()), pages) << line;
     }

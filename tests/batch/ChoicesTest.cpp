@@ -89,7 +89,7 @@ Names ParagraphChoices(const std::string& option) {
 
 TEST(ChoicesTest, ManPageAndCompletionsNameExactlyTheTablesChoices) {
     const std::vector<NamedChoices> options = OptionChoices();
-    ASSERT_EQ(options.size(), 10u);
+    ASSERT_EQ(options.size(), 11u);
     for (const NamedChoices& option : options) {
         SCOPED_TRACE(option.Option);
         const Names table(option.Names.begin(), option.Names.end());

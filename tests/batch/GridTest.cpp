@@ -201,10 +201,9 @@ TEST(GridCommandTest, DifficultyAndTheManifestWorkOnEveryGrid) {
     for (const GridKind kind : {GridKind::Hex, GridKind::Triangle, GridKind::Polar}) {
         const char* const grid = KindRow(kind).Name;
         SCOPED_TRACE(grid);
+        // Every hard maze scores above every easy one: their bands do not meet.
+        double mostEasy = 0, leastHard = 1e300;
         for (const batch::Difficulty level : {batch::Difficulty::Easy, batch::Difficulty::Hard}) {
-            const batch::SolutionRange range =
-                batch::DifficultyRange(level, *MakeCellGrid(kind, RoomsForSide(kind, 1024)));
-            ASSERT_TRUE(range.Lowest > 0 || range.Highest < std::numeric_limits<std::int64_t>::max());
             const test::TempDir dir;
             const Outcome outcome = RunBatchCommand(
                 {"--grid", grid, "--size", "1024", "--difficulty",
@@ -214,15 +213,21 @@ TEST(GridCommandTest, DifficultyAndTheManifestWorkOnEveryGrid) {
             const std::vector<std::string> lines = test::Split(test::ReadText(dir.Path() / "m.csv"), '\n');
             ASSERT_EQ(lines.size(), 5u);
             for (std::size_t i = 1; i < lines.size(); ++i) {
-                // path,answer,side,seed,solution,dead_ends,junctions,width,height,page,answer_page,method,...
+                // path,answer,side,seed,solution,dead_ends,junctions,width,height,page,answer_page,method,
+                // dead_end_share,solution_rooms,decisions,loops,perfect,score,false_branch_depth
                 const std::vector<std::string> fields = test::Split(lines[i], ',');
-                ASSERT_GE(fields.size(), 12u);
-                const std::int64_t solution = std::stoll(fields[4]);
-                EXPECT_GE(solution, range.Lowest);
-                EXPECT_LE(solution, range.Highest);
+                ASSERT_EQ(fields.size(), 19u);
                 EXPECT_EQ(fields[11], MethodRow(batch::Difficulties[static_cast<int>(level)].Method).Name);
+                EXPECT_EQ(fields[16], "yes");
+                const double score = std::stod(fields[17]);
+                if (level == batch::Difficulty::Easy)
+                    mostEasy = std::max(mostEasy, score);
+                else
+                    leastHard = std::min(leastHard, score);
+                EXPECT_GT(std::stoi(fields[18]), 0);
             }
         }
+        EXPECT_GT(leastHard, mostEasy);
     }
 }
 

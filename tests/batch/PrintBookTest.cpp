@@ -104,7 +104,7 @@ const CommandBookCase CommandBookCases[] = {
          std::ifstream rows(manifest);
          std::string line;
          std::getline(rows, line);
-         EXPECT_TRUE(line.ends_with(",decisions,level")) << line;
+         EXPECT_TRUE(line.ends_with(",false_branch_depth,level")) << line;
          std::vector<std::string> levels;
          while (std::getline(rows, line)) {
              levels.push_back(line.substr(line.rfind(',') + 1));

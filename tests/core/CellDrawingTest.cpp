@@ -116,7 +116,7 @@ TEST_P(CellDrawingTest, EveryFormatShowsAWallWhereTheMazeHasOneAndAPassageWhereN
     EXPECT_EQ(WrongSides(maze, fromPdf), 0) << "PDF";
 
     // The labels stand inside the picture, clear of the outline.
-    for (const MazeLabel& label : CellLabels(*grid, Font96())) {
+    for (const MazeLabel& label : CellLabels(maze, Font96())) {
         EXPECT_GE(label.X, 0);
         EXPECT_LE(label.X + Font96().TextWidth(label.Text), grid->PictureWidth());
         EXPECT_GE(label.Y, 0);

@@ -288,6 +288,17 @@ TEST(CellEndsTest, TheDefaultRulesKeepTheGridsOwnOpenings) {
     }
 }
 
+TEST(CellEndsTest, ThePolarGridsCornersAreOnItsOutline) {
+    const auto grid = MakeCellGrid(GridKind::Polar, {6, 1});
+    CellMaze maze(*grid);
+    MazeRandom random(4);
+    MakeRecipeMaze({{MazeMethod::Kruskal}, 0, EndsRule::Corners}, maze, random);
+    EXPECT_GE(maze.Exit().Side, 0);
+    EXPECT_EQ(OutlineOpenings(maze), 2);
+    EXPECT_LT(grid->Middle(maze.Entrance().Cell).X, grid->Centre().X);
+    EXPECT_GT(grid->Middle(maze.Exit().Cell).X, grid->Centre().X);
+}
+
 TEST(GrowingShareTest, MethodNamesTakeTheGrowingTreesShare) {
     struct Case {
         const char* Text;

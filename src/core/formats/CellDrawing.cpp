@@ -84,8 +84,9 @@ void AddCellWalls(cairo_t* cr, const CellMaze& maze, std::int32_t cell) {
     }
 }
 
-void AddPath(cairo_t* cr, const CellGrid& grid, std::span<const std::int32_t> path) {
-    const PicturePoint start = OpeningMiddle(grid, grid.Entrance());
+void AddPath(cairo_t* cr, const CellMaze& maze, std::span<const std::int32_t> path) {
+    const CellGrid& grid = maze.Grid();
+    const PicturePoint start = OpeningMiddle(grid, maze.Entrance());
     MoveTo(cr, start);
     for (std::size_t i = 0; i < path.size(); ++i) {
         const PicturePoint middle = grid.Middle(path[i]);
@@ -97,7 +98,7 @@ void AddPath(cairo_t* cr, const CellGrid& grid, std::span<const std::int32_t> pa
             LineTo(cr, through);
         }
     }
-    const PicturePoint end = OpeningMiddle(grid, grid.Exit());
+    const PicturePoint end = OpeningMiddle(grid, maze.Exit());
     LineTo(cr, end);
 }
 
@@ -169,7 +170,7 @@ void DrawCells(cairo_t* cr, const CellDescription& maze, CellLines lines,
         cairo_set_source_rgb(cr, AnswerShade.Red / 255.0, AnswerShade.Green / 255.0,
                              AnswerShade.Blue / 255.0);
         cairo_set_line_width(cr, lines.Path);
-        AddPath(cr, maze.Grid(), maze.Path);
+        AddPath(cr, *maze.Maze, maze.Path);
         cairo_stroke(cr);
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -197,21 +198,38 @@ PicturePoint OpeningMiddle(const CellGrid& grid, CellOpening end) {
     return SideMiddle(grid.Outline(end.Cell).Sides[static_cast<std::size_t>(end.Side)], grid.Centre());
 }
 
-std::array<MazeLabel, 2> CellLabels(const CellGrid& grid, const LabelFont& font) {
+std::array<MazeLabel, 2> CellLabels(const CellMaze& maze, const LabelFont& font) {
+    const CellGrid& grid = maze.Grid();
     const std::int32_t width = grid.PictureWidth(), height = grid.PictureHeight();
-    const auto across = [&](double middle, std::string_view text) {
-        const std::int32_t textWidth = font.TextWidth(text);
+    const std::int32_t textHeight = font.PixelHeight();
+    const auto across = [&](double middle, std::int32_t textWidth) {
         return std::clamp(static_cast<std::int32_t>(std::lround(middle)) - textWidth / 2, 2,
                           std::max(2, width - 2 - textWidth));
     };
-    const PicturePoint in = OpeningMiddle(grid, grid.Entrance());
-    const PicturePoint out = OpeningMiddle(grid, grid.Exit());
-    const std::int32_t textHeight = font.PixelHeight();
-    MazeLabel start{"START", across(in.X, "START"), std::max(0, (16 - textHeight) / 2 - 2)};
-    MazeLabel goal{"GOAL", across(out.X, "GOAL"), height - 16 + (16 - textHeight) / 2 + 2};
-    if (grid.Exit().Side < 0)
-        goal.Y = static_cast<std::int32_t>(std::lround(out.Y)) - textHeight / 2;
-    return {start, goal};
+    const auto label = [&](CellOpening end, const char* text, bool wayIn) {
+        const std::int32_t textWidth = font.TextWidth(text);
+        const PicturePoint at = OpeningMiddle(grid, end);
+        if (end.Side < 0)
+            return MazeLabel{text, across(at.X, textWidth),
+                             static_cast<std::int32_t>(std::lround(at.Y)) - textHeight / 2};
+        // Outwards from the cell's middle through its opening.
+        const PicturePoint middle = grid.Middle(end.Cell);
+        const double dx = at.X - middle.X, dy = at.Y - middle.Y, length = std::hypot(dx, dy);
+        const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : (wayIn ? -1 : 1);
+        // An opening in the top or bottom row of the picture: its label in the band there.
+        if (uy < -0.5 && at.Y < 16 + 12)
+            return MazeLabel{text, across(at.X, textWidth), std::max(0, (16 - textHeight) / 2 - 2)};
+        if (uy > 0.5 && at.Y > height - 16 - 12)
+            return MazeLabel{text, across(at.X, textWidth), height - 16 + (16 - textHeight) / 2 + 2};
+        // Elsewhere beside the opening, just outside it, kept inside the picture.
+        const double reach = 3 + (std::abs(ux) * textWidth + std::abs(uy) * textHeight) / 2;
+        const double x = at.X + ux * reach - textWidth / 2.0, y = at.Y + uy * reach - textHeight / 2.0;
+        return MazeLabel{
+            text,
+            std::clamp(static_cast<std::int32_t>(std::lround(x)), 2, std::max(2, width - 2 - textWidth)),
+            std::clamp(static_cast<std::int32_t>(std::lround(y)), 0, std::max(0, height - textHeight))};
+    };
+    return {label(maze.Entrance(), "START", true), label(maze.Exit(), "GOAL", false)};
 }
 
 void DrawCellGrid(cairo_t* cr, const CellDescription& maze, CellLines lines) {
@@ -226,7 +244,7 @@ void DrawCellMaze(cairo_t* cr, const CellDescription& maze, const VectorLabelFac
     cairo_paint(cr);
     DrawCellGrid(cr, maze);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    DrawVectorLabels(cr, CellLabels(maze.Grid(), face.Font()), face);
+    DrawVectorLabels(cr, CellLabels(*maze.Maze, face.Font()), face);
     cairo_restore(cr);
 }
 
@@ -320,7 +338,7 @@ const Raster& CellBands::RowsFrom(std::int32_t top) {
             out[3 * x + 2] = static_cast<std::uint8_t>(pixels[x]);
         }
     }
-    for (const MazeLabel& label : CellLabels(FMaze.Grid(), FFont))
+    for (const MazeLabel& label : CellLabels(*FMaze.Maze, FFont))
         FFont.TextOut(FBand, label.X, label.Y - top, label.Text);
     return FBand;
 }

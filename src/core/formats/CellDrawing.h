@@ -34,10 +34,12 @@ struct CellDescription {
 // its cell (the polar grid's goal).
 PicturePoint OpeningMiddle(const CellGrid& grid, CellOpening end);
 
-// "START" above the entrance, at the top of the picture; "GOAL" below the exit, at its bottom,
-// or on the polar grid in the middle of the centre cell. Each as far to the left or right as it
-// must go to stay 2 pixels inside the picture.
-std::array<MazeLabel, 2> CellLabels(const CellGrid& grid, const LabelFont& font);
+// "START" beside the maze's entrance and "GOAL" beside its exit: in the band at the top or the
+// bottom of the picture for an opening there, just outside the opening elsewhere (a shape's
+// outline, the ends rules), in the middle of the cell for a goal inside the maze (the polar
+// grid's centre). Each as far to the left or right as it must go to stay 2 pixels inside the
+// picture.
+std::array<MazeLabel, 2> CellLabels(const CellMaze& maze, const LabelFont& font);
 
 // The widths walls and the path are drawn with.
 struct CellLines {

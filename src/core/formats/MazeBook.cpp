@@ -797,9 +797,9 @@ void MazeBook::Add(const CellDescription& maze, std::uint64_t number, std::uint6
                    const std::string& method) {
     const GridBox box = BoxOf(maze.Grid());
     LabelPlaces labels;
-    labels.Start = OpeningMiddle(maze.Grid(), maze.Grid().Entrance()).X - CellOutlineLeft;
-    labels.Goal = OpeningMiddle(maze.Grid(), maze.Grid().Exit()).X - CellOutlineLeft;
-    labels.GoalInMiddle = maze.Grid().Exit().Side < 0;
+    labels.Start = OpeningMiddle(maze.Grid(), maze.Maze->Entrance()).X - CellOutlineLeft;
+    labels.Goal = OpeningMiddle(maze.Grid(), maze.Maze->Exit()).X - CellOutlineLeft;
+    labels.GoalInMiddle = maze.Maze->Exit().Side < 0;
     // The arrows reach a little way into the outline's openings; none out of the polar centre.
     labels.ArrowIn = labels.Start;
     labels.ArrowOut = labels.GoalInMiddle ? -1 : labels.Goal;

@@ -74,9 +74,9 @@ void WriteMazeJson(const CellMaze& maze, std::span<const std::int32_t> solution,
     }
     out << ",\"seed\":" << std::string_view(std::to_string(origin.Seed)) << ",\"method\":\"" << origin.Method
         << "\",";
-    WriteOpening(out, "entrance", grid.Entrance());
+    WriteOpening(out, "entrance", maze.Entrance());
     out << ",";
-    WriteOpening(out, "exit", grid.Exit());
+    WriteOpening(out, "exit", maze.Exit());
     out << ",\"solution\":[";
     for (std::size_t i = 0; i < solution.size(); ++i)
         out << (i == 0 ? "" : ",") << std::int64_t{solution[i]};

@@ -75,12 +75,13 @@ struct PageFaces::Impl {
     }
 };
 
-PageFaces::PageFaces() : FImpl(std::make_unique<Impl>()) {
+PageFaces::PageFaces(Weight weight) : FImpl(std::make_unique<Impl>()) {
     // The family set as it is: fontconfig's name syntax would read "sans-serif" as the family
     // "sans" at the size "serif", which only a set-up with an alias for "sans" (Debian's) mends.
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr ||
-        !FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"))) {
+        !FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif")) ||
+        (weight == Weight::Bold && !FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD))) {
         if (pattern != nullptr)
             FcPatternDestroy(pattern);
         throw EOutOfMemory();

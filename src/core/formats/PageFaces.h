@@ -17,8 +17,11 @@ namespace tessarin {
 
 class PageFaces {
 public:
-    // Raises Exception when fontconfig offers no face at all.
-    PageFaces();
+    enum class Weight { Regular, Bold };
+
+    // Raises Exception when fontconfig offers no face at all. Bold: the faces fontconfig prefers
+    // for bold text (a bold face of the family where there is one).
+    explicit PageFaces(Weight weight = Weight::Regular);
     ~PageFaces();
     PageFaces(const PageFaces&) = delete;
     PageFaces& operator=(const PageFaces&) = delete;

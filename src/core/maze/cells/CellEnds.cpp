@@ -75,7 +75,11 @@ CellEnds CornerEnds(const CellGrid& grid) {
     return {OutlineOpening(grid, first, true), OutlineOpening(grid, last, false)};
 }
 
-std::vector<std::int32_t> PassageSteps(const CellMaze& maze, std::int32_t from) {
+namespace {
+
+// Breadth first along the passages from `from`: the steps to every cell (-1 where none leads),
+// and with `outline` the outline cells reached, in the order they are reached.
+std::vector<std::int32_t> Sweep(const CellMaze& maze, std::int32_t from, std::vector<std::int32_t>* outline) {
     const CellGrid& grid = maze.Grid();
     std::vector<std::int32_t> steps(static_cast<std::size_t>(grid.Cells()), -1);
     std::vector<std::int32_t> queue{from};
@@ -85,18 +89,28 @@ std::vector<std::int32_t> PassageSteps(const CellMaze& maze, std::int32_t from) 
     for (std::size_t next = 0; next < queue.size(); ++next) {
         const std::int32_t cell = queue[next];
         const std::uint8_t open = maze.OpenSides(cell);
-        if (open == 0)
+        if (open == 0 && outline == nullptr)
             continue;
         const int count = grid.Neighbours(cell, neighbours);
+        bool onOutline = false;
         for (int side = 0; side < count; ++side) {
             const std::int32_t beyond = neighbours[static_cast<std::size_t>(side)];
+            onOutline = onOutline || beyond == NoCell;
             if ((open >> side & 1) != 0 && beyond != NoCell && steps[static_cast<std::size_t>(beyond)] < 0) {
                 steps[static_cast<std::size_t>(beyond)] = steps[static_cast<std::size_t>(cell)] + 1;
                 queue.push_back(beyond);
             }
         }
+        if (outline != nullptr && onOutline)
+            outline->push_back(cell);
     }
     return steps;
+}
+
+} // namespace
+
+std::vector<std::int32_t> PassageSteps(const CellMaze& maze, std::int32_t from) {
+    return Sweep(maze, from, nullptr);
 }
 
 namespace {
@@ -153,7 +167,13 @@ void ChooseEnds(CellMaze& maze, EndsRule rule, RandomSource& random) {
     const CellGrid& grid = maze.Grid();
     switch (rule) {
     case EndsRule::Corners:
-        maze.SetEnds(grid.Entrance(), grid.Exit());
+        // The polar grid's own ends are its centre's: its corners are those of its outline.
+        if (grid.Kind() == GridKind::Polar) {
+            const CellEnds ends = CornerEnds(grid);
+            maze.SetEnds(ends.Entrance, ends.Exit);
+        } else {
+            maze.SetEnds(grid.Entrance(), grid.Exit());
+        }
         return;
     case EndsRule::Centre:
         maze.SetEnds(grid.Entrance(), {CentreCell(grid, grid.Entrance().Cell), -1});
@@ -162,8 +182,10 @@ void ChooseEnds(CellMaze& maze, EndsRule rule, RandomSource& random) {
     case EndsRule::Random:
         break;
     }
-    const std::vector<std::int32_t> outline = OutlineCells(grid);
-    const std::int32_t one = Furthest(outline, PassageSteps(maze, grid.Entrance().Cell));
+    // The first pass finds the outline's cells too: two passes in all for the longest ends.
+    std::vector<std::int32_t> outline;
+    const std::vector<std::int32_t> fromEntrance = Sweep(maze, grid.Entrance().Cell, &outline);
+    const std::int32_t one = Furthest(outline, fromEntrance);
     const std::vector<std::int32_t> fromOne = PassageSteps(maze, one);
     const std::int32_t other = Furthest(outline, fromOne);
     if (rule == EndsRule::Longest) {

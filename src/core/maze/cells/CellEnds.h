@@ -57,7 +57,8 @@ CellOpening OutlineOpening(const CellGrid& grid, std::int32_t cell, bool wayIn);
 std::vector<std::int32_t> PassageSteps(const CellMaze& maze, std::int32_t from);
 
 // Sets the maze's ends by the rule (it reads only the passages, never the openings):
-// - Corners: the grid's own.
+// - Corners: the grid's own (a shape's: CornerEnds); on the polar grid CornerEnds, as its own
+//   goal is the centre.
 // - Longest: the two outline cells furthest apart along the passages, found by two breadth-first
 //   passes (the furthest outline cell from the grid's entrance, then the furthest from that one:
 //   the furthest pair of the outline in a perfect maze); the entrance the one nearer the top left.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <vector>
 
 namespace tessarin {
@@ -12,7 +11,11 @@ std::int32_t OpenLoops(CellMaze& maze, int percent, RandomSource& random) {
     if (percent <= 0)
         return 0;
     const CellGrid& grid = maze.Grid();
-    const auto isDeadEnd = [&maze](std::int32_t cell) { return std::popcount(maze.OpenSides(cell)) == 1; };
+    // One open side: one bit set (without a popcount, which needs a library call on plain x86-64).
+    const auto isDeadEnd = [&maze](std::int32_t cell) {
+        const unsigned open = maze.OpenSides(cell);
+        return open != 0 && (open & (open - 1)) == 0;
+    };
     // The dead ends with a neighbour to open into (a corner cell with a single neighbour has none).
     std::vector<std::int32_t> deadEnds;
     std::array<std::int32_t, MostSides> neighbours{};
@@ -24,15 +27,15 @@ std::int32_t OpenLoops(CellMaze& maze, int percent, RandomSource& random) {
             deadEnds.push_back(cell);
     }
     const std::int64_t goal = (static_cast<std::int64_t>(deadEnds.size()) * percent + 50) / 100;
-    for (std::size_t i = deadEnds.size(); i > 1; --i)
-        std::swap(deadEnds[i - 1],
-                  deadEnds[static_cast<std::size_t>(random.RandomRange(0, static_cast<std::int32_t>(i)))]);
     std::int64_t removed = 0;
     std::int32_t opened = 0;
     std::array<int, MostSides> deadSides{}, closedSides{};
-    for (const std::int32_t cell : deadEnds) {
-        if (removed >= goal)
-            break;
+    // The dead ends in a random order, drawn one at a time: a Fisher-Yates shuffle that stops
+    // once enough are removed.
+    for (std::size_t taken = 0; taken < deadEnds.size() && removed < goal; ++taken) {
+        const auto left = static_cast<std::int32_t>(deadEnds.size() - taken);
+        std::swap(deadEnds[taken], deadEnds[taken + static_cast<std::size_t>(random.RandomRange(0, left))]);
+        const std::int32_t cell = deadEnds[taken];
         if (!isDeadEnd(cell))
             continue;
         const int count = grid.Neighbours(cell, neighbours);
@@ -45,12 +48,10 @@ std::int32_t OpenLoops(CellMaze& maze, int percent, RandomSource& random) {
             if (isDeadEnd(beyond))
                 deadSides[static_cast<std::size_t>(dead++)] = side;
         }
-        if (closed == 0)
-            continue;
         const std::array<int, MostSides>& from = dead > 0 ? deadSides : closedSides;
         const int choices = dead > 0 ? dead : closed;
         const int side = from[static_cast<std::size_t>(choices == 1 ? 0 : random.RandomRange(0, choices))];
-        maze.Open(cell, side);
+        maze.OpenBetween(cell, neighbours[static_cast<std::size_t>(side)]);
         ++opened;
         removed += dead > 0 ? 2 : 1;
     }
