@@ -10,6 +10,7 @@
 #include "Pipeline.h"
 #include "PuzzleBook.h"
 #include "RunMazes.h"
+#include "WorkerDescriptors.h"
 #include "WorkerMemory.h"
 #include "files/FileSink.h"
 #include "files/OutputFile.h"
@@ -37,6 +38,9 @@ namespace tessarin::batch {
 
 namespace {
 
+// Which of a maze's files a worker was writing.
+enum class MazeFileKind { None, Maze, Answer };
+
 // One maze on its way from a worker to the writer. A dropped maze (its solution out of range)
 // carries only its figures.
 struct FinishedMaze {
@@ -48,6 +52,7 @@ struct FinishedMaze {
     OwnedMazeGrid Cells;               // the grid, for the book's page
     std::optional<CellMaze> CellCells; // the same on another grid than the square one
     std::exception_ptr Failure;
+    MazeFileKind Writing = MazeFileKind::None; // the file being written when it failed
 };
 
 // The JPEG coder for the run's shape, made on a thread of its own while the first mazes are
@@ -63,14 +68,12 @@ const MazeJpegCoder* ReadyCoder(const SharedCoder& coder) {
 }
 
 // A file for `name` in `directory`, unnamed where the system allows it, its bytes written by
-// `write` into a sink. Its failures name it by its name's first choice, said to be a new file
-// not under it yet: the name it will have (that one, or one with a number, if taken) is not
-// known until the writer claims one.
+// `write` into a sink. Its failures are said of the maze (OfTheMaze): the name it will have (that
+// one, or one with a number, if taken) is not known until the writer claims one, and a maze
+// listed before may have that name.
 template <class Write>
 PendingFile WriteTemporary(const OutputDirectory& directory, const std::string& name, Write write) {
-    PendingFile file(directory, name,
-                     Tr("{1} (a new file, not yet under its name)", {directory.PathOf(name)}),
-                     PendingFile::Placement::Claim);
+    PendingFile file(directory, name, directory.PathOf(name), PendingFile::Placement::Claim);
     FileSink sink(file);
     write(sink);
     sink.Flush();
@@ -127,9 +130,11 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
                     description.Cells = cells ? &*cells : nullptr;
                     description.Seed = options.Seed + index;
                     description.Method = options.Method;
+                    maze.Writing = MazeFileKind::Maze;
                     maze.Files.Maze = WriteTemporary(shared.Directory, name, [&](ByteSink& file) {
                         write(description, writers, maze.Time, file);
                     });
+                    maze.Writing = MazeFileKind::Answer;
                     description.Path = path;
                     description.CellPath = cellPath;
                     if (answerFiles)
@@ -137,6 +142,7 @@ void Work(Pipeline<FinishedMaze>& pipeline, const WorkShared& shared) {
                             WriteTemporary(shared.Directory, AnswerFileName(name), [&](ByteSink& file) {
                                 write(description, writers, maze.Time, file);
                             });
+                    maze.Writing = MazeFileKind::None;
                 }
                 if (!options.BookPath.empty()) {
                     if (cells)
@@ -175,11 +181,84 @@ SharedCoder StartCoder(const LabelFont& font, MazeShape shape) {
     }
 }
 
-// The manifest beside its path, with its directory made first when the run makes directories.
+// A failure to make or write a maze's file, said of the maze by its number among those written
+// and its seed ("maze 4 of 5, seed 1003") with the reason; other failures as they are.
+std::exception_ptr OfTheMaze(const FinishedMaze& maze, std::uint64_t number, std::uint64_t count,
+                             std::uint64_t seed) {
+    if (maze.Writing == MazeFileKind::None)
+        return maze.Failure;
+    try {
+        std::rethrow_exception(maze.Failure);
+    } catch (const Exception& error) {
+        if (dynamic_cast<const EWriteError*>(&error) == nullptr &&
+            dynamic_cast<const EFCreateError*>(&error) == nullptr)
+            return std::current_exception();
+        std::vector<std::string> which{std::to_string(number), std::to_string(count), std::to_string(seed)};
+        return std::make_exception_ptr(Exception(
+            maze.Writing == MazeFileKind::Maze ? Phrase{N_("cannot write maze {1} of {2}, seed {3}"), which}
+                                               : Phrase{N_("cannot write the answer key of maze {1} of {2}, "
+                                                           "seed {3}"),
+                                                        which},
+            FailureReason(error.Reason(), error.Code())));
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// The manifest beside its path, with its directory made first when the run makes directories,
+// told whether it waits for a book.
 std::unique_ptr<Manifest> MakeManifest(const BatchOptions& options) {
-    if (options.Parents)
-        MakeDirectories(DirectoryTextOf(*options.ManifestPath));
-    return std::make_unique<Manifest>(*options.ManifestPath, options.ManifestLevels);
+    const std::string& path = *options.ManifestPath;
+    if (options.Parents && path != ManifestOnStandardOutput)
+        MakeDirectories(DirectoryTextOf(path));
+    const ManifestBook book = options.BookPath.empty() ? ManifestBook::None
+                              : options.SingleFiles    ? ManifestBook::WithFiles
+                                                       : ManifestBook::Alone;
+    return std::make_unique<Manifest>(path, book, options.ManifestLevels);
+}
+
+// The workers the descriptor limit leaves room for, at most `jobs`, now that the run holds what
+// it keeps open throughout: fewer with a note, none refused with the numbers, before any maze.
+// Each worker has its files open while it writes; the unnamed files waiting leave room for them
+// and for those the run holds.
+std::size_t WorkersForDescriptors(std::size_t jobs, const RunHooks& hooks) {
+    const int perWorker = DescriptorsPerWorker;
+    const std::optional<DescriptorUse> use = DescriptorsNow();
+    if (!use) {
+        KeepDescriptorsForWriting(static_cast<long>(jobs) * perWorker);
+        return jobs;
+    }
+    const std::size_t workers = WorkersThatFit(jobs, perWorker, *use);
+    // What the limit is set against: the run's own, a job's and those opened on the way.
+    const std::vector<std::string> parts{std::to_string(use->Open), std::to_string(perWorker),
+                                         std::to_string(PassingDescriptors)};
+    if (workers == 0)
+        throw Exception(
+            Tr("not enough descriptors for one job: the limit is {1} (ulimit -n), {2} are needed "
+               "({3} held by the run, {4} a job, {5} for files opened on the way)",
+               {std::to_string(use->Limit), std::to_string(use->Open + perWorker + PassingDescriptors),
+                parts[0], parts[1], parts[2]}));
+    if (workers < jobs && hooks.Note)
+        hooks.Note(
+            Tr("jobs lowered from {1} to {2}: the limit of {3} descriptors (ulimit -n) leaves room for no "
+               "more ({4} held by the run, {5} a job, {6} for files opened on the way)",
+               {std::to_string(jobs), std::to_string(workers), std::to_string(use->Limit), parts[0], parts[1],
+                parts[2]}));
+    KeepDescriptorsForWriting(static_cast<long>(workers) * perWorker +
+                              std::max(0L, use->Open + PassingDescriptors - use->Limit / 2));
+    return workers;
+}
+
+// A run that ends before its end (a stop, a failure) ends the manifest with the rows it has; the
+// user is told when they lack their pages for want of the book.
+void StopManifest(Manifest& manifest, const RunHooks& hooks) {
+    manifest.Stop();
+    if (manifest.ListsWithoutPages() && hooks.Note)
+        hooks.Note(manifest.Path() == ManifestOnStandardOutput
+                       ? Tr("the manifest on standard output lists the mazes written, without their pages in "
+                            "the book")
+                       : Tr("the manifest {1} lists the mazes written, without their pages in the book",
+                            {manifest.Path()}));
 }
 
 // The parts a run is made in: the run itself, or one for each level of options.Levels, each with
@@ -262,7 +341,8 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     // and its first bytes written, before any maze; then the manifest beside its name, so a
     // manifest that cannot be written fails the run before any maze. The manifest takes its name
     // with the first maze's row, once that maze's files are in place, so a run that writes no maze
-    // leaves an old manifest as it is; each row is in it before its maze is listed.
+    // leaves an old manifest as it is; each row is in it before its maze is listed. With a book,
+    // its pages come only once the book is in place; a book alone takes its manifest along then.
     std::unique_ptr<PuzzleBook> book;
     if (!options.BookPath.empty()) {
         BookLayout layout = options.Book;
@@ -274,14 +354,15 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, mazes, options.Walls,
                                             options.Answers, !options.Levels.empty());
         // The book and the manifest, when they go into the output directory, keep their names
-        // from the mazes: they take them only later (the manifest with the first maze, the book
-        // at the end).
+        // from the mazes: they take them only later (the manifest with the first maze or with the
+        // book, the book at the end).
         if (book->File().Directory().SameAs(directory))
             claims.Reserve(book->File().Name());
     }
     std::unique_ptr<Manifest> manifest;
-    if (options.ManifestPath) {
+    if (options.ManifestPath)
         manifest = MakeManifest(options);
+    if (manifest && manifest->Path() != ManifestOnStandardOutput) {
         std::string name;
         const OutputDirectory manifestDirectory = OutputDirectory::OpenParentOf(*options.ManifestPath, name);
         // The same directory by another path (a link, a bind mount) is still the same file.
@@ -320,88 +401,108 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     writers.PixelsPerInch = options.PixelsPerInch;
     writers.SvgTitle = options.SvgTitle;
 
+    // The workers the descriptor limit leaves room for, counted once the run holds what it keeps.
+    const std::size_t workerCount = WorkersForDescriptors(jobs, hooks);
     std::uint64_t kept = 0;
     std::uint64_t firstDraw = 0; // of the part being made: each part's draws follow the last one's
-    for (BatchOptions part : RunParts(options)) {
-        part.Seed = options.Seed + firstDraw;
-        // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
-        // go on while a slow one still holds the maze the writer waits for. Their files wait as
-        // temporaries on the disk; only a book's grids wait in memory.
-        // With a range, nobody knows how many draws the count takes: the writer stops the workers.
-        // A level's band of scores from a sample of the run's own grid, before any maze is kept.
-        std::optional<ScoreBand> band;
-        if (part.Level >= 1 && part.Level <= 3)
-            band = DifficultyBand(static_cast<Difficulty>(part.Level - 1), mazes);
-        const std::uint64_t draws =
-            RangeIsSet(part) || band ? std::numeric_limits<std::uint64_t>::max() : part.Count;
-        Pipeline<FinishedMaze> pipeline(draws, 4 * jobs);
-        // Each worker has one file open while it writes; the unnamed files waiting leave room for them.
-        KeepDescriptorsForWriting(static_cast<long>(jobs));
-        Workers<FinishedMaze> workers(pipeline, jobs);
-        for (std::size_t i = 0; i < jobs; ++i)
-            workers.Start(
-                Work, std::ref(pipeline),
-                WorkShared{part, hooks.Clock, writers, coder, waitForCoder, directory, mazes, band});
+    // A run that ends early, by a stop or a failure, ends the manifest with the rows it has.
+    bool stopped = false;
+    try {
+        for (BatchOptions part : RunParts(options)) {
+            part.Seed = options.Seed + firstDraw;
+            // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
+            // go on while a slow one still holds the maze the writer waits for. Their files wait as
+            // temporaries on the disk; only a book's grids wait in memory.
+            // With a range, nobody knows how many draws the count takes: the writer stops the workers.
+            // A level's band of scores from a sample of the run's own grid, before any maze is kept.
+            std::optional<ScoreBand> band;
+            if (part.Level >= 1 && part.Level <= 3)
+                band = DifficultyBand(static_cast<Difficulty>(part.Level - 1), mazes);
+            const std::uint64_t draws =
+                RangeIsSet(part) || band ? std::numeric_limits<std::uint64_t>::max() : part.Count;
+            Pipeline<FinishedMaze> pipeline(draws, 4 * workerCount);
+            Workers<FinishedMaze> workers(pipeline, workerCount);
+            for (std::size_t i = 0; i < workerCount; ++i)
+                workers.Start(
+                    Work, std::ref(pipeline),
+                    WorkShared{part, hooks.Clock, writers, coder, waitForCoder, directory, mazes, band});
 
-        const std::uint64_t partEnd = kept + part.Count;
-        std::uint64_t missesInARow = 0;
-        std::uint64_t draw = 0;
-        for (; kept < partEnd; ++draw) {
-            if (hooks.StopRequested && hooks.StopRequested()) {
-                if (manifest)
-                    manifest->Close();
-                return false;
-            }
-            FinishedMaze maze = pipeline.Next(draw);
-            if (maze.Failure)
-                std::rethrow_exception(maze.Failure);
-            if (!maze.Kept) {
-                if (++missesInARow >= options.MissLimit)
-                    throw Exception(MissesText(options, part, band, missesInARow, kept));
-                continue;
-            }
-            missesInARow = 0;
+            const std::uint64_t partEnd = kept + part.Count;
+            std::uint64_t missesInARow = 0;
+            std::uint64_t draw = 0;
+            for (; kept < partEnd; ++draw) {
+                if (hooks.StopRequested && hooks.StopRequested()) {
+                    stopped = true;
+                    break;
+                }
+                FinishedMaze maze = pipeline.Next(draw);
+                if (maze.Failure)
+                    std::rethrow_exception(OfTheMaze(maze, kept + 1, options.Count, part.Seed + draw));
+                if (!maze.Kept) {
+                    if (++missesInARow >= options.MissLimit)
+                        throw Exception(MissesText(options, part, band, missesInARow, kept));
+                    continue;
+                }
+                missesInARow = 0;
 
-            const MazeFiles placed =
-                options.SingleFiles ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format),
-                                                   std::move(maze.Files))
-                                    : MazeFiles{};
-            WrittenMaze record;
-            if (placed.Maze)
-                record.MazePath = placed.Maze->DisplayPath();
-            if (placed.Answer)
-                record.AnswerPath = placed.Answer->DisplayPath();
-            record.Side = cellGrid ? cellGrid->PictureWidth() : options.Shape.PictureWidth();
-            record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
-            record.Seed = part.Seed + draw;
-            record.Method = part.Method;
-            record.Level = part.Level;
-            record.GrowingShare = part.GrowingShare;
-            record.Loops = maze.Made.LoopsOpened;
-            record.FalseBranchDepth = maze.Made.FalseBranchDepth;
-            record.Score = maze.Made.Score;
-            if (book) {
-                record.Page = options.Book.PuzzlePageOf(kept);
-                if (options.Answers)
-                    record.AnswerPage = options.Book.AnswerPageOf(kept, options.Count);
+                const MazeFiles placed =
+                    options.SingleFiles ? claims.Place(WithExtension(MazeFileName(maze.Time), options.Format),
+                                                       std::move(maze.Files))
+                                        : MazeFiles{};
+                WrittenMaze record;
+                if (placed.Maze)
+                    record.MazePath = placed.Maze->DisplayPath();
+                if (placed.Answer)
+                    record.AnswerPath = placed.Answer->DisplayPath();
+                record.Side = cellGrid ? cellGrid->PictureWidth() : options.Shape.PictureWidth();
+                record.Shape = cellGrid ? MazeShape{options.Rooms.Across, options.Rooms.Down} : options.Shape;
+                record.Seed = part.Seed + draw;
+                record.Method = part.Method;
+                record.Level = part.Level;
+                record.GrowingShare = part.GrowingShare;
+                record.Loops = maze.Made.LoopsOpened;
+                record.FalseBranchDepth = maze.Made.FalseBranchDepth;
+                record.Score = maze.Made.Score;
+                if (book) {
+                    record.Page = options.Book.PuzzlePageOf(kept);
+                    if (options.Answers)
+                        record.AnswerPage = options.Book.AnswerPageOf(kept, options.Count);
+                }
+                record.Figures = maze.Made.Figures;
+                record.Grid = maze.Cells;
+                record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
+                try {
+                    for (PlacedMazeListener* listener : listeners)
+                        listener->Placed(record);
+                } catch (...) {
+                    claims.TakeBack(placed, std::current_exception());
+                }
+                if (hooks.Listing != nullptr)
+                    hooks.Listing->Placed(record);
+                ++kept;
             }
-            record.Figures = maze.Made.Figures;
-            record.Grid = maze.Cells;
-            record.Cells = maze.CellCells ? &*maze.CellCells : nullptr;
-            try {
-                for (PlacedMazeListener* listener : listeners)
-                    listener->Placed(record);
-            } catch (...) {
-                claims.TakeBack(placed, std::current_exception());
-            }
-            if (hooks.Listing != nullptr)
-                hooks.Listing->Placed(record);
-            ++kept;
+            if (stopped)
+                break;
+            firstDraw += draw;
         }
-        firstDraw += draw;
+        if (!stopped)
+            for (PlacedMazeListener* listener : listeners)
+                listener->Finished();
+    } catch (...) {
+        if (manifest) {
+            try {
+                StopManifest(*manifest, hooks);
+            } catch (...) {
+                // The run's own failure is the one to report.
+            }
+        }
+        throw;
     }
-    for (PlacedMazeListener* listener : listeners)
-        listener->Finished();
+    if (stopped) {
+        if (manifest)
+            StopManifest(*manifest, hooks);
+        return false;
+    }
     if (hooks.Listing != nullptr)
         hooks.Listing->Finished();
     return true;

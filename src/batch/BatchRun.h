@@ -116,6 +116,10 @@ struct RunHooks {
     // false). Mazes dropped by the range count too, so a long search can be stopped. Once the
     // last maze is placed the book is finished whatever it says. May be empty.
     std::function<bool()> StopRequested;
+    // Told, on the calling thread, what the user is to know besides the failure or the files, a
+    // line for standard error (a manifest left without its pages; fewer jobs than asked for). May
+    // be empty.
+    std::function<void(const std::string&)> Note;
 };
 
 // Makes options.Count mazes with options.Jobs workers (Pipeline), each with its own random

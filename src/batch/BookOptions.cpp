@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BookOptions.h"
 
+#include "ArgumentErrors.h"
 #include "Difficulty.h"
 #include "Levels.h"
 #include "Messages.h"
@@ -108,7 +109,7 @@ void BookOptions::AddTo(CLI::App& app) {
            "What the footer of the book's pages gives: full (the page, the method and the seeds), page "
            "(the page alone) or none (default: full)")
         ->type_name("WHAT")
-        ->check(CLI::IsMember(NamesOf(Footers)).description(""))
+        ->check(OneOf(NamesOf(Footers)))
         ->needs(book);
     app.add_flag("--answers-on-right", FAnswersOnRight,
                  "Start the book's answers on a right-hand (odd) page, after a blank page where needed")
@@ -126,7 +127,7 @@ void BookOptions::AddTo(CLI::App& app) {
            "Print each puzzle's level (from --levels or --difficulty) beside its number in the book: as "
            "its word or as one to three stars; the manifest gives it in a level column")
         ->type_name("word|stars")
-        ->check(CLI::IsMember(NamesOf(LevelMarkStyles)).description(""))
+        ->check(OneOf(NamesOf(LevelMarkStyles)))
         ->needs(book);
     app.add_option(
            "--labels", FLabels,
@@ -134,7 +135,7 @@ void BookOptions::AddTo(CLI::App& app) {
            "9 points, never taller than a passage), as arrows into the entrance and out of the exit, or "
            "both")
         ->type_name("STYLE")
-        ->check(CLI::IsMember(NamesOf(LabelStyles)).description(""))
+        ->check(OneOf(NamesOf(LabelStyles)))
         ->needs(book);
     app.add_option("--language", FLanguage,
                    "The language of the book's page words, as its catalog is named (en, ja); default: the "

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
+#include "ArgumentErrors.h"
 #include "BookOptions.h"
 #include "Difficulty.h"
 #include "HelpFormatter.h"
@@ -214,14 +215,17 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", std::string(ProgramName) + " " + Version);
     std::vector<std::pair<std::string, std::string>> sideChoices;
-    for (const int choice : Sides())
+    std::vector<std::string> sideNames;
+    for (const int choice : Sides()) {
         sideChoices.emplace_back(std::to_string(choice), "");
+        sideNames.push_back(std::to_string(choice));
+    }
     CLI::Option* sizeOption = app.add_option("--size", side,
                                              "Picture side in pixels: " + ChoiceList(sideChoices) +
                                                  " (default: " + std::to_string(side) + ")")
                                   ->type_name("SIDE")
                                   ->transform(DecimalBetween(0, std::numeric_limits<std::int32_t>::max()))
-                                  ->check(CLI::IsMember(Sides()).description(""));
+                                  ->check(OneOf(sideNames));
     std::string cells;
     CLI::Option* cellsOption =
         app.add_option(
@@ -239,7 +243,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "(default: " +
                gridName + ")")
         ->type_name("GRID")
-        ->check(CLI::IsMember(Names(GridKinds)).description(""));
+        ->check(OneOf(Names(GridKinds)));
     std::string roomsText;
     CLI::Option* roomsOption =
         app.add_option(
@@ -285,14 +289,14 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                        "least half the longest apart) or centre (GOAL at the cell nearest the middle, marked "
                        "there; the polar grid's default)")
             ->type_name("RULE")
-            ->check(CLI::IsMember(Names(EndsRules)).description(""));
+            ->check(OneOf(Names(EndsRules)));
     std::string format = FormatRow(options.Format).Name;
     app.add_option("--format", format,
                    "File format of the mazes and their answer keys: " +
                        ChoiceList(Choices(MazeFormats, [](const MazeFormatRow& row) { return row.Note; })) +
                        " (default: " + format + ")")
         ->type_name("FORMAT")
-        ->transform(CLI::IsMember(Names(MazeFormats), CLI::ignore_case).description(""));
+        ->transform(OneOf(Names(MazeFormats), true));
     app.add_option("--count", options.Count, "Number of mazes (default: 1)")
         ->type_name("N")
         ->transform(DecimalBetween(1, std::numeric_limits<std::uint64_t>::max()));
@@ -336,7 +340,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                                       })) +
                    "; --min-solution and --max-solution narrow it further")
             ->type_name("LEVEL")
-            ->check(CLI::IsMember(Names(Difficulties)).description(""))
+            ->check(OneOf(Names(Difficulties)))
             ->excludes(methodOption);
     app.add_flag(
         "--answers", options.Answers,
@@ -351,8 +355,9 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "seed, solution length, dead ends, junctions, width, height, page, answer page, method, "
                "dead-end share, solution share (per cent of the rooms), decisions on the solution, loops "
                "(walls opened), perfect (yes or no), score (the difficulty score) and the deepest false "
-               "branch (rooms)")
-            ->type_name("FILE");
+               "branch (rooms); \"-\" prints it on standard output, and the paths are then not listed")
+            ->type_name("FILE")
+            ->check(NonEmptyName());
     constexpr std::uint64_t longestRange = std::numeric_limits<std::int64_t>::max();
     app.add_option("--min-solution", options.MinSolution,
                    "Keep only mazes whose solution has at least N cells, the entrance and exit included; "
@@ -368,7 +373,8 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "--book", options.BookPath,
                "Also lay out every maze on the pages of one PDF, the puzzle book (with --answers, the answer "
                "pages follow all the puzzles); without DIR no other file is written")
-            ->type_name("FILE.pdf");
+            ->type_name("FILE.pdf")
+            ->check(NonEmptyName());
     std::string paper = NamedPapers.front().Name;
     std::string paperNames;
     for (const std::string& name : Names(NamedPapers))
@@ -390,7 +396,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                            ChoiceList(Choices(WallStyles, [](const WallStyleRow& row) { return row.Note; })) +
                            " (default: " + walls + ")")
             ->type_name("STYLE")
-            ->check(CLI::IsMember(Names(WallStyles)).description(""));
+            ->check(OneOf(Names(WallStyles)));
     const CLI::Option* titleOption =
         app.add_option("--title", options.Book.Title,
                        "The heading of every page of the book, and the <title> of svg files (UTF-8)")
@@ -446,6 +452,9 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
                "Output directory; it must exist unless --parents is given (default: the current directory)")
             ->type_name("");
 
+    // --help and --version answer whatever else is given, as other tools do.
+    if (const FirstAnswer answer = AnswerAsked(arguments); answer != FirstAnswer::None)
+        return CommandExit{0, answer == FirstAnswer::Help ? app.help() : app.version() + '\n', {}};
     try {
         std::vector<std::string> copies = arguments;
         std::vector<char*> pointers;
@@ -454,7 +463,7 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() != 0)
-            return UsageError(error.what());
+            return UsageError(ArgumentErrorText(error, app));
         std::ostringstream output, errors;
         const int code = app.exit(error, output, errors);
         return CommandExit{code, output.str(), errors.str()};
@@ -530,7 +539,6 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
     }
     if (difficultyOption->count() > 0)
         ApplyDifficulty(*DifficultyNamed(difficulty), options);
-    // Given, even as an empty text: the file must be made, or the run fails.
     if (manifestOption->count() > 0)
         options.ManifestPath = manifestPath;
 
@@ -591,9 +599,6 @@ std::variant<CommandOptions, CommandExit> ReadCommandLine(const std::vector<std:
         } catch (const Exception& error) {
             return Failure(error);
         }
-        // Given, even as an empty text: the book must be made, or the run fails.
-        if (options.BookPath.empty())
-            return Failure(EFCreateError(options.BookPath));
     }
     if (const std::string error = bookOptions.ApplyLevels(options); !error.empty())
         return UsageError(error);

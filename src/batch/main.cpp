@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Directories.h"
 #include "Exceptions.h"
+#include "Manifest.h"
 #include "Messages.h"
 #include "Progress.h"
 #include "files/OutputFile.h"
@@ -60,27 +61,32 @@ void ListPaths(std::initializer_list<const std::string*> paths, char end) {
 }
 
 // The run's listing on standard output: each maze's paths as its files are placed, and the book's
-// last; a progress bar on a terminal meanwhile.
+// last; a progress bar on a terminal meanwhile. No paths when the manifest goes to standard
+// output: it names every maze's files.
 class Listing final : public tessarin::batch::PlacedMazeListener {
 public:
     Listing(const BatchOptions& options, char end)
         : FBookPath(options.BookPath), FEnd(end),
+          FPaths(options.ManifestPath != tessarin::batch::ManifestOnStandardOutput),
           FProgress(options.Count, options.Count > 1 && tessarin::StderrIsTerminal()) {
         FProgress.Show(0);
     }
     void Placed(const tessarin::batch::WrittenMaze& maze) override {
         FProgress.Clear();
-        ListPaths({&maze.MazePath, &maze.AnswerPath}, FEnd);
+        if (FPaths)
+            ListPaths({&maze.MazePath, &maze.AnswerPath}, FEnd);
         FProgress.Show(++FWritten);
     }
     void Finished() override {
         FProgress.Clear();
-        ListPaths({&FBookPath}, FEnd);
+        if (FPaths)
+            ListPaths({&FBookPath}, FEnd);
     }
 
 private:
     const std::string FBookPath; // empty without a book
     const char FEnd;
+    const bool FPaths;
     tessarin::batch::ProgressBar FProgress;
     std::uint64_t FWritten = 0;
 };
@@ -120,6 +126,9 @@ int main(int argc, char** argv) {
         tessarin::batch::RunHooks hooks;
         hooks.Listing = &listing;
         hooks.StopRequested = [] { return tessarin::StopSignal() != 0; };
+        hooks.Note = [](const std::string& note) {
+            std::cerr << ProgramName << ": " << note << '\n' << std::flush;
+        };
         const bool finished = tessarin::batch::RunBatch(options, hooks);
         // A signal during the last maze, or the book's last pages, still ends the run as a stop.
         if (!finished || tessarin::StopSignal() != 0)

@@ -441,7 +441,6 @@ TEST(ManifestTest, AManifestThatCannotBeWrittenFailsBeforeAnyMaze) {
         {(elsewhere.Path() / "taken").string(), ": Is a directory"},
         {(elsewhere.Path() / "fifo").string(), ": not a regular file"},
         {(elsewhere.Path() / "link").string(), ": a symbolic link"},
-        {"", ": Invalid argument"}, // given but empty: not the same as no manifest
     };
     for (const auto& [path, complaint] : cases) {
         const Outcome outcome = RunBatchCommand({"--count", "3", "--answers", "--manifest", path, dir.Str()});
@@ -720,7 +719,7 @@ TEST(ManifestTest, ARowThatDoesNotFitIsCutAwayWhole) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(10);
         try {
-            batch::Manifest manifest(path);
+            batch::Manifest manifest(path, batch::ManifestBook::None);
             for (int row = 0; row < 10; ++row)
                 manifest.Add(maze);
             _exit(11);
@@ -751,7 +750,7 @@ TEST(ManifestTest, AFileSizeLimitFailsTheRunWithNoBrokenFile) {
                                    In(dir, "m.csv"), dir.Str()});
     }
     EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_NE(outcome.Err.find("cannot write file "), std::string::npos) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "tessarin-batch: cannot write maze 1 of 3, seed 3: File too large\n");
     // The first maze's file fails as its worker writes it, so no maze is written and no
     // manifest takes its name; no temporary is left either.
     EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{});

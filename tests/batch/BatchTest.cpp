@@ -159,6 +159,28 @@ TEST(BatchCommandTest, HelpAndVersion) {
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Out, "tessarin-batch 1.0\n");
     EXPECT_EQ(version.Err, "");
+
+    // Both answer alike whatever else is given, good or bad, before or after them; the first asked
+    // is answered. After "--" they are names.
+    const std::vector<std::vector<std::string>> others = {
+        {"--bogus"}, {"--count", "x"}, {"--size", "512", "--size", "768"}, {"--per-page", "2"}, {"a", "b"}};
+    for (const std::vector<std::string>& other : others)
+        for (const Outcome* alone : {&help, &version}) {
+            const std::string flag = alone == &help ? "--help" : "--version";
+            for (const bool first : {true, false}) {
+                std::vector<std::string> arguments = other;
+                arguments.insert(first ? arguments.begin() : arguments.end(), flag);
+                SCOPED_TRACE(flag + (first ? " before " : " after ") + other.front());
+                const Outcome outcome = RunBatchCommand(arguments);
+                EXPECT_EQ(outcome.ExitCode, 0);
+                EXPECT_EQ(outcome.Out, alone->Out);
+                EXPECT_EQ(outcome.Err, "");
+            }
+        }
+    EXPECT_EQ(RunBatchCommand({"--version", "--help"}).Out, version.Out);
+    EXPECT_EQ(RunBatchCommand({"-h", "--version"}).Out, help.Out);
+    EXPECT_TRUE(
+        RunBatchCommand({"--", "--help"}).Err.starts_with("tessarin-batch: cannot open directory --help:"));
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 

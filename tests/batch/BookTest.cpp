@@ -224,7 +224,7 @@ TEST(BookTest, WhatTheBookNeedsIsCheckedBeforeAnyMaze) {
     const std::vector<Case> cases{
         {{"--book", missing}, "tessarin-batch: cannot create file " + missing},
         {{"--book", taken}, "tessarin-batch: cannot create file " + taken},
-        {{"--book", ""}, "tessarin-batch: cannot create file "},
+        {{"--book", ""}, ""}, // an empty name is an argument error
         {{"--book", link}, "tessarin-batch: cannot create file " + link}, // a link is not replaced
         {{"--book", manifest, "--manifest", manifest},
          "tessarin-batch: the manifest and the book cannot be the same file: " + manifest},

@@ -17,6 +17,7 @@
 #include "picture/MazePicture.h"
 #include "picture/Raster.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -298,6 +299,88 @@ TEST(DescriptorTest, ManyJobsWithFewDescriptorsWriteEveryFile) {
         EXPECT_EQ(outcome.OutLines().size(), c.Files);
         EXPECT_EQ(test::DirectoryEntries(dir.Path()).size(), c.Files) << "no temporary left";
     }
+}
+
+// Every worker holds the file it writes: under a low descriptor limit the run lowers --jobs to
+// what the limit leaves room for, once it holds the book, the manifest and the faces, and says so;
+// where not even one job fits it is refused with the numbers before any maze. It never fails for
+// want of descriptors part way. Under 32 every run works.
+TEST(DescriptorTest, JobsAreLoweredToTheLimitOrRefusedAtTheStart) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers open descriptors of their own (UBSan a pipe to check a vptr), "
+                    "which no run can count on";
+#endif
+    const std::vector<std::string> many{"--jobs", "64",     "--answers", "--manifest",
+                                        "m.csv",  "--book", "b.pdf"};
+    const auto with = [](std::vector<std::string> arguments, const std::vector<std::string>& more) {
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    // A run in a directory of its own, under `descriptors`, an earlier manifest beside it.
+    const auto run = [](rlim_t descriptors, const std::vector<std::string>& arguments) {
+        fs::create_directory("o");
+        std::ofstream("m.csv") << "an earlier manifest\n";
+        const test::ScopedLimit limit(RLIMIT_NOFILE, descriptors);
+        EXPECT_TRUE(limit.Set());
+        return RunBatchCommand(arguments);
+    };
+    struct Case {
+        rlim_t Descriptors;
+        std::vector<std::string> Arguments;
+    };
+    const Case cases[] = {
+        {16, with({"--format", "svg"}, many)},  {32, with({"--format", "svg"}, many)},
+        {16, with({"--format", "pdf"}, many)},  {32, with({"--format", "pdf"}, many)},
+        {16, with({"--format", "png"}, many)},  {16, {"--format", "png", "--answers"}}, // one job a processor
+        {16, {"--format", "svg", "--answers"}}, {16, {"--jobs", "64", "--answers"}},
+    };
+    for (const Case& c : cases) {
+        std::string shown = std::to_string(c.Descriptors) + " descriptors:";
+        for (const std::string& argument : c.Arguments)
+            shown += " " + argument;
+        SCOPED_TRACE(shown);
+        const test::TempDir dir;
+        const test::ScopedCurrentDir inside(dir.Path());
+        const std::vector<std::string> arguments = with(c.Arguments, {"--count", "40", "--seed", "2", "o"});
+        const Outcome outcome = run(c.Descriptors, arguments);
+        // 16 leaves room for a job or two: descriptors the run inherits may take them.
+        if (c.Descriptors == 16 && outcome.ExitCode == 1 &&
+            outcome.Err.starts_with("tessarin-batch: not enough descriptors for one job: the limit is 16 ")) {
+            EXPECT_TRUE(fs::is_empty("o"));
+            EXPECT_EQ(test::ReadText("m.csv"), "an earlier manifest\n");
+            continue;
+        }
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        EXPECT_TRUE(outcome.Err.starts_with("tessarin-batch: jobs lowered from ")) << outcome.Err;
+        const bool book = std::find(arguments.begin(), arguments.end(), "b.pdf") != arguments.end();
+        EXPECT_EQ(outcome.OutLines().size(), 80u + (book ? 1 : 0));
+        EXPECT_EQ(test::DirectoryEntries("o").size(), 80u) << "no temporary left";
+        if (book) {
+            EXPECT_EQ(test::LineCount("m.csv"), 41u);
+        }
+    }
+
+    // Limits up from where the run cannot even make its manifest: each run works, or fails before
+    // any maze, refused with the numbers once it has what it holds throughout.
+    bool refused = false;
+    for (rlim_t descriptors = 8; descriptors <= 24; ++descriptors) {
+        SCOPED_TRACE(std::to_string(descriptors) + " descriptors");
+        const test::TempDir dir;
+        const test::ScopedCurrentDir inside(dir.Path());
+        const Outcome outcome = run(descriptors, with({"--format", "svg", "--count", "4", "o"}, many));
+        if (outcome.ExitCode == 0)
+            continue;
+        EXPECT_EQ(outcome.ExitCode, 1);
+        const std::string refusal = "tessarin-batch: not enough descriptors for one job: the limit is " +
+                                    std::to_string(descriptors) + " (ulimit -n), ";
+        refused = refused || outcome.Err.starts_with(refusal);
+        EXPECT_TRUE(outcome.Err.starts_with(refusal) ||
+                    outcome.Err.find(": Too many open files\n") != std::string::npos)
+            << outcome.Err;
+        EXPECT_TRUE(fs::is_empty("o"));
+        EXPECT_EQ(test::ReadText("m.csv"), "an earlier manifest\n");
+    }
+    EXPECT_TRUE(refused) << "no limit between the manifest's and a job's";
 }
 
 // A book that goes into the output directory keeps its name from the run's mazes, though it only

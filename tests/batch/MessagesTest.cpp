@@ -81,6 +81,52 @@ TEST_P(MessagesTest, FailuresAreInTheLocalesLanguage) {
     EXPECT_EQ(test::DirectoryEntries(dir.Path()), std::vector<std::string>{"link.pdf"});
 }
 
+// Each kind of error the argument parser raises, and the names the command checks itself, in the
+// locale's language: none stays in the parser's English.
+TEST_P(MessagesTest, ArgumentErrorsAreInTheLocalesLanguage) {
+    struct Case {
+        std::vector<std::string> Arguments;
+        const char* English;
+        const char* Japanese;
+    };
+    const Case cases[] = {
+        {{"--size", "512", "--size", "1024"},
+         "--size: given 2 times; it takes one value",
+         "--size: 2 回指定されました。指定できるのは 1 回だけです"},
+        {{"--bogus"}, "unexpected argument: --bogus", "予期しない引数です: --bogus"},
+        {{"a", "b", "c"}, "unexpected arguments: b c", "予期しない引数です: b c"},
+        {{"--count"}, "--count needs a value (N)", "--count には値 (N) が必要です"},
+        {{"--cells", "5x5", "--size", "512"},
+         "--size and --cells cannot be given together",
+         "--size と --cells は同時に指定できません"},
+        {{"--per-page", "2"}, "--per-page needs --book", "--per-page には --book が必要です"},
+        {{"--answers=maybe"},
+         "--answers takes no value, got \"maybe\"",
+         "--answers には値を指定できません (\"maybe\" が指定されました)"},
+        {{"--format", "gif"},
+         "--format: expected one of jpeg, png, svg, pdf, json, got \"gif\"",
+         "--format: jpeg, png, svg, pdf, json のいずれかを指定してください (\"gif\" が指定されました)"},
+        {{"--size", "100"},
+         "--size: expected one of 512, 768, 1024, got \"100\"",
+         "--size: 512, 768, 1024 のいずれかを指定してください (\"100\" が指定されました)"},
+        {{"--book", ""}, "--book: the file name is empty", "--book: ファイル名が空です"},
+        {{"--manifest", ""}, "--manifest: the file name is empty", "--manifest: ファイル名が空です"},
+    };
+    const bool japanese = std::string(GetParam().Name) == "Japanese";
+    const test::TempDir dir;
+    const test::ScopedCurrentDir inside(dir.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.English);
+        const Outcome outcome = RunBatchCommand(c.Arguments, {}, false, {}, {}, GetParam().Locale);
+        EXPECT_EQ(outcome.ExitCode, 2);
+        const std::string hint = japanese ? "詳しくは 'tessarin-batch --help' を実行してください。\n"
+                                          : "Try 'tessarin-batch --help' for more information.\n";
+        EXPECT_EQ(outcome.Err,
+                  std::string("tessarin-batch: ") + (japanese ? c.Japanese : c.English) + "\n" + hint);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, MessagesTest, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<LocaleCase>& param) {
                              return std::string(param.param.Name);

@@ -5,6 +5,7 @@
 // for, no temporary stays, and the message says what went wrong.
 #include "BatchCommand.h"
 #include "JpegFile.h"
+#include "Manifest.h"
 #include "TempDir.h"
 
 #include <algorithm>
@@ -226,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FullDiskCase {
     const char* Name;
-    std::vector<std::string> Arguments;
+    std::vector<std::string> Arguments; // --seed 1 and --count
+    std::uint64_t Count;
+    const char* Locale;
 };
 
 void PrintTo(const FullDiskCase& param, std::ostream* out) {
@@ -236,8 +239,8 @@ void PrintTo(const FullDiskCase& param, std::ostream* out) {
 class FullDiskTest : public testing::TestWithParam<FullDiskCase> {};
 
 // The disk fills up while workers write mazes ahead of the ones listed: the message names the
-// file that failed by the name it was to have first and says it is a new file, not yet under that
-// name (a maze listed before may have it), and nothing of it is left.
+// maze that failed by its number and seed, never by a file name (the name it was to have may be
+// a maze's listed before), and nothing of it is left.
 TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
     const test::TempDir dir;
     const fs::path disk = dir.Path() / "disk";
@@ -251,17 +254,26 @@ TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
 
     std::vector<std::string> arguments = GetParam().Arguments;
     arguments.push_back(disk.string());
-    const Outcome outcome = RunBatchCommand(arguments);
+    const Outcome outcome = RunBatchCommand(arguments, {}, false, {}, {}, GetParam().Locale);
 
     EXPECT_EQ(outcome.ExitCode, 1);
-    const std::string start = "tessarin-batch: cannot write file ";
-    const std::string::size_type end = outcome.Err.find(": No space left on device\n");
-    ASSERT_TRUE(outcome.Err.starts_with(start) && end != std::string::npos) << outcome.Err;
-    const std::string named = outcome.Err.substr(start.size(), end - start.size());
-    const std::string note = " (a new file, not yet under its name)";
-    ASSERT_TRUE(named.ends_with(note)) << named;
-    EXPECT_TRUE(named.starts_with(disk.string() + "/maze")) << named;
     const std::vector<std::string> listed = outcome.OutLines();
+    const std::size_t placed =
+        static_cast<std::size_t>(std::count_if(listed.begin(), listed.end(), [](const std::string& path) {
+            return !path.ends_with("-answer.jpg");
+        }));
+    const std::string number = std::to_string(placed + 1), count = std::to_string(GetParam().Count),
+                      seed = std::to_string(1 + placed);
+    const bool english = std::string(GetParam().Locale) == "C";
+    const std::string maze = english ? "maze " + number + " of " + count + ", seed " + seed
+                                     : count + " 個中 " + number + " 番目の迷路 (シード " + seed + ")";
+    const std::vector<std::string> messages =
+        english ? std::vector<std::string>{"cannot write " + maze, "cannot write the answer key of " + maze}
+                : std::vector<std::string>{maze + " を書き込めません", maze + " の解答を書き込めません"};
+    const std::string reason = english ? ": No space left on device\n" : ": ";
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+        return outcome.Err.starts_with("tessarin-batch: " + message + reason);
+    })) << outcome.Err;
     std::vector<std::string> onDisk;
     for (const std::string& name : test::DirectoryEntries(disk)) {
         EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
@@ -274,9 +286,11 @@ TEST_P(FullDiskTest, TheMessageNamesTheFileThatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FullDiskTest,
-    testing::Values(FullDiskCase{"OneJob", {"--seed", "1", "--count", "5", "--jobs", "1"}},
-                    FullDiskCase{"FourJobsWithKeys",
-                                 {"--seed", "1", "--count", "20", "--jobs", "4", "--answers"}}),
+    testing::Values(
+        FullDiskCase{"OneJob", {"--seed", "1", "--count", "5", "--jobs", "1"}, 5, "C"},
+        FullDiskCase{
+            "FourJobsWithKeys", {"--seed", "1", "--count", "20", "--jobs", "4", "--answers"}, 20, "C"},
+        FullDiskCase{"InJapanese", {"--seed", "1", "--count", "5", "--jobs", "1"}, 5, "ja_JP.UTF-8"}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 // --- a manifest that must survive ---
@@ -285,6 +299,7 @@ struct FirstMazeCase {
     const char* Name;
     std::vector<std::string> Arguments;
     bool LongDirectory; // the output directory's path is over 1,000 characters
+    const char* Failed; // what the message names; "MANIFEST" stands for its path
 };
 
 void PrintTo(const FirstMazeCase& param, std::ostream* out) {
@@ -320,20 +335,124 @@ TEST_P(FirstMazeFailsTest, AnEarlierManifestStays) {
     const std::size_t lineStart =
         outcome.Err.size() < 2 ? std::string::npos : outcome.Err.rfind('\n', outcome.Err.size() - 2);
     const std::string last = outcome.Err.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-    EXPECT_EQ(last.rfind("tessarin-batch: cannot write file ", 0), 0u) << outcome.Err;
-    EXPECT_NE(last.find(": File too large\n"), std::string::npos) << outcome.Err;
+    const std::string failed = GetParam().Failed;
+    EXPECT_EQ(last, "tessarin-batch: cannot write " + (failed == "MANIFEST" ? "file " + manifest : failed) +
+                        ": File too large\n")
+        << outcome.Err;
     EXPECT_EQ(outcome.Out, "");
     EXPECT_EQ(test::ReadText(manifest), old);
     EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()), std::vector<std::string>{"m.csv"});
     EXPECT_EQ(test::DirectoryEntries(out), std::vector<std::string>{}) << "the maze is taken back";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, FirstMazeFailsTest,
-    testing::Values(
-        FirstMazeCase{"TheRowDoesNotFit", {"--seed", "1", "--cells", "5x5", "--format", "png"}, true},
-        FirstMazeCase{"TheMazeDoesNotFit", {"--seed", "1", "--count", "3", "--answers"}, false}),
-    [](const auto& param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Runs, FirstMazeFailsTest,
+                         testing::Values(FirstMazeCase{"TheRowDoesNotFit",
+                                                       {"--seed", "1", "--cells", "5x5", "--format", "png"},
+                                                       true,
+                                                       "MANIFEST"},
+                                         FirstMazeCase{"TheMazeDoesNotFit",
+                                                       {"--seed", "1", "--count", "3", "--answers"},
+                                                       false,
+                                                       "maze 1 of 3, seed 1"}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// --- a manifest beside its book only ---
+
+struct UnplacedBookCase {
+    const char* Name;
+    bool WithDirectory;    // the mazes' own files too, or the book alone
+    bool OnStandardOutput; // --manifest -
+    bool Interrupted;      // a SIGINT part way; otherwise a file size limit the book outgrows
+};
+
+void PrintTo(const UnplacedBookCase& param, std::ostream* out) {
+    *out << param.Name;
+}
+
+class UnplacedBookTest : public testing::TestWithParam<UnplacedBookCase> {};
+
+// A book that is never placed (a stop, a file size limit it outgrows) gives no manifest of its
+// pages: a book alone leaves the earlier manifest exactly as it was; with the mazes' own files,
+// the manifest lists those written, without pages, and standard error says so.
+TEST_P(UnplacedBookTest, TheManifestNeverGivesPagesOfABookThatIsNotThere) {
+    const UnplacedBookCase& c = GetParam();
+    const test::TempDir dir, elsewhere;
+    const fs::path out = dir.Path() / "o";
+    fs::create_directory(out);
+    const std::string book = In(elsewhere.Path(), "b.pdf");
+    const std::string manifest = c.OnStandardOutput ? "-" : In(elsewhere.Path(), "m.csv");
+    const std::string oldBook = "an earlier book", oldManifest = "maze_file,answer_file\nold,row\n";
+    std::ofstream(book) << oldBook;
+    if (!c.OnStandardOutput)
+        std::ofstream(manifest) << oldManifest;
+
+    std::vector<std::string> arguments{"--seed", "1",         "--size",
+                                       "1024",   "--answers", "--jobs",
+                                       "2",      "--count",   c.Interrupted ? "100000" : "40",
+                                       "--book", book,        "--manifest",
+                                       manifest};
+    if (c.WithDirectory)
+        arguments.push_back(out.string());
+    Outcome outcome;
+    if (c.Interrupted) {
+        outcome = RunBatchCommand(arguments, [&](pid_t pid, const fs::path&) {
+            // Some mazes are on the book's pages (and in their own files) before the stop.
+            test::WaitUntil(pid, [&] {
+                std::uintmax_t bookBytes = 0;
+                for (const auto& entry : fs::directory_iterator(elsewhere.Path()))
+                    if (entry.path().filename().string().starts_with(".b.pdf."))
+                        bookBytes = entry.file_size();
+                return bookBytes > 300000 && (!c.WithDirectory || test::DirectoryEntries(out).size() >= 4);
+            });
+            kill(pid, SIGINT);
+        });
+        EXPECT_EQ(outcome.ExitCode, 128 + SIGINT) << outcome.Err;
+    } else {
+        const ScopedLimit limit(RLIMIT_FSIZE, 400 * 1024);
+        ASSERT_TRUE(limit.Set());
+        outcome = RunBatchCommand(arguments);
+        EXPECT_EQ(outcome.ExitCode, 1);
+        EXPECT_NE(outcome.Err.find("cannot write file " + book + ": File too large\n"), std::string::npos)
+            << outcome.Err;
+    }
+    EXPECT_EQ(test::ReadText(book), oldBook);
+    const std::string note = "tessarin-batch: the manifest " +
+                             (c.OnStandardOutput ? std::string("on standard output") : manifest) +
+                             " lists the mazes written, without their pages in the book\n";
+    if (!c.WithDirectory) {
+        EXPECT_EQ(outcome.Out, "");
+        if (!c.OnStandardOutput) {
+            EXPECT_EQ(test::ReadText(manifest), oldManifest);
+        }
+        EXPECT_EQ(outcome.Err.find(note), std::string::npos) << outcome.Err;
+        EXPECT_TRUE(test::DirectoryEntries(out).empty());
+    } else {
+        EXPECT_NE(outcome.Err.find(note), std::string::npos) << outcome.Err;
+        const fs::path rows = c.OnStandardOutput ? dir.Path() / "printed.csv" : fs::path(manifest);
+        if (c.OnStandardOutput)
+            std::ofstream(rows) << outcome.Out;
+        EXPECT_TRUE(test::ReadText(rows).starts_with(std::string(batch::ManifestHeader) + "\n"));
+        std::vector<std::string> written;
+        for (const std::string& name : test::DirectoryEntries(out))
+            if (!name.ends_with("-answer.jpg"))
+                written.push_back(In(out, name));
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(Sorted(ManifestColumn(rows, 0)), written);
+        EXPECT_EQ(ManifestColumn(rows, 9), std::vector<std::string>{}) << "no page of the book";
+        EXPECT_EQ(ManifestColumn(rows, 10), std::vector<std::string>{}) << "no answer page";
+    }
+    EXPECT_EQ(test::DirectoryEntries(elsewhere.Path()).size(), c.OnStandardOutput ? 1u : 2u)
+        << "no temporary left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnplacedBookTest,
+                         testing::Values(UnplacedBookCase{"BookAloneInterrupted", false, false, true},
+                                         UnplacedBookCase{"BookAloneTooLarge", false, false, false},
+                                         UnplacedBookCase{"WithFilesInterrupted", true, false, true},
+                                         UnplacedBookCase{"WithFilesTooLarge", true, false, false},
+                                         UnplacedBookCase{"OnStandardOutputBookAlone", false, true, false},
+                                         UnplacedBookCase{"OnStandardOutputWithFiles", true, true, true}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 // --- unseeded runs at once ---
 

@@ -84,7 +84,7 @@ TEST(ShapeCommandTest, ShapesThatCannotBeMadeAreRefusedAndNothingIsWritten) {
         {{"--shape-text", "\xf3\xb0\x80\x80"}, "no installed face has the character U+F0000"},
         {{"--shape", "heart", "--walls", "block", "--format", "png"}, "--walls block"},
         {{"--shape", "heart", "--method", "eller"}, "--method eller"},
-        {{"--shape", "heart", "--shape-text", "A"}, "excludes"},
+        {{"--shape", "heart", "--shape-text", "A"}, "cannot be given together"},
         {{"--loops", "101"}, "0 to 100"},
         {{"--ends", "far"}, "far"},
         {{"--method", "growing-tree:101"}, "growing-tree:N"},
