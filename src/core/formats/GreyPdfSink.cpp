@@ -47,75 +47,10 @@ std::optional<std::uint64_t> ObjectNumber(std::string_view text) {
     return number;
 }
 
-// The content with every "v v v rg" and "v v v RG" (a grey in RGB) as "v g" and "v G".
-// The content with every "v v v rg" and "v v v RG" (a grey in RGB) as "v g" and "v G"; text in
-// strings, "(...)" and "<...>", is left as it is. `colour` is set when some "rg" or "RG" is not a
-// grey.
-std::string GreyOperators(std::string_view content, bool& colour) {
-    std::string out;
-    out.reserve(content.size());
-    std::size_t copied = 0; // content before this is in `out`
-    std::size_t floor = 0;  // operands start here at the earliest: after a string or an operator
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        const char c = content[i];
-        if (c == '(') { // a literal string: balanced parentheses, backslash escapes
-            int depth = 0;
-            for (; i < content.size(); ++i) {
-                if (content[i] == '\\')
-                    ++i;
-                else if (content[i] == '(')
-                    ++depth;
-                else if (content[i] == ')' && --depth == 0)
-                    break;
-            }
-            floor = i + 1;
-            continue;
-        }
-        if (c == '<' && i + 1 < content.size() && content[i + 1] != '<') { // a hex string
-            i = std::min(content.find('>', i), content.size());
-            floor = i + 1;
-            continue;
-        }
-        const bool fill = c == 'r' && i + 1 < content.size() && content[i + 1] == 'g';
-        const bool stroke = c == 'R' && i + 1 < content.size() && content[i + 1] == 'G';
-        if (!(fill || stroke) || i == 0 || !IsSpace(content[i - 1]) ||
-            (i + 2 < content.size() && !IsSpace(content[i + 2])))
-            continue;
-        // The three tokens before it: a grey when they are one number thrice.
-        std::string_view tokens[3];
-        std::size_t at = i;
-        bool numbers = true;
-        for (int k = 2; k >= 0 && numbers; --k) {
-            std::size_t end = at;
-            while (end > floor && IsSpace(content[end - 1]))
-                --end;
-            std::size_t start = end;
-            while (start > floor && !IsSpace(content[start - 1]))
-                --start;
-            tokens[k] = content.substr(start, end - start);
-            numbers = IsNumber(tokens[k]);
-            at = start;
-        }
-        floor = i + 2;
-        if (!numbers)
-            continue;
-        if (tokens[0] != tokens[1] || tokens[1] != tokens[2]) {
-            colour = true;
-            continue;
-        }
-        const std::size_t first = static_cast<std::size_t>(tokens[0].data() - content.data());
-        out.append(content.substr(copied, first - copied));
-        out.append(tokens[0]);
-        out.append(fill ? " g" : " G");
-        copied = i + 2;
-        ++i;
-    }
-    out.append(content.substr(copied));
-    return out;
-}
-
-// GreyOperators a piece at a time, with the same result as on the whole content: what may still
-// be rewritten (the last three tokens, an unfinished string or operator) is held back.
+// Rewrites every "v v v rg" and "v v v RG" (a grey in RGB) as "v g" and "v G", a piece at a time,
+// with the same result however the content is cut: text in strings, "(...)" and "<...>", is left
+// as it is, and what may still be rewritten (the last three tokens, an unfinished string or
+// operator) is held back. `colour` is set when some "rg" or "RG" is not a grey.
 class GreyStream {
 public:
     GreyStream(bool& colour, std::function<void(std::string_view)> out)
@@ -242,6 +177,16 @@ private:
     std::size_t FFloor = 0;  // operands start here at the earliest
     bool FChanged = false;
 };
+
+// GreyStream's rewrite of a whole content at once.
+std::string GreyOperators(std::string_view content, bool& colour) {
+    std::string out;
+    out.reserve(content.size());
+    GreyStream stream(colour, [&out](std::string_view text) { out.append(text); });
+    stream.Write(content);
+    stream.Finish();
+    return out;
+}
 
 std::optional<std::string> Inflate(std::string_view data) {
     z_stream stream{};
