@@ -210,12 +210,22 @@ std::string BookOptions::NarrowPassageWarning(const BatchOptions& options) {
     BookLayout layout = options.Book;
     layout.Shape = options.Shape;
     layout.Walls = options.Walls;
+    layout.Grid = options.Grid;
+    layout.Rooms = options.Rooms;
     const double width = MazeBook::PassageWidth(layout);
     if (width >= NarrowestPassage)
         return {};
     char measured[32], narrowest[32];
     std::snprintf(measured, sizeof measured, "%.1f", width);
     std::snprintf(narrowest, sizeof narrowest, "%g", NarrowestPassage);
+    if (options.Grid != GridKind::Square) {
+        if (!MazeBook::RoomsForCorridor(layout, options.Grid, NarrowestPassage))
+            return Tr("warning: the book's passages are {1} mm wide, narrower than a pencil's line ({2} mm)",
+                      {measured, narrowest});
+        return Tr("warning: the book's passages are {1} mm wide, narrower than a pencil's line ({2} mm); "
+                  "--corridor {2} makes them fit",
+                  {measured, narrowest});
+    }
     const std::optional<MazeShape> fits = MazeBook::ShapeForCorridor(layout, options.Walls, NarrowestPassage);
     if (!fits)
         return Tr("warning: the book's passages are {1} mm wide, narrower than a pencil's line ({2} mm)",

@@ -203,6 +203,30 @@ TEST(PrintResolutionTest, PngAtThreeHundredPixelsAnInch) {
     }
 }
 
+// Grids of cells too: the picture as many inches wide, the SVG titled.
+TEST(PrintResolutionTest, GridsOfCellsAtPrintResolution) {
+    const test::TempDir screen, print, svg;
+    ASSERT_EQ(
+        RunBatchCommand({"--grid", "hex", "--rooms", "9x7", "--format", "png", "--seed", "2", screen.Str()})
+            .ExitCode,
+        0);
+    ASSERT_EQ(RunBatchCommand({"--grid", "hex", "--rooms", "9x7", "--format", "png", "--seed", "2", "--ppi",
+                               "300", print.Str()})
+                  .ExitCode,
+              0);
+    const test::DecodedPng small = test::DecodePngFile((screen.Path() / screen.FileNames()[0]).string());
+    const test::DecodedPng large = test::DecodePngFile((print.Path() / print.FileNames()[0]).string());
+    EXPECT_EQ(large.Width, (small.Width * 300 + 48) / 96);
+    EXPECT_EQ(large.Height, (small.Height * 300 + 48) / 96);
+    EXPECT_EQ(large.PixelsPerMetreX, 11811u);
+    ASSERT_EQ(
+        RunBatchCommand({"--grid", "polar", "--rooms", "5", "--format", "svg", "--title", "Rings", svg.Str()})
+            .ExitCode,
+        0);
+    EXPECT_NE(test::ReadText(svg.Path() / svg.FileNames()[0]).find("<title>Rings</title>"),
+              std::string::npos);
+}
+
 TEST(PrintResolutionTest, SvgFilesCarryTheTitle) {
     const test::TempDir titled, plain;
     ASSERT_EQ(RunBatchCommand({"--format", "svg", "--title", "Mazes & <more>", titled.Str()}).ExitCode, 0);
@@ -276,6 +300,12 @@ TEST(PrintMessagesTest, NarrowPassagesAreWarnedOfWithTheCorridorThatFits) {
     EXPECT_EQ(narrow.Err,
               "tessarin-batch: warning: the book's passages are 1.4 mm wide, narrower than a pencil's "
               "line (2 mm); --corridor 2 gives 89x117 cells whose passages fit\n");
+    // On a grid of cells the corridor gives rooms, not cells.
+    const Outcome hex = RunBatchCommand({"--book", book, "--grid", "hex", "--rooms", "101x101"});
+    ASSERT_EQ(hex.ExitCode, 0) << hex.Err;
+    EXPECT_EQ(hex.Err,
+              "tessarin-batch: warning: the book's passages are 1.5 mm wide, narrower than a pencil's "
+              "line (2 mm); --corridor 2 makes them fit\n");
     // Thin walls leave the same grid wide passages.
     const Outcome thin = RunBatchCommand({"--book", book, "--size", "1024", "--walls", "thin"});
     ASSERT_EQ(thin.ExitCode, 0) << thin.Err;

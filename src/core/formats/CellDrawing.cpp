@@ -257,8 +257,9 @@ VectorPicture PictureOf(const CellDescription& maze, const VectorLabelFace& face
 
 } // namespace
 
-void WriteCellSvg(const CellDescription& maze, const VectorLabelFace& face, ByteSink& sink) {
-    WriteSvg(PictureOf(maze, face), sink);
+void WriteCellSvg(const CellDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+                  const std::string& title) {
+    WriteSvg(PictureOf(maze, face), sink, title);
 }
 
 void WriteCellPdf(const CellDescription& maze, const VectorLabelFace& face, ByteSink& sink,

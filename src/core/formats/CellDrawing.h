@@ -58,7 +58,8 @@ void DrawCellGrid(cairo_t* cr, const CellDescription& maze, CellLines lines = Ve
 void DrawCellMaze(cairo_t* cr, const CellDescription& maze, const VectorLabelFace& face);
 
 // The maze as SVG or PDF, as WriteSvg and WritePdf write a square maze.
-void WriteCellSvg(const CellDescription& maze, const VectorLabelFace& face, ByteSink& sink);
+void WriteCellSvg(const CellDescription& maze, const VectorLabelFace& face, ByteSink& sink,
+                  const std::string& title = {});
 void WriteCellPdf(const CellDescription& maze, const VectorLabelFace& face, ByteSink& sink,
                   const std::string& created = {}, const PaperSize* paper = nullptr);
 

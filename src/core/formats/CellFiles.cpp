@@ -13,13 +13,13 @@ void WriteCellFile(MazeFormat format, const CellWriters& writers, const CellDesc
     case MazeFormat::Png: {
         CellBands picture(maze, *writers.Font);
         if (format == MazeFormat::Png)
-            EncodePng(picture, sink);
+            EncodePng(picture, sink, writers.PixelsPerInch);
         else
             EncodeJpeg(picture, MazeJpegQuality, sink);
         return;
     }
     case MazeFormat::Svg:
-        WriteCellSvg(maze, *writers.Face, sink);
+        WriteCellSvg(maze, *writers.Face, sink, writers.SvgTitle);
         return;
     case MazeFormat::Pdf:
         WriteCellPdf(maze, *writers.Face, sink, created, writers.Paper);

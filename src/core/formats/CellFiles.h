@@ -15,11 +15,14 @@
 namespace tessarin {
 
 // What the writers share: the raster labels' font, the vector labels' face (needed by SVG and PDF
-// only), the paper a PDF maze is put on (null: a page of the picture's size).
+// only), the paper a PDF maze is put on (null: a page of the picture's size), the resolution a
+// PNG is drawn for and an SVG's title (none when empty).
 struct CellWriters {
     const LabelFont* Font = nullptr;
     const VectorLabelFace* Face = nullptr;
     const PaperSize* Paper = nullptr;
+    int PixelsPerInch = 96;
+    std::string SvgTitle = {};
 };
 
 // Writes the maze (its answer key when maze.Path is set) in `format` into `sink`. `created` is a

@@ -24,8 +24,9 @@ bool WroteCells(MazeFormat format, const MazeDescription& maze, const MazeWriter
                 const LocalTime& time, ByteSink& file) {
     if (maze.Cells == nullptr)
         return false;
-    WriteCellFile(format, {with.Font, with.VectorFace, with.Paper}, {maze.Cells, maze.CellPath},
-                  IsoDateTime(time), file, {maze.Seed, MethodRow(maze.Method).Name});
+    WriteCellFile(format, {with.Font, with.VectorFace, with.Paper, with.PixelsPerInch, with.SvgTitle},
+                  {maze.Cells, maze.CellPath}, IsoDateTime(time), file,
+                  {maze.Seed, MethodRow(maze.Method).Name});
     return true;
 }
 

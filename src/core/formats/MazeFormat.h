@@ -34,8 +34,8 @@ struct MazeWriters {
     // Raster formats: the maze's picture as DrawMaze drew it in Font (the window's), or null: it is
     // drawn a band at a time. A key's path is marked into it.
     Raster* Picture = nullptr;
-    int PixelsPerInch = 96; // PNG: the resolution it is drawn for (EncodePng)
-    std::string SvgTitle;   // SVG: the document's <title>; empty: none
+    int PixelsPerInch = 96;    // PNG: the resolution it is drawn for (EncodePng)
+    std::string SvgTitle = {}; // SVG: the document's <title>; empty: none
 };
 
 // Writes `maze` into `file`, its answer key when maze.Path is not empty; `time` is the clock
