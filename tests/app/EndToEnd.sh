@@ -56,9 +56,16 @@ fail() {
     echo "--- program output" >&2
     cat "$work/program.log" >&2
   fi
-  if [ -s "$work/xvfb.log" ]; then
+  # Xvfb's notes on the display numbers it tried before a free one say nothing here.
+  local said
+  said=$(grep -v '^_XSERVTrans' "$work/xvfb.log" 2>/dev/null || true)
+  if [ -n "$said" ]; then
     echo "--- Xvfb output" >&2
-    cat "$work/xvfb.log" >&2
+    echo "$said" >&2
+  fi
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "--- the named windows on $DISPLAY" >&2
+    xwininfo -root -tree 2>&1 | grep -E '^ +0x[0-9a-f]+ "' | head -n 40 >&2 || true
   fi
   exit 1
 }
