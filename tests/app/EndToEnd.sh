@@ -127,10 +127,12 @@ if [ -n "$window_manager" ]; then
   # A home of its own, so window managers of tests run at the same time share no files.
   mkdir -p "$work/wm-home"
   HOME="$work/wm-home" XDG_CONFIG_HOME="$work/wm-home/.config" XDG_CACHE_HOME="$work/wm-home/.cache" \
-    "$window_manager" --sm-disable >"$work/wm.log" 2>&1 &
+    "$window_manager" --sm-disable --startup "touch '$work/wm-ready'" >"$work/wm.log" 2>&1 &
   wm_pid=$!
-  # A window manager announces itself on the root window once it runs.
-  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  # A window manager announces itself on the root window early in its start; openbox runs the
+  # --startup command once it has taken over the display. A window mapped before that may be
+  # dropped by it, and never shown.
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && [ -e "$work/wm-ready" ]; }
   wait_for wm_running || fail "$window_manager did not start: $(cat "$work/wm.log")"
 fi
 
