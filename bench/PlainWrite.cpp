@@ -18,8 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -42,6 +42,30 @@ bool WriteAll(int fd, const std::string& bytes) {
         left -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// The file at `path` into `bytes`, read whole in one go (its size first), so reading costs this
+// side as little as it can: the program it is set against reads nothing.
+bool ReadWhole(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    return done == bytes.size();
 }
 
 bool WritePlain(int directory, const NamedBytes& file) {
@@ -110,14 +134,12 @@ int main(int argc, char** argv) {
                 each(files[i]);
         };
         mine([&](NamedBytes& file) {
-            std::ifstream in(file.first, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "tessarin_plain_write: cannot read %s\n", file.first.c_str());
+            if (!ReadWhole(file.first, file.second)) {
+                std::perror(file.first.c_str());
                 failed = true;
                 return;
             }
             const std::size_t slash = file.first.rfind('/');
-            file.second.assign(std::istreambuf_iterator<char>(in), {});
             file.first = slash == std::string::npos ? file.first : file.first.substr(slash + 1);
         });
         allRead.arrive_and_wait();
