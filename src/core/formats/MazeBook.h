@@ -84,6 +84,9 @@ struct BookLayout {
     // deflate) while the next page is drawn: 0, one a processor; 1, none (the page goes out as
     // cairo writes it). The bytes are the same.
     unsigned Threads = 0;
+    // How the mazes' walls go to cairo (PathStandIns.h): every one as a stand-in; or, as the tests'
+    // reference, None: each path to cairo itself. The bytes are the same.
+    StandInUse Paths = StandInUse::EveryPath;
 
     int KeysPerPage() const { return AnswersPerPage > 0 ? AnswersPerPage : PerPage; }
 
