@@ -2,6 +2,7 @@
 // POSIX: the cache in $XDG_CACHE_HOME/tessarin/label-faces, else $HOME/.cache/tessarin/label-faces;
 // a file's state is its device, inode, size, and modification and change times.
 #include "picture/FaceCacheSystem.h"
+#include "system/Libraries.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -41,8 +42,17 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return text;
 }
 
+namespace {
+
+// What chooses the library files the loader takes (besides its cache, a dependency). The tests'
+// own choice of them (system/LazyLoading.cpp) is left out, so a test can show that a kept face
+// loads neither library.
+const char* const Environment[] = {"LD_LIBRARY_PATH", "LD_PRELOAD"};
+
+} // namespace
+
 std::span<const char* const> MoreSteeringVariables() {
-    return {};
+    return Environment;
 }
 
 std::string SystemKey() {
@@ -75,6 +85,18 @@ std::vector<std::string> ConfigurationPlaces() {
         for (const char* place : {"/.fonts.conf", "/.fonts.conf.d"})
             places.push_back(std::string(home) + place);
     return places;
+}
+
+} // namespace tessarin::face_cache::system
+
+namespace tessarin::face_cache::system {
+
+std::vector<std::string> LibraryFiles() {
+    std::vector<std::string> files{"/etc/ld.so.cache"};
+    for (const SharedLibrary library : {SharedLibrary::FreeType, SharedLibrary::Fontconfig})
+        if (std::string file = LibraryFile(library); !file.empty())
+            files.push_back(std::move(file));
+    return files;
 }
 
 } // namespace tessarin::face_cache::system
