@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # tessarin-batch loads FreeType, fontconfig and libpng on first use, and keeps the label face with
 # its glyphs: a run with the face kept writes the same bytes as one that looked it up and one
-# without a cache, and loads none of the three; a run that needs a library that cannot be loaded
+# without a cache (JPEG, PNG and SVG, with keys), and a kept JPEG run loads none of the three; a run that needs a library that cannot be loaded
 # fails with the library's name, exit code 1 and no file. TESSARIN_TEST_LIB* name the file loaded
 # in a library's place (src/core/system/LazyLoading.cpp).
 #   LazyLibraries.sh TESSARIN_BATCH
@@ -18,36 +18,42 @@ export XDG_CACHE_HOME=$work/cache
 missing=$work/none
 unset TESSARIN_TEST_LIBFREETYPE TESSARIN_TEST_LIBFONTCONFIG TESSARIN_TEST_LIBPNG
 
-# run NAME [ARGS...]: the files of one run in $work/NAME, one maze of each kind of file.
+# run NAME [ARGS...]: one maze of each kind of file with its key, into $work/NAME, the paths in
+# the order the runs listed them in $work/NAME.list (the names carry the clock).
 run() {
     local name=$1
     shift
     mkdir -p "$work/$name"
     for format in jpeg png svg; do
-        "$@" --seed 7 --answers --format "$format" "$work/$name" >/dev/null || fail "$name: $format run failed"
+        "$@" --seed 7 --answers --format "$format" "$work/$name" >>"$work/$name.list" ||
+            fail "$name: $format run failed"
     done
-    "$@" --seed 7 --count 2 --book "$work/$name/book.pdf" >/dev/null || fail "$name: book run failed"
+}
+# same NAME OTHER: the files of run NAME and run OTHER are equal, one by one.
+same() {
+    local one other
+    while read -r one other; do
+        cmp -s "$one" "$other" || fail "$2: ${other##*/} differs from $1's ${one##*/}"
+    done < <(paste -d ' ' "$work/$1.list" "$work/$2.list")
+    [ "$(wc -l <"$work/$1.list")" -eq "$(wc -l <"$work/$2.list")" ] || fail "$2 listed other files than $1"
 }
 
 run looked "$batch"
 [ -n "$(ls "$XDG_CACHE_HOME/tessarin/label-faces" 2>/dev/null)" ] || fail "the lookup kept no face"
 run kept "$batch"
 run uncached env -u XDG_CACHE_HOME -u HOME "$batch"
-for name in kept uncached; do
-    for file in "$work/looked"/*; do
-        [[ $file == *.pdf ]] && continue # the PDFs hold the time they were made
-        cmp -s "$file" "$work/$name/${file##*/}" || fail "$name: ${file##*/} differs from the looked-up run's"
-    done
-done
+same looked kept
+same looked uncached
+[ "$(wc -l <"$work/looked.list")" -eq 6 ] || fail "the looked-up run listed $(cat "$work/looked.list")"
 
 # The face kept: a JPEG maze with its key needs none of the three libraries.
 mkdir "$work/none-loaded"
 TESSARIN_TEST_LIBFREETYPE=$missing/libfreetype.so.6 TESSARIN_TEST_LIBFONTCONFIG=$missing/libfontconfig.so.1 \
     TESSARIN_TEST_LIBPNG=$missing/libpng16.so.16 \
-    "$batch" --seed 7 --answers "$work/none-loaded" >/dev/null 2>"$work/err" || fail "a kept face's JPEG run loaded a library: $(cat "$work/err")"
-for file in "$work/none-loaded"/*; do
-    cmp -s "$file" "$work/looked/${file##*/}" || fail "none loaded: ${file##*/} differs"
-done
+    "$batch" --seed 7 --answers "$work/none-loaded" >"$work/none-loaded.list" 2>"$work/err" ||
+    fail "a kept face's JPEG run loaded a library: $(cat "$work/err")"
+head -2 "$work/looked.list" >"$work/looked-jpeg.list"
+same looked-jpeg none-loaded
 
 # expect_failure VARIABLE LIBRARY ARGS...: the run fails naming LIBRARY and leaves no file.
 expect_failure() {
