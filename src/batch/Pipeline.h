@@ -50,20 +50,16 @@ public:
 
     // Hands item `index` (one Take gave) to the writer. After a failed item no further item is
     // handed out; every item before it is out already, so the writer still gets them all and
-    // this one. The writer is woken only for the item it waits for: an item finished ahead of
-    // it waits in its slot without waking it.
+    // this one.
     void Finish(std::uint64_t index, Item item, bool failed) {
-        bool wakeWriter = false;
         {
             std::lock_guard lock(FMutex);
             FStop = FStop || failed;
             Slot& slot = FRing[index % FRing.size()];
             slot.Value = std::move(item);
             slot.Ready = true;
-            wakeWriter = FWriterWaits && FWriterWaitsFor == index;
         }
-        if (wakeWriter)
-            FCanWrite.notify_one();
+        FCanWrite.notify_one();
         if (failed)
             FCanTake.notify_all();
     }
@@ -81,10 +77,7 @@ public:
                 FCanTake.notify_one();
                 lock.lock();
             }
-            FWriterWaitsFor = index;
-            FWriterWaits = true;
             FCanWrite.wait(lock, [&] { return slot.Ready; });
-            FWriterWaits = false;
             item = std::move(slot.Value);
             slot = Slot{};
             ++FTaken;
@@ -119,9 +112,7 @@ private:
     const std::size_t FWakeBatch; // free slots for which the writer wakes a worker
     std::uint64_t FNext = 0;
     std::uint64_t FTaken = 0;
-    std::size_t FWaiting = 0;          // workers waiting for a slot
-    bool FWriterWaits = false;         // the writer waits in Next ...
-    std::uint64_t FWriterWaitsFor = 0; // ... for this item
+    std::size_t FWaiting = 0; // workers waiting for a slot
     bool FStop = false;
     std::vector<Slot> FRing;
 };
