@@ -6,9 +6,10 @@
 // shuffle a wall anywhere in the list, the joins the sets of two rooms anywhere in the grid. Both
 // passes therefore ask for what they will read a few steps ahead (the shuffle draws its numbers
 // that far ahead, in the same order), so the waits for memory overlap instead of following one
-// another. A wall, a room's set and its cell are 4 + 4 + 1 bytes a room or wall, nothing more.
+// another. A wall and a room's set are 4 + 4 bytes; the walls opened are a bit each (RoomBits),
+// written to the grid row by row at the end instead of a cell anywhere in it at each join.
 #include "maze/methods/MazeMethod.h"
-#include "maze/methods/RoomCells.h"
+#include "maze/methods/RoomBits.h"
 
 #include <algorithm>
 #include <array>
@@ -18,16 +19,6 @@
 namespace tessarin {
 
 namespace {
-
-// Asks for the cache line of `address` (to be written when `write`); does nothing where the
-// compiler has no such hint.
-template <bool write = false> void Prefetch(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address, write ? 1 : 0);
-#else
-    (void)address;
-#endif
-}
 
 // Union-find with path halving and union by size. A root holds minus its set's size, any other
 // room its parent, so one number a room does.
@@ -74,24 +65,25 @@ private:
 };
 
 // How many steps ahead the passes ask for memory: enough waits at once to cover one.
-constexpr std::int32_t Ahead = 16;
+constexpr std::int32_t Ahead = 32;
 
 } // namespace
 
 void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
-    WallEveryCellButTheRooms(grid);
-    const std::int32_t across = (grid.MazeWidth - 1) / 2, down = (grid.MazeHeight - 1) / 2;
+    RoomBits bits(grid);
+    const std::int32_t across = bits.Across, down = bits.Down;
     const std::int32_t rooms = across * down;
-    // Wall 2r + 0 lies right of room r (numbered row by row), wall 2r + 1 below it.
-    std::vector<std::int32_t> walls;
+    // Every wall between two rooms by its number (RoomBits::WallOf), row by row, the wall right of
+    // each room before the one below it.
+    std::vector<std::uint32_t> walls;
     walls.reserve(2 * static_cast<std::size_t>(rooms));
     for (std::int32_t j = 0; j < down; ++j)
         for (std::int32_t i = 0; i < across; ++i) {
-            const std::int32_t r = j * across + i;
+            const std::int32_t r = bits.Room(i, j);
             if (i + 1 < across)
-                walls.push_back(2 * r);
+                walls.push_back(bits.WallOf(r, GoRight));
             if (j + 1 < down)
-                walls.push_back(2 * r + 1);
+                walls.push_back(bits.WallOf(r, GoDown));
         }
 
     // Fisher-Yates, from the back: step i swaps wall i with wall draw[i], drawn Ahead steps early.
@@ -111,10 +103,10 @@ void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
         std::swap(walls[i], walls[j]);
     }
 
-    RoomSets sets(rooms);
-    const auto roomsOf = [&](std::int32_t wall) {
-        const std::int32_t r = wall / 2;
-        return std::pair{r, wall % 2 == 1 ? r + across : r + 1};
+    RoomSets sets((down + 2) << bits.Shift);
+    const auto roomsOf = [&](std::uint32_t wall) {
+        const auto r = static_cast<std::int32_t>(wall / 2);
+        return std::pair{r, wall % 2 == 1 ? r + bits.Pitch() : r + 1};
     };
     // The sets of the walls Ahead and Ahead / 2 steps on are asked for: first the rooms' entries,
     // then, once those have come, their parents'.
@@ -138,10 +130,10 @@ void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
         const auto [a, b] = roomsOf(walls[k]);
         if (!sets.Join(a, b))
             continue;
-        const std::int32_t cell = (2 * (a / across) + 1) * grid.MazeWidth + 2 * (a % across) + 1;
-        grid.MazeCells[cell + (b == a + 1 ? 1 : grid.MazeWidth)] = OpenCell;
+        bits.OpenWall(walls[k]);
         --joins;
     }
+    bits.WriteGrid();
 }
 
 } // namespace tessarin
