@@ -351,6 +351,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
         layout.Rooms = options.Rooms;
         layout.Created = IsoDateTime(hooks.Clock());
         layout.Method = MethodRow(options.Method).Name;
+        layout.Threads = std::max(options.Jobs, 1u); // the pages are finished on as many threads
         book = std::make_unique<PuzzleBook>(options.BookPath, layout, *vectorFace, mazes, options.Walls,
                                             options.Answers, !options.Levels.empty());
         // The book and the manifest, when they go into the output directory, keep their names

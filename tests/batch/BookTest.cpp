@@ -196,6 +196,48 @@ TEST(BookTest, WithADirectoryTheSingleFilesAreWrittenToo) {
     EXPECT_NE(PdfInfo(book).find("Pages:           4\n"), std::string::npos);
 }
 
+// The book's bytes, its creation date blanked.
+std::string BookBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string date = "/CreationDate (";
+    for (std::size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1))
+        for (std::size_t i = at + date.size(); i < bytes.size() && bytes[i] != ')'; ++i)
+            bytes[i] = '0';
+    return bytes;
+}
+
+TEST(BookTest, AnyJobsWriteTheSameBook) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"--size", "512", "--count", "9", "--answers", "--per-page", "4", "--walls", "thin", "--format",
+         "svg"},
+        {"--cells", "41x41", "--shape", "heart", "--count", "5", "--answers", "--per-page", "2", "--format",
+         "svg"},
+        {"--grid", "hex", "--rooms", "15x12", "--count", "4", "--answers", "--per-page", "4", "--format",
+         "svg"},
+    };
+    for (const std::vector<std::string>& run : runs) {
+        std::string books;
+        for (const std::string& part : run)
+            books += part + " ";
+        SCOPED_TRACE(books);
+        std::string first;
+        for (const char* jobs : {"1", "4", "15"}) {
+            const test::TempDir out;
+            const std::string book = (out.Path() / "b.pdf").string();
+            std::vector<std::string> arguments = run;
+            arguments.insert(arguments.end(), {"--seed", "7", "--jobs", jobs, "--book", book, out.Str()});
+            const Outcome outcome = RunBatchCommand(arguments);
+            ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
+            const std::string bytes = BookBytes(book);
+            if (first.empty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first) << "--jobs " << jobs << " against --jobs 1";
+        }
+    }
+}
+
 // `count` words `word` between spaces.
 std::string LongText(const std::string& word, int count) {
     std::string text = word;

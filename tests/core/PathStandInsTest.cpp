@@ -2,19 +2,27 @@
 // The vector writers' stand-ins: every SVG and PDF they write with the paths' text made here is
 // the file cairo writes when it is given the paths itself, byte for byte, over mazes of several
 // methods and shapes, answer keys, thin walls, paper, and grids made by hand whose walls close
-// into rings, cross, stand alone or fill the grid.
+// into rings, cross, stand alone or fill the grid; and every puzzle book, whose walls all go to
+// cairo as stand-ins and whose pages are finished on several threads, is the book cairo writes
+// from the real paths on one thread.
 #include "PictureFixtures.h"
 #include "files/ByteSink.h"
+#include "formats/CellDrawing.h"
+#include "formats/MazeBook.h"
 #include "formats/Paper.h"
 #include "formats/VectorMaze.h"
 #include "maze/MazeDescription.h"
 #include "maze/MazeSolution.h"
 #include "maze/Random.h"
+#include "maze/cells/CellGrid.h"
+#include "maze/cells/CellMaze.h"
+#include "maze/cells/CellMethods.h"
 #include "maze/methods/MazeMethod.h"
 #include "picture/LabelFont.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +107,117 @@ TEST(PathStandInsTest, TheFilesAreCairosOwn) {
                     EXPECT_TRUE(svgStandIns.Bytes == svgCairo.Bytes) << "SVG";
                 }
             }
+    }
+}
+
+// A book of `count` mazes of the layout's grid (two methods in turn), with their keys after them
+// when asked, its walls given to cairo as `paths`, its pages finished on `threads` threads.
+std::vector<std::uint8_t> Book(BookLayout layout, int count, bool answers, StandInUse paths,
+                               unsigned threads) {
+    layout.Created = "2027-01-03T10:00:00";
+    layout.Paths = paths;
+    layout.Threads = threads;
+    const VectorLabelFace face(Font96());
+    MemorySink sink;
+    MazeBook book(layout, face, sink);
+    const auto seed = [](int i) { return 40 + static_cast<std::uint64_t>(i); };
+    const auto number = [](int i) { return static_cast<std::uint64_t>(i) + 1; };
+    std::function<void(int, bool)> add;
+    OwnedMazeGrid grid(layout.Shape);
+    const std::unique_ptr<CellGrid> cells =
+        layout.Grid == GridKind::Square ? nullptr : MakeCellGrid(layout.Grid, layout.Rooms);
+    if (!cells)
+        add = [&](int i, bool key) {
+            MazeRandom random(seed(i));
+            MakeMazeBy(i % 2 == 0 ? MazeMethod::TopplingPosts : MazeMethod::Kruskal, grid, random);
+            const std::vector<MazeCell> solution = key ? SolveMaze(grid) : std::vector<MazeCell>{};
+            book.Add({layout.Shape, grid, solution, layout.Walls}, number(i), seed(i), i % 3 + 1);
+        };
+    else
+        add = [&](int i, bool key) {
+            CellMaze maze(*cells);
+            MazeRandom random(seed(i));
+            MakeCellMaze(i % 2 == 0 ? MazeMethod::Backtracker : MazeMethod::Prim, maze, random);
+            const std::vector<std::int32_t> solution = key ? SolveCells(maze) : std::vector<std::int32_t>{};
+            book.Add(CellDescription{&maze, solution}, number(i), seed(i), i % 3 + 1);
+        };
+    for (int i = 0; i < count; ++i)
+        add(i, false);
+    if (answers) {
+        book.StartAnswers();
+        for (int i = 0; i < count; ++i)
+            add(i, true);
+    }
+    book.Finish();
+    return sink.Bytes;
+}
+
+TEST(PathStandInsTest, TheBooksAreCairosOwnOnAnyThreads) {
+    struct BookCase {
+        std::string Name;
+        int Count = 1;
+        bool Answers = true;
+        std::function<void(BookLayout&)> Set;
+    };
+    const std::vector<BookCase> cases = {
+        {"one a page", 3, true,
+         [](BookLayout& l) {
+             l.Shape = {41, 41};
+         }},
+        {"four a page, keys two a page", 7, true,
+         [](BookLayout& l) {
+             l.Shape = {63, 61};
+             l.PerPage = 4;
+             l.AnswersPerPage = 2;
+         }},
+        {"sixteen a page, thin walls", 20, true,
+         [](BookLayout& l) {
+             l.Shape = {21, 21};
+             l.PerPage = 16;
+             l.Walls = WallStyle::Thin;
+         }},
+        {"bleed, gutter, answers on the right", 5, true,
+         [](BookLayout& l) {
+             l.Shape = {31, 45};
+             l.PerPage = 2;
+             l.Bleed = 9;
+             l.Gutter = 10;
+             l.FirstPage = 2;
+             l.AnswersOnRight = true;
+             l.Title = "Mazes";
+             l.Labels = BookLabels::Both;
+             l.Levels = LevelMarks::Stars;
+         }},
+        {"hex grid", 5, true,
+         [](BookLayout& l) {
+             l.Grid = GridKind::Hex;
+             l.Rooms = {12, 10};
+             l.PerPage = 4;
+         }},
+        {"polar grid", 3, true,
+         [](BookLayout& l) {
+             l.Grid = GridKind::Polar;
+             l.Rooms = {8, 1};
+             l.PerPage = 2;
+         }},
+        {"no answers", 9, false, [](BookLayout& l) { l.PerPage = 4; }},
+        // Grids whose walls the pages' threads leave to the page's own (2^18 cells and more).
+        {"a large grid", 1, true,
+         [](BookLayout& l) {
+             l.Shape = {513, 513};
+         }},
+    };
+    for (const BookCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BookLayout layout;
+        c.Set(layout);
+        const std::vector<std::uint8_t> cairo = Book(layout, c.Count, c.Answers, StandInUse::None, 1);
+        for (const unsigned threads : {1u, 4u, 15u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            EXPECT_TRUE(Book(layout, c.Count, c.Answers, StandInUse::EveryPath, threads) == cairo);
+        }
+        EXPECT_TRUE(Book(layout, c.Count, c.Answers, StandInUse::LargePaths, 4) == cairo)
+            << "the large paths only";
     }
 }
 

@@ -7,13 +7,19 @@
 #include "Exceptions.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <zlib.h>
 
 namespace tessarin {
@@ -282,36 +288,316 @@ std::string BoxLine(const char* name, double left, double bottom, double right, 
 } // namespace
 
 // A drawing's stream on its way through: inflated as it comes, its stand-ins given their real
-// paths, its greys rewritten, deflated again. Until something has changed, the stream as it came
-// is kept (it goes on unchanged if nothing does) and what is deflated waits.
-struct GreyPdfSink::Stream {
-    std::uint64_t LengthObject = 0;
-    std::vector<std::uint8_t> Head;     // "N 0 obj ... stream\n"
-    std::vector<std::uint8_t> Original; // the stream as it came, until something changed
-    z_stream Inflater{};
-    bool Inflating = true; // false once it ended or failed
-    bool InflateFailed = false;
-    std::string Inflated;           // text not yet searched for stand-ins
-    std::optional<GreyStream> Grey; // with the greys
-    bool StandInWritten = false;
-    bool LevelKnown = false;
-    int Level = Z_DEFAULT_COMPRESSION; // the deflate level, once known
-    std::string Undecided;             // rewritten text while the level is not known
-    z_stream Deflater{};
-    bool Deflating = false;
-    std::vector<std::uint8_t> Packed; // deflated, not yet passed on
-    std::uint64_t PackedSize = 0;
-    bool Passing = false; // the head has gone on, and what is deflated goes on at once
+// paths, its greys rewritten, deflated again, out through `out`. Until something has changed,
+// the stream as it came is kept (it goes on unchanged if nothing does) and what is deflated waits.
+class GreyPdfSink::Stream {
+public:
+    using Output = std::function<void(std::vector<std::uint8_t>)>;
 
-    ~Stream() {
-        inflateEnd(&Inflater);
-        if (Deflating)
-            deflateEnd(&Deflater);
+    // `head` is "N 0 obj ... stream\n"; without `standIns` no path is replaced.
+    Stream(std::vector<std::uint8_t> head, StandInPaths* standIns, bool grey, Output out)
+        : FHead(std::move(head)), FStandIns(standIns), FOut(std::move(out)) {
+        if (inflateInit(&FInflater) != Z_OK)
+            throw EOutOfMemory();
+        if (grey)
+            FGrey.emplace(FColour, [this](std::string_view text) { DeflateText(text); });
+        else
+            FLevelKnown = true; // cairo's own level, so the stream is as cairo would write it
     }
+    ~Stream() {
+        inflateEnd(&FInflater);
+        if (FDeflating)
+            deflateEnd(&FDeflater);
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    void Feed(std::span<const std::uint8_t> data);
+    // The stream's data has all come: the rest goes out, and the stream's end. True when the
+    // drawing changed; its data is then PackedSize() long.
+    bool Finish();
+    std::uint64_t PackedSize() const { return FPackedSize; }
+    // Some colour that is not a grey was in it.
+    bool Colour() const { return FColour; }
+
+private:
+    void SearchStandIns(bool final);
+    void Rewrite(std::string_view text);
+    void DeflateText(std::string_view text);
+    void Decide(int level);
+    void Compress(std::string_view text, int flush);
+    void Pass();
+    bool Changed() const { return FStandInWritten || (FGrey && FGrey->Changed()); }
+
+    std::vector<std::uint8_t> FHead;
+    StandInPaths* FStandIns;
+    Output FOut;
+    bool FColour = false;
+    std::vector<std::uint8_t> FOriginal; // the stream as it came, until something changed
+    z_stream FInflater{};
+    bool FInflating = true; // false once it ended or failed
+    bool FInflateFailed = false;
+    std::string FInflated;           // text not yet searched for stand-ins
+    std::optional<GreyStream> FGrey; // with the greys
+    bool FStandInWritten = false;
+    bool FLevelKnown = false;
+    int FLevel = Z_DEFAULT_COMPRESSION; // the deflate level, once known
+    std::string FUndecided;             // rewritten text while the level is not known
+    z_stream FDeflater{};
+    bool FDeflating = false;
+    std::vector<std::uint8_t> FPacked; // deflated, not yet passed on
+    std::uint64_t FPackedSize = 0;
+    bool FPassing = false; // the head has gone on, and what is deflated goes on at once
 };
 
-GreyPdfSink::GreyPdfSink(ByteSink& out, PdfPrintMarks marks, StandInPaths* standIns, bool grey)
-    : FOut(out), FMarks(marks), FStandIns(standIns), FGrey(grey) {}
+void GreyPdfSink::Stream::Feed(std::span<const std::uint8_t> data) {
+    if (!FPassing)
+        FOriginal.insert(FOriginal.end(), data.begin(), data.end());
+    if (!FInflating)
+        return;
+    z_stream& z = FInflater;
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    char buffer[1 << 15];
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        FInflated.append(buffer, sizeof buffer - z.avail_out);
+        if (status == Z_STREAM_END) {
+            FInflating = false;
+            break;
+        }
+        if (status != Z_OK && !(status == Z_BUF_ERROR && z.avail_in == 0)) {
+            FInflating = false;
+            FInflateFailed = true;
+            break;
+        }
+        if (z.avail_in == 0 && z.avail_out != 0)
+            break; // all of it inflated
+    }
+    if (FInflateFailed) {
+        if (FPassing)
+            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
+        return;
+    }
+    SearchStandIns(false);
+}
+
+void GreyPdfSink::Stream::SearchStandIns(bool final) {
+    std::string& text = FInflated;
+    if (FStandIns == nullptr) {
+        Rewrite(text);
+        text.clear();
+        return;
+    }
+    for (;;) {
+        const StandInSearch found = FindPdfStandIn(text, final);
+        Rewrite(std::string_view(text).substr(0, found.Start));
+        if (!found.Found) {
+            text.erase(0, found.Start);
+            return;
+        }
+        const std::string_view stroke = std::string_view(text).substr(found.Start, found.End - found.Start);
+        const bool written = FStandIns->WriteFor(stroke, [&](std::string_view piece) {
+            FStandInWritten = true;
+            Rewrite(piece);
+        });
+        if (!written)
+            Rewrite(std::string_view(text).substr(found.Start, found.End - found.Start));
+        text.erase(0, found.End);
+    }
+}
+
+void GreyPdfSink::Stream::Rewrite(std::string_view text) {
+    if (text.empty())
+        return;
+    if (FGrey)
+        FGrey->Write(text);
+    else
+        DeflateText(text);
+}
+
+void GreyPdfSink::Stream::DeflateText(std::string_view text) {
+    if (!FLevelKnown && FGrey->Changed())
+        Decide(Z_BEST_SPEED); // the greys' own level, as for every page they rewrite
+    if (!FLevelKnown) {
+        FUndecided.append(text);
+        return;
+    }
+    if (!FDeflating)
+        Decide(FLevel);
+    Compress(text, Z_NO_FLUSH);
+    if (!FPassing && Changed())
+        Pass();
+}
+
+void GreyPdfSink::Stream::Decide(int level) {
+    FLevelKnown = true;
+    FLevel = level;
+    if (deflateInit(&FDeflater, level) != Z_OK)
+        throw EOutOfMemory();
+    FDeflating = true;
+    const std::string undecided = std::move(FUndecided);
+    FUndecided.clear();
+    Compress(undecided, Z_NO_FLUSH);
+}
+
+void GreyPdfSink::Stream::Compress(std::string_view text, int flush) {
+    z_stream& z = FDeflater;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    std::uint8_t buffer[1 << 15];
+    for (;;) {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        const int status = deflate(&z, flush);
+        const std::size_t produced = sizeof buffer - z.avail_out;
+        FPackedSize += produced;
+        if (FPassing)
+            FOut({buffer, buffer + produced});
+        else
+            FPacked.insert(FPacked.end(), buffer, buffer + produced);
+        if (status == Z_STREAM_END || (flush != Z_FINISH && z.avail_in == 0 && z.avail_out != 0))
+            return;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            throw EOutOfMemory();
+    }
+}
+
+// Something has changed: the head and what is deflated go on, and the rest as it comes.
+void GreyPdfSink::Stream::Pass() {
+    FPassing = true;
+    FOriginal = {};
+    FOut(std::move(FHead));
+    FOut(std::move(FPacked));
+    FPacked = {};
+}
+
+bool GreyPdfSink::Stream::Finish() {
+    if (FInflating) { // the data ended before its deflate stream did
+        FInflating = false;
+        FInflateFailed = true;
+    }
+    if (!FInflateFailed) {
+        SearchStandIns(true);
+        if (FGrey)
+            FGrey->Finish();
+    }
+    if (FInflateFailed || !Changed()) {
+        if (FPassing)
+            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
+        // As it came.
+        FOut(std::move(FHead));
+        FOut(std::move(FOriginal));
+        FOut(Bytes(StreamEnd));
+        return false;
+    }
+    if (!FLevelKnown) // the real paths but no grey: cairo's own level, as cairo would write it
+        Decide(FGrey->Changed() ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
+    else if (!FDeflating)
+        Decide(FLevel);
+    if (!FPassing)
+        Pass();
+    Compress({}, Z_FINISH);
+    FOut(Bytes(StreamEnd));
+    return true;
+}
+
+namespace {
+
+// A few threads that run what they are given, in the order given.
+class Workers {
+public:
+    explicit Workers(unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            FThreads.emplace_back([this] { Work(); });
+    }
+    // What was given and has not begun is dropped.
+    ~Workers() {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+            FTasks.clear();
+        }
+        FWake.notify_all();
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    void Run(std::function<void()> task) {
+        {
+            const std::lock_guard lock(FMutex);
+            FTasks.push_back(std::move(task));
+        }
+        FWake.notify_one();
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(FMutex);
+                FWake.wait(lock, [this] { return FStop || !FTasks.empty(); });
+                if (FStop)
+                    return;
+                task = std::move(FTasks.front());
+                FTasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FTasks;
+    bool FStop = false;
+    std::vector<std::thread> FThreads;
+};
+
+// A drawing rewritten on a thread: the whole stream object, and what the sink needs of it.
+struct Drawn {
+    std::vector<std::uint8_t> Bytes;
+    bool Changed = false;
+    std::uint64_t PackedSize = 0;
+    bool Colour = false;
+};
+
+enum WaitingKind { ObjectText, TrailerText, OtherText, Drawing };
+
+} // namespace
+
+// A drawing's stream gathered as it comes (small: its paths are stand-ins), for a thread.
+struct GreyPdfSink::Job {
+    std::uint64_t Number = 0;
+    std::uint64_t LengthObject = 0;
+    std::vector<std::uint8_t> Head;
+    std::vector<std::uint8_t> Data;
+    std::optional<StandInPaths> StandIns;
+    std::uint64_t Cells = 0; // its stand-ins' grids, together
+};
+
+// What has come but waits to go on behind a drawing being rewritten on a thread.
+struct GreyPdfSink::Waiting {
+    struct Item {
+        int Kind = OtherText;
+        std::string Text; // ObjectText, TrailerText, OtherText
+        std::uint64_t Number = 0, LengthObject = 0, Cells = 0;
+        std::future<Drawn> Result; // Drawing
+    };
+    std::deque<Item> Items;
+    std::size_t Drawings = 0;       // of the items
+    std::uint64_t Cells = 0;        // the drawings' grids' cells
+    std::optional<Workers> Threads; // last: gone first, before what they work on
+};
+
+GreyPdfSink::GreyPdfSink(ByteSink& out, PdfPrintMarks marks, StandInPaths* standIns, bool grey,
+                         unsigned threads)
+    : FOut(out), FMarks(marks), FStandIns(standIns), FGrey(grey), FThreads(std::max(threads, 1u)),
+      FWaiting(std::make_unique<Waiting>()) {}
 
 GreyPdfSink::~GreyPdfSink() = default;
 
@@ -366,14 +652,61 @@ void GreyPdfSink::Emit(std::vector<std::uint8_t> bytes) {
     FOut.Write(bytes);
 }
 
+void GreyPdfSink::Queue(std::string text, int kind) {
+    Waiting::Item item;
+    item.Kind = kind;
+    item.Text = std::move(text);
+    FWaiting->Items.push_back(std::move(item));
+    Flush(kind == TrailerText);
+}
+
+// What waits goes on, in order, as far as the drawings on threads are done: all of it with
+// `all`, else at least enough that only a few drawings wait (a page's worth of memory each).
+void GreyPdfSink::Flush(bool all) {
+    Waiting& waiting = *FWaiting;
+    // The drawings that may be on their way at once, and the cells their grids may hold.
+    const std::size_t mostDrawings = FThreads + 1;
+    constexpr std::uint64_t MostCells = std::uint64_t{1} << 24;
+    while (!waiting.Items.empty()) {
+        Waiting::Item& item = waiting.Items.front();
+        if (item.Kind == Drawing) {
+            const bool done = item.Result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            if (!done && !all && waiting.Drawings <= mostDrawings && waiting.Cells <= MostCells)
+                return;
+            Drawn drawn = item.Result.get();
+            --waiting.Drawings;
+            waiting.Cells -= item.Cells;
+            if (FOffset.size() <= item.Number)
+                FOffset.resize(item.Number + 1, 0);
+            FOffset[item.Number] = FWritten;
+            if (drawn.Changed)
+                FNewLength[item.LengthObject] = drawn.PackedSize;
+            FColour = FColour || drawn.Colour;
+            Emit(std::move(drawn.Bytes));
+        } else if (item.Kind == ObjectText) {
+            RewriteObject(std::move(item.Text));
+        } else if (item.Kind == TrailerText) {
+            RewriteTrailer(std::move(item.Text));
+        } else {
+            Emit(Bytes(item.Text));
+        }
+        waiting.Items.pop_front();
+    }
+}
+
 void GreyPdfSink::Drain() {
     for (;;) {
-        if (FStream) {
+        if (FStream || FJob) {
             if (!ContinueStream())
                 return;
             continue;
         }
         const std::string_view text = Text(FPending);
+        const auto take = [this](std::size_t count) {
+            std::string taken(Text(FPending, 0, count));
+            FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(count));
+            return taken;
+        };
         if (!FHeaderDone) {
             // The header: everything before the first object.
             const std::size_t object = text.find(" 0 obj");
@@ -381,8 +714,7 @@ void GreyPdfSink::Drain() {
                 return;
             std::size_t start = text.rfind('\n', object);
             start = start == std::string_view::npos ? 0 : start + 1;
-            Emit({FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(start)});
-            FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(start));
+            Queue(take(start), OtherText);
             FHeaderDone = true;
             continue;
         }
@@ -391,12 +723,13 @@ void GreyPdfSink::Drain() {
         if (const std::optional<std::uint64_t> number = ObjectNumber(text)) {
             const std::size_t objectEnd = text.find(ObjectEnd);
             const std::size_t stream = text.find(StreamStart);
+            const auto seen = [this](std::uint64_t object) { return object < FSeen.size() && FSeen[object]; };
             // A drawing's stream goes through as it comes, once its dictionary is here.
             if (stream != std::string_view::npos &&
                 (objectEnd == std::string_view::npos || stream < objectEnd)) {
                 const std::string_view dictionary = text.substr(0, stream);
                 const std::optional<std::uint64_t> lengthObject = DrawingLength(dictionary);
-                if (lengthObject && (*lengthObject >= FOffset.size() || FOffset[*lengthObject] == 0) &&
+                if (lengthObject && !seen(*lengthObject) &&
                     !(FGrey && dictionary.find("/CS /DeviceRGB") != std::string_view::npos) &&
                     BeginStream(*number, stream + StreamStart.size(), *lengthObject))
                     continue;
@@ -412,41 +745,56 @@ void GreyPdfSink::Drain() {
             }
             if (end == std::string_view::npos)
                 return; // the object's end has not come yet
-            RewriteObject(end);
+            if (FSeen.size() <= *number)
+                FSeen.resize(*number + 1, false);
+            FSeen[*number] = true;
+            Queue(take(end), ObjectText);
             continue;
         }
         if (text.substr(0, 5) == "xref\n") {
-            if (text.find(Eof) == std::string_view::npos)
+            const std::size_t eof = text.find(Eof);
+            if (eof == std::string_view::npos)
                 return;
-            RewriteTrailer();
+            Queue(take(eof + Eof.size()), TrailerText);
             continue;
         }
         // Anything else (none that cairo writes) goes on as it is, a line at a time.
         const std::size_t line = text.find('\n');
         if (line == std::string_view::npos)
             return;
-        Emit({FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(line + 1)});
-        FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(line + 1));
+        Queue(take(line + 1), OtherText);
     }
 }
 
 bool GreyPdfSink::BeginStream(std::uint64_t number, std::size_t dataStart, std::uint64_t lengthObject) {
     if (FStandIns == nullptr && !FGrey)
         return false;
-    auto stream = std::make_unique<Stream>();
-    if (inflateInit(&stream->Inflater) != Z_OK)
-        throw EOutOfMemory();
-    stream->LengthObject = lengthObject;
-    stream->Head.assign(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(dataStart));
+    std::vector<std::uint8_t> head(FPending.begin(),
+                                   FPending.begin() + static_cast<std::ptrdiff_t>(dataStart));
     FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(dataStart));
+    if (FSeen.size() <= number)
+        FSeen.resize(number + 1, false);
+    FSeen[number] = true;
+    if (FThreads > 1 && (FStandIns == nullptr || FStandIns->AllSmall())) {
+        // Gathered whole, rewritten on a thread.
+        FJob = std::make_unique<Job>();
+        FJob->Number = number;
+        FJob->LengthObject = lengthObject;
+        FJob->Head = std::move(head);
+        if (FStandIns != nullptr) {
+            FJob->StandIns.emplace(FStandIns->Take());
+            FJob->Cells = FJob->StandIns->Cells();
+        }
+        return true;
+    }
+    // Through as it comes, after what waits: the head goes first, whichever way the stream goes.
+    Flush(true);
     if (FOffset.size() <= number)
         FOffset.resize(number + 1, 0);
-    FOffset[number] = FWritten; // the head goes first, whichever way the stream goes
-    if (FGrey)
-        stream->Grey.emplace(FColour, [this](std::string_view text) { DeflateText(text); });
-    else
-        stream->LevelKnown = true; // cairo's own level, so the stream is as cairo would write it
-    FStream = std::move(stream);
+    FOffset[number] = FWritten;
+    FStreamLength = lengthObject;
+    FStream = std::make_unique<Stream>(std::move(head), FStandIns, FGrey,
+                                       [this](std::vector<std::uint8_t> bytes) { Emit(std::move(bytes)); });
     return true;
 }
 
@@ -457,7 +805,11 @@ bool GreyPdfSink::ContinueStream() {
     // The end may be coming: its beginning is held back.
     const std::size_t data =
         end != std::string_view::npos ? end : text.size() - std::min(text.size(), StreamEnd.size() - 1);
-    Feed({FPending.data(), data});
+    if (FStream)
+        FStream->Feed({FPending.data(), data});
+    else
+        FJob->Data.insert(FJob->Data.end(), FPending.begin(),
+                          FPending.begin() + static_cast<std::ptrdiff_t>(data));
     FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(data));
     if (end == std::string_view::npos)
         return false;
@@ -466,173 +818,49 @@ bool GreyPdfSink::ContinueStream() {
     return true;
 }
 
-void GreyPdfSink::Feed(std::span<const std::uint8_t> data) {
-    Stream& stream = *FStream;
-    if (!stream.Passing)
-        stream.Original.insert(stream.Original.end(), data.begin(), data.end());
-    if (!stream.Inflating)
-        return;
-    z_stream& z = stream.Inflater;
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    char buffer[1 << 15];
-    for (;;) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        const int status = inflate(&z, Z_NO_FLUSH);
-        stream.Inflated.append(buffer, sizeof buffer - z.avail_out);
-        if (status == Z_STREAM_END) {
-            stream.Inflating = false;
-            break;
-        }
-        if (status != Z_OK && !(status == Z_BUF_ERROR && z.avail_in == 0)) {
-            stream.Inflating = false;
-            stream.InflateFailed = true;
-            break;
-        }
-        if (z.avail_in == 0 && z.avail_out != 0)
-            break; // all of it inflated
-    }
-    if (stream.InflateFailed) {
-        if (stream.Passing)
-            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
-        return;
-    }
-    SearchStandIns(false);
-}
-
-void GreyPdfSink::SearchStandIns(bool final) {
-    Stream& stream = *FStream;
-    std::string& text = stream.Inflated;
-    if (FStandIns == nullptr) {
-        Rewrite(text);
-        text.clear();
-        return;
-    }
-    for (;;) {
-        const StandInSearch found = FindPdfStandIn(text, final);
-        Rewrite(std::string_view(text).substr(0, found.Start));
-        if (!found.Found) {
-            text.erase(0, found.Start);
-            return;
-        }
-        const std::string_view stroke = std::string_view(text).substr(found.Start, found.End - found.Start);
-        const bool written = FStandIns->WriteFor(stroke, [&](std::string_view piece) {
-            stream.StandInWritten = true;
-            Rewrite(piece);
-        });
-        if (!written)
-            Rewrite(std::string_view(text).substr(found.Start, found.End - found.Start));
-        text.erase(0, found.End);
-    }
-}
-
-void GreyPdfSink::Rewrite(std::string_view text) {
-    if (text.empty())
-        return;
-    if (FStream->Grey)
-        FStream->Grey->Write(text);
-    else
-        DeflateText(text);
-}
-
-void GreyPdfSink::DeflateText(std::string_view text) {
-    Stream& stream = *FStream;
-    if (!stream.LevelKnown && stream.Grey->Changed())
-        Decide(Z_BEST_SPEED); // the greys' own level, as for every page they rewrite
-    if (!stream.LevelKnown) {
-        stream.Undecided.append(text);
-        return;
-    }
-    if (!stream.Deflating)
-        Decide(stream.Level);
-    Compress(text, Z_NO_FLUSH);
-    if (!stream.Passing && (stream.StandInWritten || (stream.Grey && stream.Grey->Changed())))
-        Pass();
-}
-
-void GreyPdfSink::Decide(int level) {
-    Stream& stream = *FStream;
-    stream.LevelKnown = true;
-    stream.Level = level;
-    if (deflateInit(&stream.Deflater, level) != Z_OK)
-        throw EOutOfMemory();
-    stream.Deflating = true;
-    const std::string undecided = std::move(stream.Undecided);
-    stream.Undecided.clear();
-    Compress(undecided, Z_NO_FLUSH);
-}
-
-void GreyPdfSink::Compress(std::string_view text, int flush) {
-    Stream& stream = *FStream;
-    z_stream& z = stream.Deflater;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    std::uint8_t buffer[1 << 15];
-    for (;;) {
-        z.next_out = buffer;
-        z.avail_out = sizeof buffer;
-        const int status = deflate(&z, flush);
-        const std::size_t produced = sizeof buffer - z.avail_out;
-        stream.PackedSize += produced;
-        if (stream.Passing)
-            Emit({buffer, buffer + produced});
-        else
-            stream.Packed.insert(stream.Packed.end(), buffer, buffer + produced);
-        if (status == Z_STREAM_END || (flush != Z_FINISH && z.avail_in == 0 && z.avail_out != 0))
-            return;
-        if (status != Z_OK && status != Z_BUF_ERROR)
-            throw EOutOfMemory();
-    }
-}
-
-// Something has changed: the head and what is deflated go on, and the rest as it comes.
-void GreyPdfSink::Pass() {
-    Stream& stream = *FStream;
-    stream.Passing = true;
-    stream.Original = {};
-    Emit(std::move(stream.Head));
-    Emit(std::move(stream.Packed));
-    stream.Packed = {};
-}
-
 void GreyPdfSink::FinishStream() {
-    Stream& stream = *FStream;
-    if (stream.Inflating) { // the data ended before its deflate stream did
-        stream.Inflating = false;
-        stream.InflateFailed = true;
-    }
-    if (!stream.InflateFailed) {
-        SearchStandIns(true);
-        if (stream.Grey)
-            stream.Grey->Finish();
-    }
-    const bool changed =
-        !stream.InflateFailed && (stream.StandInWritten || (stream.Grey && stream.Grey->Changed()));
-    if (!changed) {
-        if (stream.Passing)
-            throw std::logic_error("cairo wrote a damaged drawing"); // cannot happen
-        // As it came.
-        Emit(std::move(stream.Head));
-        Emit(std::move(stream.Original));
-        Emit(Bytes(StreamEnd));
+    if (FStream) {
+        const bool changed = FStream->Finish();
+        FColour = FColour || FStream->Colour();
+        if (changed)
+            FNewLength[FStreamLength] = FStream->PackedSize();
         FStream.reset();
         return;
     }
-    if (!stream.LevelKnown) // the real paths but no grey: cairo's own level, as cairo would write it
-        Decide(stream.Grey->Changed() ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
-    else if (!stream.Deflating)
-        Decide(stream.Level);
-    if (!stream.Passing)
-        Pass();
-    Compress({}, Z_FINISH);
-    Emit(Bytes(StreamEnd));
-    FNewLength[stream.LengthObject] = stream.PackedSize;
-    FStream.reset();
+    Waiting& waiting = *FWaiting;
+    if (!waiting.Threads)
+        waiting.Threads.emplace(FThreads);
+    Waiting::Item item;
+    item.Kind = Drawing;
+    item.Number = FJob->Number;
+    item.LengthObject = FJob->LengthObject;
+    item.Cells = FJob->Cells;
+    auto task = std::make_shared<std::packaged_task<Drawn()>>(
+        [job = std::shared_ptr<Job>(std::move(FJob)), grey = FGrey]() {
+            Drawn drawn;
+            StandInPaths* standIns = job->StandIns ? &*job->StandIns : nullptr;
+            Stream stream(std::move(job->Head), standIns, grey, [&drawn](std::vector<std::uint8_t> bytes) {
+                drawn.Bytes.insert(drawn.Bytes.end(), bytes.begin(), bytes.end());
+            });
+            stream.Feed(job->Data);
+            job->Data = {};
+            drawn.Changed = stream.Finish();
+            drawn.PackedSize = stream.PackedSize();
+            drawn.Colour = stream.Colour();
+            if (standIns != nullptr && !standIns->Empty())
+                throw std::logic_error("cairo left out a path that was drawn"); // cannot happen
+            return drawn;
+        });
+    item.Result = task->get_future();
+    ++waiting.Drawings;
+    waiting.Cells += item.Cells;
+    waiting.Items.push_back(std::move(item));
+    waiting.Threads->Run([task] { (*task)(); });
+    Flush(false);
 }
 
-void GreyPdfSink::RewriteObject(std::size_t end) {
-    const std::string_view object = Text(FPending, 0, end);
+void GreyPdfSink::RewriteObject(std::string text) {
+    const std::string_view object = text;
     const std::uint64_t number = *ObjectNumber(object);
     if (FOffset.size() <= number)
         FOffset.resize(number + 1, 0);
@@ -669,14 +897,10 @@ void GreyPdfSink::RewriteObject(std::size_t end) {
              at = rewritten.find("/CS /DeviceRGB", at))
             rewritten.replace(at, 14, "/CS /DeviceGray");
     MarkForPrint(number, rewritten);
-    FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(end));
     Emit(Bytes(rewritten));
 }
 
-void GreyPdfSink::RewriteTrailer() {
-    const std::string_view text = Text(FPending);
-    const std::size_t eof = text.find(Eof) + Eof.size();
-    std::string trailer(text.substr(0, eof));
+void GreyPdfSink::RewriteTrailer(std::string trailer) {
     const std::uint64_t xref = FWritten;
     // "xref\n0 N\n", then N entries of 20 bytes: "0000012345 00000 n \n".
     std::size_t at = 5;
@@ -700,7 +924,6 @@ void GreyPdfSink::RewriteTrailer() {
         const std::size_t value = start + 10;
         trailer.replace(value, trailer.find('\n', value) - value, std::to_string(xref));
     }
-    FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(eof));
     Emit(Bytes(trailer));
 }
 

@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "formats/GreyPdfSink.h"
 #include "formats/PageFaces.h"
+#include "system/Processors.h"
 
 #include <algorithm>
 #include <cairo-pdf.h>
@@ -439,9 +440,10 @@ void PlainMetrics(cairo_t* cr) {
 struct MazeBook::Impl {
     BookLayout Layout;
     const VectorLabelFace& Labels;
-    // The mazes' paths go to cairo as stand-ins, and come back real on their way out (a page's
-    // mazes are held as a bit a cell until cairo writes the page).
-    StandInPaths StandIns{PathDialect::Pdf};
+    // The mazes' walls go to cairo as stand-ins, every one, and come back real on their way out
+    // (a page's mazes are held as a bit a cell until cairo writes the page): cairo's own work
+    // for a page is then small, and the real paths' text is made on the sink's threads.
+    StandInPaths StandIns;
     GreyPdfSink Grey; // between cairo and the sink: the greys in DeviceGray, the real paths
     CairoSinkClosure Closure;
     PageFaces Faces;
@@ -461,8 +463,10 @@ struct MazeBook::Impl {
     std::vector<Placed> OnPage;
 
     Impl(const BookLayout& layout, const VectorLabelFace& labels, ByteSink& sink)
-        : Layout(layout), Labels(labels),
-          Grey(sink, PdfPrintMarks{layout.Bleed, layout.FirstPage}, &StandIns), Closure{&Grey, nullptr} {}
+        : Layout(layout), Labels(labels), StandIns(PathDialect::Pdf, layout.Paths == StandInUse::EveryPath),
+          Grey(sink, PdfPrintMarks{layout.Bleed, layout.FirstPage}, &StandIns, true,
+               layout.Threads > 0 ? layout.Threads : UsableProcessors()),
+          Closure{&Grey, nullptr} {}
 
     // The number printed on the page in progress, and its margins: the gutter is inside, on the
     // left of an odd (right-hand) page and the right of an even one.
@@ -782,13 +786,13 @@ void MazeBook::Add(const MazeDescription& maze, std::uint64_t number, std::uint6
     labels.ArrowWidth = std::max(in.Width, 8.0) * 0.8;
     labels.InTip = first.Start + first.Width * 0.9;
     labels.OutFrom = last.Start + last.Width * 0.1;
-    StandInPaths& standIns = FImpl->StandIns;
+    StandInPaths* const standIns = FImpl->Layout.Paths == StandInUse::None ? nullptr : &FImpl->StandIns;
     Place(
         box.Width, box.Height, number, seed, level, method,
-        [&maze, &standIns](cairo_t* cr, double scale) {
+        [&maze, standIns](cairo_t* cr, double scale) {
             cairo_translate(cr, 0, -12 * scale);
             cairo_scale(cr, scale, scale);
-            DrawVectorGrid(cr, maze, &standIns);
+            DrawVectorGrid(cr, maze, standIns);
         },
         labels);
 }

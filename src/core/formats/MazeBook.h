@@ -80,6 +80,13 @@ struct BookLayout {
     BookLabels Labels = BookLabels::Classic;
     WallStyle Walls = WallStyle::Block; // how the mazes are drawn: the passages' width follows
     BookWords Words = PageWords();
+    // The threads a page's drawing is finished on (its real paths written, its greys, its
+    // deflate) while the next page is drawn: 0, one a processor; 1, none (the page goes out as
+    // cairo writes it). The bytes are the same.
+    unsigned Threads = 0;
+    // How the mazes' walls go to cairo (PathStandIns.h): every one as a stand-in; or, as the tests'
+    // reference, None: each path to cairo itself. The bytes are the same.
+    StandInUse Paths = StandInUse::EveryPath;
 
     int KeysPerPage() const { return AnswersPerPage > 0 ? AnswersPerPage : PerPage; }
 

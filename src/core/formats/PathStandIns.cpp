@@ -314,13 +314,27 @@ private:
     bool FPdfHasLine = false;
 };
 
-// FNV-1a over the pieces of a text: `hash` is the hash so far (Hash({}, 0) to begin).
-std::uint64_t Hash(std::string_view piece, std::uint64_t hash) {
-    if (hash == 0)
-        hash = 14695981039346656037ULL;
-    for (const char c : piece)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return hash;
+// The calls kept, to be made again.
+class KeptCalls final : public PathCalls {
+public:
+    explicit KeptCalls(std::vector<StandInPaths::Call>& calls) : FCalls(calls) {}
+    void MoveTo(double x, double y) override { FCalls.push_back({0, x, y}); }
+    void LineTo(double x, double y) override { FCalls.push_back({1, x, y}); }
+    void ClosePath() override { FCalls.push_back({2, 0, 0}); }
+
+private:
+    std::vector<StandInPaths::Call>& FCalls;
+};
+
+void Replay(const std::vector<StandInPaths::Call>& calls, PathCalls& to) {
+    for (const StandInPaths::Call& call : calls) {
+        if (call.Kind == 0)
+            to.MoveTo(call.X, call.Y);
+        else if (call.Kind == 1)
+            to.LineTo(call.X, call.Y);
+        else
+            to.ClosePath();
+    }
 }
 
 bool IsPathCharacter(char c) {
@@ -331,8 +345,9 @@ bool IsPathCharacter(char c) {
 } // namespace
 
 bool StandInPaths::Add(cairo_t* cr, const std::function<void(PathCalls&)>& standInPath,
-                       std::function<void(PathCalls&)> draw) {
+                       std::function<void(PathCalls&)> draw, std::uint64_t cells) {
     StandIn standIn;
+    standIn.Cells = cells;
     cairo_get_matrix(cr, &standIn.UserToDevice);
     const cairo_matrix_t& m = standIn.UserToDevice;
     cairo_matrix_init_identity(&standIn.PathTransform);
@@ -359,26 +374,53 @@ bool StandInPaths::Add(cairo_t* cr, const std::function<void(PathCalls&)>& stand
     }
     standIn.RoundCap = cairo_get_line_cap(cr) == CAIRO_LINE_CAP_ROUND;
     standIn.Draw = std::move(draw);
+    // The stand-in's path is kept: its text, by which it is known when cairo writes it, is made
+    // only when a stroke is to be told from it (on the thread that writes the page).
+    KeptCalls kept(standIn.Calls);
+    standInPath(kept);
     cairo_new_path(cr);
     CairoPathCalls calls(cr);
-    standInPath(calls);
-    // The stand-in's own text, by which it is known when cairo writes it.
-    const std::function<void(std::string_view)> measure = [&standIn](std::string_view piece) {
-        standIn.TextHash = Hash(piece, standIn.TextHash);
-        standIn.TextLength += piece.size();
-    };
-    standIn.TextHash = Hash({}, 0);
-    PieceOut pieces(measure);
-    PathText text(FDialect, standIn.UserToDevice, standIn.PathTransform, standIn.RoundCap, pieces);
-    standInPath(text);
-    text.End();
+    Replay(standIn.Calls, calls);
     FWaiting.push_back(std::move(standIn));
     return true;
 }
 
+bool StandInPaths::AllSmall() const {
+    return std::all_of(FWaiting.begin(), FWaiting.end(), [](const StandIn& standIn) {
+        return standIn.Cells > 0 && standIn.Cells < LargePathCells;
+    });
+}
+
+std::uint64_t StandInPaths::Cells() const {
+    std::uint64_t cells = 0;
+    for (const StandIn& standIn : FWaiting)
+        cells += standIn.Cells;
+    return cells;
+}
+
+StandInPaths StandInPaths::Take() {
+    StandInPaths taken(FDialect, FEveryPath);
+    taken.FWaiting = std::move(FWaiting);
+    FWaiting.clear();
+    return taken;
+}
+
 bool StandInPaths::WriteFor(std::string_view text, const std::function<void(std::string_view)>& out) {
-    if (FWaiting.empty() || text.size() != FWaiting.front().TextLength ||
-        Hash(text, Hash({}, 0)) != FWaiting.front().TextHash)
+    if (FWaiting.empty())
+        return false;
+    StandIn& next = FWaiting.front();
+    if (!next.TextMade) {
+        const std::function<void(std::string_view)> keep = [&next](std::string_view piece) {
+            next.Text.append(piece);
+        };
+        PieceOut pieces(keep);
+        PathText own(FDialect, next.UserToDevice, next.PathTransform, next.RoundCap, pieces);
+        Replay(next.Calls, own);
+        own.End();
+        next.TextMade = true;
+        next.Calls = {};
+    }
+    if (text != next.Text)
         return false;
     const StandIn standIn = std::move(FWaiting.front());
     FWaiting.pop_front();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessarin {
 
@@ -44,6 +45,11 @@ enum class PathDialect { Svg, Pdf };
 // The stand-ins of one document, in the order they were stroked.
 class StandInPaths {
 public:
+    // A path's calls, kept.
+    struct Call {
+        int Kind = 0; // 0: move, 1: line, 2: close
+        double X = 0, Y = 0;
+    };
     // `everyPath`: every stroke gets a stand-in, however small its path (the tests); otherwise
     // only those of grids of LargePathCells or more.
     explicit StandInPaths(PathDialect dialect, bool everyPath = false)
@@ -60,8 +66,9 @@ public:
     // out, drawn as the whole path draws it, so cairo finds the same extents for both. False,
     // with nothing done, where cairo's matrix is one the text is not known for: the caller draws
     // the real path then.
+    // `cells` is the grid's (0: unknown, taken as large).
     bool Add(cairo_t* cr, const std::function<void(PathCalls&)>& standIn,
-             std::function<void(PathCalls&)> draw);
+             std::function<void(PathCalls&)> draw, std::uint64_t cells = 0);
 
     // When `text` (a stroke's path as cairo wrote it) is the next stand-in's, writes the real
     // path through `out`, a piece at a time, forgets the stand-in and returns true; any other
@@ -71,13 +78,24 @@ public:
     bool Empty() const { return FWaiting.empty(); }
     PathDialect Dialect() const { return FDialect; }
 
+    // Whether every stand-in waiting is of a grid smaller than LargePathCells: its real text is
+    // small enough to be made and held whole elsewhere.
+    bool AllSmall() const;
+    // The cells of the waiting stand-ins' grids, together.
+    std::uint64_t Cells() const;
+    // The stand-ins waiting, moved into a list of their own (for a page written on another
+    // thread; their paths' drawings only read what they hold); this one is left empty.
+    StandInPaths Take();
+
 private:
     struct StandIn {
-        std::uint64_t TextHash = 0; // the stand-in's own text, as cairo writes it
-        std::size_t TextLength = 0;
+        std::vector<Call> Calls; // the stand-in's own path
+        std::string Text;        // its text as cairo writes it, once it is needed
+        bool TextMade = false;
         cairo_matrix_t UserToDevice;
         cairo_matrix_t PathTransform; // PDF: device to the units written
         bool RoundCap = false;
+        std::uint64_t Cells = 0;
         std::function<void(PathCalls&)> Draw;
     };
     PathDialect FDialect;

@@ -233,15 +233,35 @@ void AddWallLines(PathCalls& path, const WallBits& wall, WallStyle style, bool o
             }
     };
     if (outermost) {
+        // The outermost rows and columns holding walls, from each side inwards (a grid in its
+        // frame finds them at once).
         std::int32_t left = width, right = -1, top = height, bottom = -1;
-        for (std::int32_t y = 0; y < height; ++y)
+        const auto rowHasWall = [&](std::int32_t y) {
             for (std::int32_t x = 0; x < width; ++x)
-                if (wall(x, y)) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+                if (wall(x, y))
+                    return true;
+            return false;
+        };
+        const auto columnHasWall = [&](std::int32_t x) {
+            for (std::int32_t y = top; y <= bottom; ++y)
+                if (wall(x, y))
+                    return true;
+            return false;
+        };
+        for (std::int32_t y = 0; y < height && top == height; ++y)
+            if (rowHasWall(y))
+                top = y;
+        if (top == height)
+            return; // no walls
+        for (std::int32_t y = height - 1; bottom < 0; --y)
+            if (rowHasWall(y))
+                bottom = y;
+        for (std::int32_t x = 0; left == width; ++x)
+            if (columnHasWall(x))
+                left = x;
+        for (std::int32_t x = width - 1; right < 0; --x)
+            if (columnHasWall(x))
+                right = x;
         const auto outer = [&](const WallRun& run) {
             return run.Down ? run.Line == left || run.Line == right || run.First == top || run.Last == bottom
                             : run.Line == top || run.Line == bottom || run.First == left || run.Last == right;
@@ -250,7 +270,61 @@ void AddWallLines(PathCalls& path, const WallBits& wall, WallStyle style, bool o
         const auto before = [](const WallRun& a, const WallRun& b) {
             return std::tuple{a.Down, a.Line, a.First} < std::tuple{b.Down, b.Line, b.First};
         };
-        eachRun([&](const WallRun& run) {
+        // The runs eachRun visits that are outer, in its order, found from the outermost rows
+        // and columns: a row's between them holds those from its first column and to its last.
+        const auto eachOuterRun = [&](const auto& visit) {
+            const auto acrossFrom = [&](std::int32_t x, std::int32_t y) {
+                const WallRun run = across(x, y);
+                if (run.Last > x || (!wall(x, y - 1) && !wall(x, y + 1)))
+                    visit(run);
+            };
+            for (std::int32_t y = top; y <= bottom; ++y) {
+                if (y == top || y == bottom) {
+                    for (std::int32_t x = left; x <= right; ++x) {
+                        if (!wall(x, y) || wall(x - 1, y))
+                            continue;
+                        acrossFrom(x, y);
+                        x = across(x, y).Last;
+                    }
+                    continue;
+                }
+                if (wall(left, y))
+                    acrossFrom(left, y);
+                if (wall(right, y)) {
+                    std::int32_t first = right;
+                    while (wall(first - 1, y))
+                        --first;
+                    if (first != left)
+                        acrossFrom(first, y);
+                }
+            }
+            const auto downFrom = [&](std::int32_t x, std::int32_t y) {
+                const WallRun run = down(x, y);
+                if (run.Last > y)
+                    visit(run);
+            };
+            for (std::int32_t x = left; x <= right; ++x) {
+                if (x == left || x == right) {
+                    for (std::int32_t y = top; y <= bottom; ++y) {
+                        if (!wall(x, y) || wall(x, y - 1))
+                            continue;
+                        downFrom(x, y);
+                        y = down(x, y).Last;
+                    }
+                    continue;
+                }
+                if (wall(x, top))
+                    downFrom(x, top);
+                if (wall(x, bottom)) {
+                    std::int32_t first = bottom;
+                    while (wall(x, first - 1))
+                        --first;
+                    if (first != top)
+                        downFrom(x, first);
+                }
+            }
+        };
+        eachOuterRun([&](const WallRun& run) {
             if (drawn(run) || !outer(run))
                 return;
             // The line's ends: where it goes on from each end of this run until it stops.
@@ -357,8 +431,8 @@ void DrawLabel(cairo_t* cr, const MazeLabel& label, const VectorLabelFace& face)
 
 void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* standIns) {
     const WallStyle style = maze.Walls;
-    const bool large = standIns != nullptr &&
-                       standIns->For(static_cast<std::uint64_t>(maze.Shape.Width) * maze.Shape.Height);
+    const std::uint64_t cells = static_cast<std::uint64_t>(maze.Shape.Width) * maze.Shape.Height;
+    const bool large = standIns != nullptr && standIns->For(cells);
     CairoPathCalls direct(cr);
     cairo_set_line_width(cr, WallLineWidth(style));
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
@@ -380,7 +454,7 @@ void DrawVectorGrid(cairo_t* cr, const MazeDescription& maze, StandInPaths* stan
     const bool standIn =
         large && standIns->Add(
                      cr, [&](PathCalls& calls) { AddWallLines(calls, *walls, style, true); },
-                     [walls, style](PathCalls& calls) { AddWallLines(calls, *walls, style); });
+                     [walls, style](PathCalls& calls) { AddWallLines(calls, *walls, style); }, cells);
     if (!standIn)
         AddWallLines(direct, *walls, style);
     walls.reset();
