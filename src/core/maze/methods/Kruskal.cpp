@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -20,45 +21,37 @@ namespace tessarin {
 
 namespace {
 
-// Union-find with path halving and union by size. A root holds minus its set's size, any other
-// room its parent, so one number a room does.
+// Union-find by Rem's method with splicing: every room's parent is a number at least its own, a
+// root its own; a join climbs from both rooms at once, always from the one with the lower parent,
+// hanging each room it leaves onto the other side's parent, and stops where the two ways meet,
+// often well below the roots, since a wall joins neighbours. Only whether two rooms were joined
+// already decides the maze, so any union-find makes the same one; this one reads least.
 class RoomSets {
 public:
-    explicit RoomSets(std::int32_t count) : FParent(static_cast<std::size_t>(count), -1) {}
-
-    std::int32_t Find(std::int32_t room) {
-        for (;;) {
-            const std::int32_t parent = FParent[room];
-            if (parent < 0)
-                return room;
-            const std::int32_t grandparent = FParent[parent];
-            if (grandparent < 0)
-                return parent;
-            FParent[room] = grandparent;
-            room = grandparent;
-        }
+    explicit RoomSets(std::int32_t count) : FParent(static_cast<std::size_t>(count)) {
+        std::iota(FParent.begin(), FParent.end(), 0);
     }
 
     // Joins the sets of a and b; false when they were one already.
     bool Join(std::int32_t a, std::int32_t b) {
-        a = Find(a);
-        b = Find(b);
-        if (a == b)
-            return false;
-        if (FParent[a] > FParent[b]) // a's set is the smaller
-            std::swap(a, b);
-        FParent[a] += FParent[b];
-        FParent[b] = a;
-        return true;
+        std::int32_t* parent = FParent.data();
+        while (parent[a] != parent[b]) {
+            if (parent[a] > parent[b])
+                std::swap(a, b);
+            if (parent[a] == a) {
+                parent[a] = parent[b];
+                return true;
+            }
+            const std::int32_t up = parent[a];
+            parent[a] = parent[b];
+            a = up;
+        }
+        return false;
     }
 
     // Asks for the room's entry, and for its parent's once the room's own has come.
     void Prefetch(std::int32_t room) const { tessarin::Prefetch(&FParent[room]); }
-    void PrefetchParent(std::int32_t room) const {
-        const std::int32_t parent = FParent[room];
-        if (parent >= 0)
-            tessarin::Prefetch(&FParent[parent]);
-    }
+    void PrefetchParent(std::int32_t room) const { tessarin::Prefetch(&FParent[FParent[room]]); }
 
 private:
     std::vector<std::int32_t> FParent;
