@@ -37,6 +37,14 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_NAME tessarin-batch)
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Where it loads FreeType, fontconfig and libpng on first use (TESSARIN_LAZY_LIBRARIES), the
+# program names none of them for dpkg-shlibdeps to find: they are listed here, each at the version
+# dpkg-shlibdeps gives for the functions the program calls (src/core/system/LazySymbols.inc) in a
+# build linked with them.
+if(TESSARIN_LAZY_LIBRARIES)
+  string(APPEND CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_DEPENDS
+    ", libfontconfig1 (>= 2.12.6), libfreetype6 (>= 2.9.1), libpng16-16 (>= 1.6.2-1)")
+endif()
 # A book's title in Japanese needs a face with its characters; the labels do not.
 set(CPACK_DEBIAN_TESSARIN-BATCH_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
 set(CPACK_DEBIAN_TESSARIN-BATCH_DESCRIPTION

@@ -33,6 +33,11 @@ Exception FontFileError(const std::string& fontFile, FailureReason reason) {
                      {N_("cannot read font file {1}"), {fontFile}}, std::move(reason));
 }
 
+Exception LibraryLoadError(const std::string& library, FailureReason reason) {
+    return Exception("ライブラリ " + library + " を読み込めません",
+                     {N_("cannot load library {1}"), {library}}, std::move(reason));
+}
+
 EInOutError OpenDirectoryError(const std::string& path, FailureReason reason) {
     return EInOutError("ディレクトリ " + path + " を開けません", {N_("cannot open directory {1}"), {path}},
                        std::move(reason));

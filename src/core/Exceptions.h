@@ -123,6 +123,9 @@ EInOutError OpenDirectoryError(const std::string& path, FailureReason reason);
 // where there is one.
 Exception FontFileError(const std::string& fontFile, FailureReason reason = {});
 
+// A shared library the program loads on first use could not be loaded; `reason` is the loader's.
+Exception LibraryLoadError(const std::string& library, FailureReason reason);
+
 // Memory ran out. Front ends show this in place of std::bad_alloc.
 class EOutOfMemory : public Exception {
 public:

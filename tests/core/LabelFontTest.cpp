@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "TempDir.h"
 #include "picture/Raster.h"
+#include "system/Libraries.h"
 
 #include <algorithm>
 #include <climits>
@@ -200,9 +201,23 @@ private:
     std::optional<std::string> FPrevious;
 };
 
+// The file of the FreeType this process runs.
+std::string FreeTypeFile() {
+    return LibraryFile(SharedLibrary::FreeType);
+}
+
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every capital, the labels, characters rendered on first use and one with no glyph, drawn.
+const std::string DrawnText = "START GOAL ABCDEFGHIJKLMNOPQRSTUVWXYZ abc 019 ?\x01\xff";
+
+Raster Drawn(const LabelFont& font, const std::string& text = DrawnText) {
+    Raster picture(font.TextWidth(text) + 4, font.PixelHeight() + 6);
+    font.TextOut(picture, 2, 3, text);
+    return picture;
 }
 
 // A lookup keeps its face in the user's cache; the next one takes it from there, until something
@@ -223,7 +238,10 @@ TEST(LabelFontCache, TheKeptFaceServesUntilTheConfigurationChanges) {
     std::string doctored = kept;
     doctored.replace(doctored.find(looked), looked.size(), other);
     std::ofstream(entry) << doctored;
-    EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile(), other);
+    const LabelFont taken = LabelFont::Find("Tessarin No Such Face", 7, 96);
+    EXPECT_EQ(taken.FontFile(), other);
+    // The glyphs kept are the other face's, not its: that face draws as its file does.
+    EXPECT_EQ(Drawn(taken), Drawn(LabelFont(other, 9)));
     EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 120).FontFile(), looked)
         << "another size: its own entry";
 
@@ -239,6 +257,61 @@ TEST(LabelFontCache, TheKeptFaceServesUntilTheConfigurationChanges) {
     const ScopedVariable locale("LC_ALL", "ja_JP.UTF-8");
     std::ofstream(entry) << doctored;
     EXPECT_EQ(LabelFont::Find("Tessarin No Such Face", 7, 96).FontFile(), looked);
+}
+
+// The capitals are kept with the face, so a run that takes the face renders none of them: they
+// draw as the face's file does, at each size, and serve until the file changes.
+TEST(LabelFontCache, TheKeptGlyphsDrawAsTheFaceFileUntilItChanges) {
+    const test::TempDir cache;
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", cache.Str().c_str());
+    // A face file of the test's own, which it can change: a copy of DejaVu Sans Mono, the system's
+    // own rejected.
+    const test::TempDir fonts;
+    const std::string system = FcMatch("%{file}", "DejaVu Sans Mono");
+    ASSERT_EQ(std::filesystem::path(system).filename().string(), "DejaVuSansMono.ttf");
+    const std::filesystem::path copy = fonts.Path() / "DejaVuSansMono.ttf";
+    std::filesystem::copy_file(system, copy);
+    const ScopedFontConfig config("  <dir>" + fonts.Str() +
+                                  "</dir>\n"
+                                  "  <selectfont><rejectfont><glob>" +
+                                  system + "</glob></rejectfont></selectfont>\n");
+    ASSERT_EQ(FcMatch("%{file}", "DejaVu Sans Mono"), copy.string()) << "the test's set-up is not in force";
+
+    for (const int pixelsPerInch : {96, 120}) {
+        const LabelFont looked = LabelFont::Find("DejaVu Sans Mono", 7, pixelsPerInch);
+        ASSERT_EQ(looked.FontFile(), copy.string());
+        const LabelFont kept = LabelFont::Find("DejaVu Sans Mono", 7, pixelsPerInch);
+        const LabelFont rendered(copy.string(), looked.PixelHeight());
+        EXPECT_EQ(kept.Baseline(), rendered.Baseline()) << pixelsPerInch;
+        EXPECT_EQ(kept.TextWidth(DrawnText), rendered.TextWidth(DrawnText)) << pixelsPerInch;
+        EXPECT_EQ(Drawn(kept), Drawn(rendered)) << pixelsPerInch;
+        EXPECT_EQ(Drawn(looked), Drawn(rendered)) << pixelsPerInch;
+    }
+
+    // The entry's "A" made solid: a face taken from the entry draws it so, at that size only.
+    const std::filesystem::path entry = cache.Path() / "tessarin" / "label-faces" / "DejaVu_Sans_Mono-9";
+    std::string text = ReadText(entry);
+    ASSERT_NE(text.find(FreeTypeFile()), std::string::npos) << "FreeType's file is not a dependency";
+    const std::string::size_type a = text.find("\nglyph A ");
+    ASSERT_NE(a, std::string::npos) << text;
+    const std::string::size_type ink = text.rfind(' ', text.find('\n', a + 1));
+    const std::string::size_type end = text.find('\n', ink);
+    text.replace(ink + 1, end - ink - 1, std::string(end - ink - 1, '1'));
+    std::ofstream(entry) << text;
+    const LabelFont doctored = LabelFont::Find("DejaVu Sans Mono", 7, 96);
+    EXPECT_NE(Drawn(doctored, "A"), Drawn(LabelFont(copy.string(), 9), "A"))
+        << "the kept glyphs are not read";
+    EXPECT_EQ(Drawn(doctored, "BC"), Drawn(LabelFont(copy.string(), 9), "BC"));
+    EXPECT_EQ(Drawn(LabelFont::Find("DejaVu Sans Mono", 7, 120)), Drawn(LabelFont(copy.string(), 12)))
+        << "another size: its own entry";
+
+    // The face's file changes (the same bytes written over it, so only its times change): its
+    // glyphs are rendered anew, and kept.
+    const std::string bytes = ReadText(copy);
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ(Drawn(LabelFont::Find("DejaVu Sans Mono", 7, 96)), Drawn(LabelFont(copy.string(), 9)));
+    EXPECT_EQ(ReadText(entry).find(std::string(end - ink - 1, '1')), std::string::npos);
+    EXPECT_EQ(Drawn(LabelFont::Find("DejaVu Sans Mono", 7, 96)), Drawn(LabelFont(copy.string(), 9)));
 }
 
 // A cache that cannot be read or written never fails a lookup, nor changes its answer.

@@ -53,6 +53,10 @@ $got"
     depends=$(dpkg-deb --field "$batch" Depends)
     grep -q 'fonts-dejavu-core' <<<"$depends" || fail "tessarin-batch does not depend on the label face: $depends"
     grep -q 'libjpeg62-turbo' <<<"$depends" || fail "tessarin-batch has no library dependencies: $depends"
+    # Loaded on first use, so named by the package itself rather than found by dpkg-shlibdeps.
+    for package in libfreetype6 libfontconfig1 libpng16-16; do
+        grep -q "$package" <<<"$depends" || fail "tessarin-batch does not depend on $package: $depends"
+    done
 fi
 if [ -n "$window" ]; then
     expected="/usr/bin/tessarin

@@ -2,12 +2,15 @@
 // POSIX: the cache in $XDG_CACHE_HOME/tessarin/label-faces, else $HOME/.cache/tessarin/label-faces;
 // a file's state is its device, inode, size, and modification and change times.
 #include "picture/FaceCacheSystem.h"
+#include "system/Libraries.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessarin::face_cache::system {
 
@@ -32,17 +35,36 @@ bool MakeDirectories(const std::string& directory) {
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return std::nullopt;
-    return text;
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(file, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ::close(file);
+            if (count < 0)
+                return std::nullopt;
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
 }
 
+namespace {
+
+// What chooses the library files the loader takes (besides its cache, a dependency). The tests'
+// own choice of them (system/LazyLoading.cpp) is left out, so a test can show that a kept face
+// loads neither library.
+const char* const Environment[] = {"LD_LIBRARY_PATH", "LD_PRELOAD"};
+
+} // namespace
+
 std::span<const char* const> MoreSteeringVariables() {
-    return {};
+    return Environment;
 }
 
 std::string SystemKey() {
@@ -53,10 +75,22 @@ std::string StateOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return "missing";
-    std::ostringstream state;
-    state << info.st_dev << ' ' << info.st_ino << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.'
-          << info.st_mtim.tv_nsec << ' ' << info.st_ctim.tv_sec << '.' << info.st_ctim.tv_nsec;
-    return state.str();
+    // "<device> <inode> <size> <modified s>.<ns> <changed s>.<ns>"
+    std::string state;
+    state.reserve(96);
+    const auto put = [&](auto value, std::string_view after) {
+        char digits[24];
+        state.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        state += after;
+    };
+    put(info.st_dev, " ");
+    put(info.st_ino, " ");
+    put(info.st_size, " ");
+    put(info.st_mtim.tv_sec, ".");
+    put(info.st_mtim.tv_nsec, " ");
+    put(info.st_ctim.tv_sec, ".");
+    put(info.st_ctim.tv_nsec, "");
+    return state;
 }
 
 // The user's own configuration of fontconfig's standard set-up. (The home directory itself
@@ -75,6 +109,18 @@ std::vector<std::string> ConfigurationPlaces() {
         for (const char* place : {"/.fonts.conf", "/.fonts.conf.d"})
             places.push_back(std::string(home) + place);
     return places;
+}
+
+} // namespace tessarin::face_cache::system
+
+namespace tessarin::face_cache::system {
+
+std::vector<std::string> LibraryFiles() {
+    std::vector<std::string> files{"/etc/ld.so.cache"};
+    for (const SharedLibrary library : {SharedLibrary::FreeType, SharedLibrary::Fontconfig})
+        if (std::string file = LibraryFile(library); !file.empty())
+            files.push_back(std::move(file));
+    return files;
 }
 
 } // namespace tessarin::face_cache::system

@@ -35,4 +35,8 @@ std::string StateOf(const std::string& path);
 // or not): none of them shows in the list of files it loaded while it is missing.
 std::vector<std::string> ConfigurationPlaces();
 
+// The files the code of FreeType and fontconfig comes from, and what chooses them, as paths for
+// StateOf: on Linux the shared libraries and the loader's cache; on Windows the program itself.
+std::vector<std::string> LibraryFiles();
+
 } // namespace tessarin::face_cache::system

@@ -120,6 +120,22 @@ std::string StateOf(const std::string& path) {
     return state.str();
 }
 
+namespace {
+
+// A path in the ANSI code page, as fontconfig names it; empty when it has no such form.
+std::string AnsiFromWide(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string ansi(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size, nullptr,
+                        nullptr);
+    return ansi;
+}
+
+} // namespace
+
 // fontconfig's configuration file in the fonts folder beside the program, present or not.
 std::vector<std::string> ConfigurationPlaces() {
     std::wstring program = ProgramFileWide();
@@ -127,16 +143,18 @@ std::vector<std::string> ConfigurationPlaces() {
     if (separator == std::wstring::npos)
         return {};
     program.resize(separator);
-    // In the ANSI code page, as fontconfig names it.
-    const std::wstring fonts = program + L"\\fonts\\fonts.conf";
-    const int size = WideCharToMultiByte(CP_ACP, 0, fonts.data(), static_cast<int>(fonts.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (size <= 0)
+    std::string fonts = AnsiFromWide(program + L"\\fonts\\fonts.conf");
+    if (fonts.empty())
         return {};
-    std::string ansi(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, fonts.data(), static_cast<int>(fonts.size()), ansi.data(), size, nullptr,
-                        nullptr);
-    return {ansi};
+    return {std::move(fonts)};
+}
+
+// FreeType and fontconfig are linked into the program.
+std::vector<std::string> LibraryFiles() {
+    std::string program = AnsiFromWide(ProgramFileWide());
+    if (program.empty())
+        return {};
+    return {std::move(program)};
 }
 
 } // namespace tessarin::face_cache::system

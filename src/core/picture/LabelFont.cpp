@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every glyph the labels can use is rendered once into a mask of black and white pixels, the
 // capitals when the font is made, the others when first drawn or measured; drawing a text then
-// only copies masks. A label ("START", "GOAL") costs seven glyphs, not all ninety-five.
+// only copies masks. A label ("START", "GOAL") costs seven glyphs, not all ninety-five. A face
+// found in the cache comes with its capitals as they were rendered (FaceCache.h): FreeType is
+// then loaded, and the face opened, only for another character.
 #include "picture/LabelFont.h"
 
 #include <fontconfig/fontconfig.h>
@@ -11,6 +13,7 @@
 #include "Exceptions.h"
 #include "files/OutputFile.h"
 #include "picture/FaceCache.h"
+#include "system/Libraries.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +25,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tessarin {
@@ -64,20 +69,12 @@ int RoundPixels(FT_Pos value) {
     return static_cast<int>((value + 32) >> 6);
 }
 
-// One rendered glyph. Left and Top place the mask relative to the pen: Left columns right of it,
-// Top rows below the text cell's top.
-struct GlyphMask {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    int Advance = 0;
-    std::vector<std::uint8_t> Ink; // Width x Height, row-major, 1 where the glyph is black
+// One rendered glyph (kept with the face, so as FaceCache.h holds it).
+using GlyphMask = face_cache::Glyph;
 
-    bool InkAt(int column, int row) const {
-        return Ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(Width) + column] != 0;
-    }
-};
+bool InkAt(const GlyphMask& glyph, int column, int row) {
+    return glyph.Ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.Width) + column] != 0;
+}
 
 // Loads glyph `index` rendered in monochrome (hinted) and returns it with Top still measured from
 // the baseline upwards (FreeType's bitmap_top); the caller moves it into the text cell.
@@ -114,6 +111,27 @@ GlyphMask RenderGlyph(FT_Face face, FT_UInt index) {
     return glyph;
 }
 
+// FreeType's face `faceIndex` of `fontFile` at `pixelHeight`, with its library.
+std::pair<FreeTypeLibrary, FreeTypeFace> OpenFace(const std::string& fontFile, int pixelHeight,
+                                                  int faceIndex) {
+    if (pixelHeight < 1)
+        throw FontFileError(fontFile);
+    RequireLibrary(SharedLibrary::FreeType);
+    FT_Library rawLibrary = nullptr;
+    if (FT_Init_FreeType(&rawLibrary) != 0)
+        throw FontFileError(fontFile);
+    FreeTypeLibrary library(rawLibrary);
+    FT_Face rawFace = nullptr;
+    if (FT_New_Face(library.get(), fontFile.c_str(), faceIndex, &rawFace) != 0)
+        throw FontFileError(fontFile);
+    FreeTypeFace face(rawFace);
+    // The em is pixelHeight pixels: the character height without internal leading. A bitmap-only
+    // face without a strike of that height is refused here.
+    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelHeight)) != 0)
+        throw FontFileError(fontFile);
+    return {std::move(library), std::move(face)};
+}
+
 } // namespace
 
 struct LabelFont::Impl {
@@ -121,21 +139,24 @@ struct LabelFont::Impl {
     int FaceIndex = 0;
     int PixelHeight = 0;
     int Baseline = 0;
-    // The face stays open for the glyphs rendered on first use; FreeType may use it from one
-    // thread at a time only.
-    FreeTypeLibrary Library;
-    FreeTypeFace Face;
+    // The face stays open for the glyphs rendered on first use (opened then, for a face whose
+    // capitals were kept); FreeType may use it from one thread at a time only.
+    mutable FreeTypeLibrary Library;
+    mutable FreeTypeFace Face;
     mutable std::mutex FaceInUse;
     mutable std::array<GlyphMask, LastCached - FirstCached + 1> Glyphs;
     mutable std::array<std::once_flag, LastCached - FirstCached + 1> Rendered;
     GlyphMask Missing;
 
     // Glyph `code`'s mask, rendered the first time it is asked for, its Top moved into the text
-    // cell. Safe from several threads at once.
+    // cell. Safe from several threads at once. Raises Exception when a kept face's file can no
+    // longer be opened.
     const GlyphMask& Cached(unsigned code) const {
         const std::size_t at = code - FirstCached;
         std::call_once(Rendered[at], [&] {
             std::lock_guard lock(FaceInUse);
+            if (!Face)
+                std::tie(Library, Face) = OpenFace(FontFile, PixelHeight, FaceIndex);
             GlyphMask glyph = RenderGlyph(Face.get(), FT_Get_Char_Index(Face.get(), code));
             glyph.Top = Baseline - glyph.Top;
             Glyphs[at] = std::move(glyph);
@@ -159,47 +180,51 @@ int LabelFont::PixelHeightFor(int points, int pixelsPerInch) {
 
 LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex)
     : FImpl(std::make_unique<Impl>()) {
-    if (pixelHeight < 1)
-        throw FontFileError(fontFile);
-    FT_Library rawLibrary = nullptr;
-    if (FT_Init_FreeType(&rawLibrary) != 0)
-        throw FontFileError(fontFile);
-    FreeTypeLibrary library(rawLibrary);
-    FT_Face rawFace = nullptr;
-    if (FT_New_Face(library.get(), fontFile.c_str(), faceIndex, &rawFace) != 0)
-        throw FontFileError(fontFile);
-    FreeTypeFace face(rawFace);
-    // The em is pixelHeight pixels: the character height without internal leading. A bitmap-only
-    // face without a strike of that height is refused here.
-    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelHeight)) != 0)
-        throw FontFileError(fontFile);
-
-    FImpl->FontFile = fontFile;
-    FImpl->FaceIndex = faceIndex;
-    FImpl->PixelHeight = pixelHeight;
+    auto [library, face] = OpenFace(fontFile, pixelHeight, faceIndex);
     // The capitals are rendered now: the text cell's top is the top of the tallest of them, so a
     // text of capitals starts in the cell's first row and the whole cell height is left for the
     // capitals and what hangs below. Every other character waits for its first use.
-    std::array<GlyphMask, 'Z' - 'A' + 1> capitals;
+    face_cache::Glyphs rendered;
     std::optional<int> capitalTop;
     for (unsigned code = 'A'; code <= 'Z'; ++code) {
-        GlyphMask& glyph = capitals[code - 'A'];
+        GlyphMask& glyph = rendered.Capitals[code - 'A'];
         glyph = RenderGlyph(face.get(), FT_Get_Char_Index(face.get(), code));
         if (glyph.Height > 0)
             capitalTop = std::max(capitalTop.value_or(glyph.Top), glyph.Top);
     }
-    const int baseline = capitalTop.value_or(RoundPixels(face->size->metrics.ascender));
-    FImpl->Baseline = baseline;
-    for (unsigned code = 'A'; code <= 'Z'; ++code)
-        std::call_once(FImpl->Rendered[code - FirstCached], [&] {
-            GlyphMask& glyph = capitals[code - 'A'];
-            glyph.Top = baseline - glyph.Top;
-            FImpl->Glyphs[code - FirstCached] = std::move(glyph);
-        });
-    FImpl->Missing = RenderGlyph(face.get(), 0);
-    FImpl->Missing.Top = baseline - FImpl->Missing.Top;
+    rendered.Baseline = capitalTop.value_or(RoundPixels(face->size->metrics.ascender));
+    for (GlyphMask& glyph : rendered.Capitals)
+        glyph.Top = rendered.Baseline - glyph.Top;
+    rendered.Missing = RenderGlyph(face.get(), 0);
+    rendered.Missing.Top = rendered.Baseline - rendered.Missing.Top;
+    Take(fontFile, pixelHeight, faceIndex, std::move(rendered));
     FImpl->Library = std::move(library);
     FImpl->Face = std::move(face);
+}
+
+LabelFont::LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex, face_cache::Glyphs glyphs)
+    : FImpl(std::make_unique<Impl>()) {
+    Take(fontFile, pixelHeight, faceIndex, std::move(glyphs));
+}
+
+void LabelFont::Take(const std::string& fontFile, int pixelHeight, int faceIndex, face_cache::Glyphs glyphs) {
+    FImpl->FontFile = fontFile;
+    FImpl->FaceIndex = faceIndex;
+    FImpl->PixelHeight = pixelHeight;
+    FImpl->Baseline = glyphs.Baseline;
+    for (unsigned code = 'A'; code <= 'Z'; ++code)
+        std::call_once(FImpl->Rendered[code - FirstCached],
+                       [&] { FImpl->Glyphs[code - FirstCached] = std::move(glyphs.Capitals[code - 'A']); });
+    FImpl->Missing = std::move(glyphs.Missing);
+}
+
+face_cache::Glyphs LabelFont::Kept() const {
+    face_cache::Glyphs glyphs;
+    glyphs.Baseline = FImpl->Baseline;
+    for (unsigned code = 'A'; code <= 'Z'; ++code)
+        glyphs.Capitals[code - 'A'] = FImpl->Cached(code);
+    glyphs.Missing = FImpl->Missing;
+    return glyphs;
 }
 
 LabelFont::LabelFont(LabelFont&&) noexcept = default;
@@ -244,7 +269,7 @@ void LabelFont::TextOut(Raster& picture, int x, int y, std::string_view text, Rg
             static_cast<int>(std::clamp<std::int64_t>(picture.Height() - top, 0, glyph.Height));
         for (int row = firstRow; row < endRow; ++row)
             for (int column = firstColumn; column < endColumn; ++column)
-                if (glyph.InkAt(column, row))
+                if (InkAt(glyph, column, row))
                     picture.PutPixel(static_cast<std::int32_t>(left + column),
                                      static_cast<std::int32_t>(top + row), colour);
         penX += glyph.Advance;
@@ -349,13 +374,18 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
     // that lookup read has changed (FaceCache.h).
     const bool own = configuration == Configuration::Own;
     if (own)
-        if (const std::optional<face_cache::Face> cached = face_cache::Read(familyName, pixelHeight)) {
+        if (std::optional<face_cache::Face> cached = face_cache::Read(familyName, pixelHeight)) {
+            // With its glyphs: nothing to render, nor to load.
+            if (cached->Rendered)
+                return LabelFont(cached->File, pixelHeight, cached->Index, std::move(*cached->Rendered));
             try {
                 return LabelFont(cached->File, pixelHeight, cached->Index);
             } catch (const Exception&) {
                 // no longer loadable: looked up again
             }
         }
+    // Raised here, not taken for a font that does not load.
+    RequireLibrary(SharedLibrary::Fontconfig);
     // The shared configuration is held by a reference of our own and only read; fontconfig lets
     // several threads read it at once.
     const FcConfigPtr config(own ? FcInitLoadConfigAndFonts() : FcConfigReference(nullptr));
@@ -363,7 +393,7 @@ LabelFont LabelFont::Find(std::string_view family, int points, int pixelsPerInch
         throw notFoundWithReason();
     const auto found = [&](LabelFont font) {
         if (own)
-            face_cache::Write(familyName, pixelHeight, {font.FontFile(), font.FaceIndex()},
+            face_cache::Write(familyName, pixelHeight, {font.FontFile(), font.FaceIndex(), font.Kept()},
                               LookupDependencies(config.get()));
         return font;
     };

@@ -5,6 +5,7 @@
 // them, so one LabelFont may serve several threads at once.
 #pragma once
 
+#include "picture/FaceCache.h"
 #include "picture/Raster.h"
 
 #include <memory>
@@ -62,6 +63,13 @@ public:
     void TextOut(Raster& picture, int x, int y, std::string_view text, Rgb colour = Black) const;
 
 private:
+    // A face whose capitals were rendered before (FaceCache.h): FreeType opens it only for
+    // another character.
+    LabelFont(const std::string& fontFile, int pixelHeight, int faceIndex, face_cache::Glyphs glyphs);
+    void Take(const std::string& fontFile, int pixelHeight, int faceIndex, face_cache::Glyphs glyphs);
+    // The glyphs to keep with the face.
+    face_cache::Glyphs Kept() const;
+
     struct Impl;
     std::unique_ptr<Impl> FImpl;
 };
