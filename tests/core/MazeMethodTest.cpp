@@ -137,35 +137,64 @@ TEST(MazeMethodTest, OneSeedMakesTheSameMazeEverywhere) {
     }
 }
 
-// The methods whose large grids are made a faster way (Prim's places by half a cell, Kruskal's
-// reads asked for ahead, hunt-and-kill's rooms to hunt kept as they come) make the mazes they
-// made before, on the smallest grid, thin ones both ways and one past a million cells.
+// The methods whose large grids are made a faster way (their marks a bit a room, the grid written
+// at the end; Prim's places by wall, Kruskal's reads asked for ahead, hunt-and-kill's rooms to
+// hunt kept as they come) make the mazes they made before and leave the random source where they
+// left it: on the smallest grid, thin ones both ways, one whose rows of rooms pass a word of marks
+// (64 rooms) and one past a million cells.
 TEST(MazeMethodTest, TheFasterWaysMakeTheMazesOfBefore) {
     struct Case {
         const char* Method;
         MazeShape Shape;
         std::uint64_t Fingerprint;
+        std::uint64_t NextNumber; // the source's next number after the maze
     };
     const Case cases[] = {
-        {"prim", {5, 5}, 1851570748511748077ULL},
-        {"prim", {7, 201}, 12719873912771809235ULL},
-        {"prim", {301, 9}, 15781841704740069557ULL},
-        {"prim", {1001, 999}, 1585978572648032871ULL},
-        {"kruskal", {5, 5}, 4818792560701237609ULL},
-        {"kruskal", {7, 201}, 12247474267145829863ULL},
-        {"kruskal", {301, 9}, 13690567080586245597ULL},
-        {"kruskal", {1001, 999}, 6732562915088865111ULL},
-        {"hunt-and-kill", {5, 5}, 1851570748511748077ULL},
-        {"hunt-and-kill", {7, 201}, 16452231957732881035ULL},
-        {"hunt-and-kill", {301, 9}, 9591031257146954217ULL},
-        {"hunt-and-kill", {1001, 999}, 11878082085900769335ULL},
+        {"backtracker", {5, 5}, 1851570748511748077ULL, 18098058644649177664ULL},
+        {"backtracker", {7, 201}, 17639572696439563523ULL, 9981065640147880574ULL},
+        {"backtracker", {301, 9}, 5882507230764693505ULL, 15103507965901501983ULL},
+        {"backtracker", {129, 131}, 6820488887039790179ULL, 13450651703599506726ULL},
+        {"backtracker", {1001, 999}, 122429536047199179ULL, 6279379996660320936ULL},
+        {"prim", {5, 5}, 1851570748511748077ULL, 16099837482234907721ULL},
+        {"prim", {7, 201}, 12719873912771809235ULL, 5849539457306489543ULL},
+        {"prim", {301, 9}, 15781841704740069557ULL, 3780446795915471564ULL},
+        {"prim", {129, 131}, 13869959802965385123ULL, 7990344546387209411ULL},
+        {"prim", {1001, 999}, 1585978572648032871ULL, 4300044865890262476ULL},
+        {"kruskal", {5, 5}, 4818792560701237609ULL, 18098058644649177664ULL},
+        {"kruskal", {7, 201}, 12247474267145829863ULL, 16912426198361022964ULL},
+        {"kruskal", {301, 9}, 13690567080586245597ULL, 9302552809097501684ULL},
+        {"kruskal", {129, 131}, 11733396520659821519ULL, 6668769520768962043ULL},
+        {"kruskal", {1001, 999}, 6732562915088865111ULL, 10801653860888595123ULL},
+        {"wilson", {5, 5}, 10236070506327786993ULL, 16099837482234907721ULL},
+        {"wilson", {7, 201}, 580367222676593947ULL, 9925377470756091379ULL},
+        {"wilson", {301, 9}, 11006737761968596653ULL, 17687665737417793960ULL},
+        {"wilson", {129, 131}, 1570220003000053947ULL, 14373868079516721175ULL},
+        {"wilson", {1001, 999}, 13914591293722745659ULL, 2388686986410112496ULL},
+        {"hunt-and-kill", {5, 5}, 1851570748511748077ULL, 18098058644649177664ULL},
+        {"hunt-and-kill", {7, 201}, 16452231957732881035ULL, 14831369846682123363ULL},
+        {"hunt-and-kill", {301, 9}, 9591031257146954217ULL, 59049089151599775ULL},
+        {"hunt-and-kill", {129, 131}, 12410490751475442163ULL, 16781584057088735339ULL},
+        {"hunt-and-kill", {1001, 999}, 11878082085900769335ULL, 14578924994650372264ULL},
+        {"growing-tree", {5, 5}, 1851570748511748077ULL, 1926500276298015196ULL},
+        {"growing-tree", {7, 201}, 12780062070429026019ULL, 6046461303339409509ULL},
+        {"growing-tree", {301, 9}, 3703203835297967713ULL, 4320030464607165272ULL},
+        {"growing-tree", {129, 131}, 16201297714402734499ULL, 944043047411261073ULL},
+        {"growing-tree", {1001, 999}, 10469654598787464815ULL, 16161907792740067358ULL},
+        {"aldous-broder", {5, 5}, 4818792560701237609ULL, 7447070967899653408ULL},
+        {"aldous-broder", {7, 201}, 1042312500763486887ULL, 8471369539547375303ULL},
+        {"aldous-broder", {301, 9}, 16925075415585290389ULL, 4274943442048078997ULL},
+        {"aldous-broder", {129, 131}, 991833018856931863ULL, 4073020782170273029ULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Method) + " " + std::to_string(c.Shape.Width) + "x" +
                      std::to_string(c.Shape.Height));
         const std::optional<MazeMethod> method = MethodNamed(c.Method);
         ASSERT_TRUE(method);
-        EXPECT_EQ(Fingerprint(MazeOf(*method, c.Shape, 7)), c.Fingerprint);
+        OwnedMazeGrid grid(c.Shape, 7);
+        MazeRandom random(7);
+        MakeMazeBy(*method, grid, random);
+        EXPECT_EQ(Fingerprint(grid), c.Fingerprint);
+        EXPECT_EQ(random.Next(), c.NextNumber);
     }
 }
 

@@ -3,12 +3,12 @@
 // each room the first time it enters it, until every room is in. Every perfect maze of the grid
 // is equally likely; the walk takes long to reach the last rooms, so this is the slow one.
 #include "maze/methods/MazeMethod.h"
-#include "maze/methods/RoomCells.h"
+#include "maze/methods/RoomBits.h"
 
 namespace tessarin {
 
 void MakeAldousBroderMaze(MazeGrid grid, RandomSource& random) {
-    RoomCells rooms(grid);
+    RoomBits rooms(grid);
     std::int32_t room = rooms.RandomRoom(random);
     rooms.Visit(room);
     std::array<Direction, 4> ways{};
@@ -22,6 +22,7 @@ void MakeAldousBroderMaze(MazeGrid grid, RandomSource& random) {
         }
         room = next;
     }
+    rooms.WriteGrid();
 }
 
 } // namespace tessarin

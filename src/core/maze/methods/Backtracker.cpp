@@ -2,12 +2,12 @@
 // Depth-first from a random room: each step opens into a random unvisited neighbour, and backs up
 // where there is none. The way back is a stack of rooms, not the call stack.
 #include "maze/methods/MazeMethod.h"
-#include "maze/methods/RoomCells.h"
+#include "maze/methods/RoomBits.h"
 
 namespace tessarin {
 
 void MakeBacktrackerMaze(MazeGrid grid, RandomSource& random) {
-    RoomCells rooms(grid);
+    RoomBits rooms(grid);
     std::vector<std::int32_t> stack;
     stack.reserve(64);
     const std::int32_t first = rooms.RandomRoom(random);
@@ -23,6 +23,7 @@ void MakeBacktrackerMaze(MazeGrid grid, RandomSource& random) {
         }
         stack.push_back(rooms.OpenAtRandom(room, ways, count, random));
     }
+    rooms.WriteGrid();
 }
 
 } // namespace tessarin

@@ -6,7 +6,7 @@
 // that leave are struck out in place, so the list keeps its order, and squeezed out once they
 // are half of it.
 #include "maze/methods/MazeMethod.h"
-#include "maze/methods/RoomCells.h"
+#include "maze/methods/RoomBits.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ void MakeGrowingTreeMaze(MazeGrid grid, RandomSource& random) {
 
 void MakeGrowingTreeShareMaze(MazeGrid grid, RandomSource& random, int share) {
     constexpr std::int32_t Gone = -1;
-    RoomCells rooms(grid);
+    RoomBits rooms(grid);
     Coins coins(random);
     std::vector<std::int32_t> growing;
     std::size_t gone = 0;
@@ -52,6 +52,7 @@ void MakeGrowingTreeShareMaze(MazeGrid grid, RandomSource& random, int share) {
         }
         growing.push_back(rooms.OpenAtRandom(room, ways, count, random));
     }
+    rooms.WriteGrid();
 }
 
 } // namespace tessarin

@@ -6,12 +6,14 @@
 // shuffle a wall anywhere in the list, the joins the sets of two rooms anywhere in the grid. Both
 // passes therefore ask for what they will read a few steps ahead (the shuffle draws its numbers
 // that far ahead, in the same order), so the waits for memory overlap instead of following one
-// another. A wall, a room's set and its cell are 4 + 4 + 1 bytes a room or wall, nothing more.
+// another. A wall and a room's set are 4 + 4 bytes; the walls opened are a bit each (RoomBits),
+// written to the grid row by row at the end instead of a cell anywhere in it at each join.
 #include "maze/methods/MazeMethod.h"
-#include "maze/methods/RoomCells.h"
+#include "maze/methods/RoomBits.h"
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -19,79 +21,62 @@ namespace tessarin {
 
 namespace {
 
-// Asks for the cache line of `address` (to be written when `write`); does nothing where the
-// compiler has no such hint.
-template <bool write = false> void Prefetch(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address, write ? 1 : 0);
-#else
-    (void)address;
-#endif
-}
-
-// Union-find with path halving and union by size. A root holds minus its set's size, any other
-// room its parent, so one number a room does.
+// Union-find by Rem's method with splicing: every room's parent is a number at least its own, a
+// root its own; a join climbs from both rooms at once, always from the one with the lower parent,
+// hanging each room it leaves onto the other side's parent, and stops where the two ways meet,
+// often well below the roots, since a wall joins neighbours. Only whether two rooms were joined
+// already decides the maze, so any union-find makes the same one; this one reads least.
 class RoomSets {
 public:
-    explicit RoomSets(std::int32_t count) : FParent(static_cast<std::size_t>(count), -1) {}
-
-    std::int32_t Find(std::int32_t room) {
-        for (;;) {
-            const std::int32_t parent = FParent[room];
-            if (parent < 0)
-                return room;
-            const std::int32_t grandparent = FParent[parent];
-            if (grandparent < 0)
-                return parent;
-            FParent[room] = grandparent;
-            room = grandparent;
-        }
+    explicit RoomSets(std::int32_t count) : FParent(static_cast<std::size_t>(count)) {
+        std::iota(FParent.begin(), FParent.end(), 0);
     }
 
     // Joins the sets of a and b; false when they were one already.
     bool Join(std::int32_t a, std::int32_t b) {
-        a = Find(a);
-        b = Find(b);
-        if (a == b)
-            return false;
-        if (FParent[a] > FParent[b]) // a's set is the smaller
-            std::swap(a, b);
-        FParent[a] += FParent[b];
-        FParent[b] = a;
-        return true;
+        std::int32_t* parent = FParent.data();
+        while (parent[a] != parent[b]) {
+            if (parent[a] > parent[b])
+                std::swap(a, b);
+            if (parent[a] == a) {
+                parent[a] = parent[b];
+                return true;
+            }
+            const std::int32_t up = parent[a];
+            parent[a] = parent[b];
+            a = up;
+        }
+        return false;
     }
 
     // Asks for the room's entry, and for its parent's once the room's own has come.
     void Prefetch(std::int32_t room) const { tessarin::Prefetch(&FParent[room]); }
-    void PrefetchParent(std::int32_t room) const {
-        const std::int32_t parent = FParent[room];
-        if (parent >= 0)
-            tessarin::Prefetch(&FParent[parent]);
-    }
+    void PrefetchParent(std::int32_t room) const { tessarin::Prefetch(&FParent[FParent[room]]); }
 
 private:
     std::vector<std::int32_t> FParent;
 };
 
 // How many steps ahead the passes ask for memory: enough waits at once to cover one.
-constexpr std::int32_t Ahead = 16;
+constexpr std::int32_t Ahead = 32;
 
 } // namespace
 
 void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
-    WallEveryCellButTheRooms(grid);
-    const std::int32_t across = (grid.MazeWidth - 1) / 2, down = (grid.MazeHeight - 1) / 2;
+    RoomBits bits(grid);
+    const std::int32_t across = bits.Across, down = bits.Down;
     const std::int32_t rooms = across * down;
-    // Wall 2r + 0 lies right of room r (numbered row by row), wall 2r + 1 below it.
-    std::vector<std::int32_t> walls;
+    // Every wall between two rooms by its number (RoomBits::WallOf), row by row, the wall right of
+    // each room before the one below it.
+    std::vector<std::uint32_t> walls;
     walls.reserve(2 * static_cast<std::size_t>(rooms));
     for (std::int32_t j = 0; j < down; ++j)
         for (std::int32_t i = 0; i < across; ++i) {
-            const std::int32_t r = j * across + i;
+            const std::int32_t r = bits.Room(i, j);
             if (i + 1 < across)
-                walls.push_back(2 * r);
+                walls.push_back(bits.WallOf(r, GoRight));
             if (j + 1 < down)
-                walls.push_back(2 * r + 1);
+                walls.push_back(bits.WallOf(r, GoDown));
         }
 
     // Fisher-Yates, from the back: step i swaps wall i with wall draw[i], drawn Ahead steps early.
@@ -111,10 +96,10 @@ void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
         std::swap(walls[i], walls[j]);
     }
 
-    RoomSets sets(rooms);
-    const auto roomsOf = [&](std::int32_t wall) {
-        const std::int32_t r = wall / 2;
-        return std::pair{r, wall % 2 == 1 ? r + across : r + 1};
+    RoomSets sets((down + 2) << bits.Shift);
+    const auto roomsOf = [&](std::uint32_t wall) {
+        const auto r = static_cast<std::int32_t>(wall / 2);
+        return std::pair{r, wall % 2 == 1 ? r + bits.Pitch() : r + 1};
     };
     // The sets of the walls Ahead and Ahead / 2 steps on are asked for: first the rooms' entries,
     // then, once those have come, their parents'.
@@ -138,10 +123,10 @@ void MakeKruskalMaze(MazeGrid grid, RandomSource& random) {
         const auto [a, b] = roomsOf(walls[k]);
         if (!sets.Join(a, b))
             continue;
-        const std::int32_t cell = (2 * (a / across) + 1) * grid.MazeWidth + 2 * (a % across) + 1;
-        grid.MazeCells[cell + (b == a + 1 ? 1 : grid.MazeWidth)] = OpenCell;
+        bits.OpenWall(walls[k]);
         --joins;
     }
+    bits.WriteGrid();
 }
 
 } // namespace tessarin

@@ -5,7 +5,9 @@
 
 namespace tessarin {
 
-void WallEveryCellButTheRooms(MazeGrid grid) {
+RoomCells::RoomCells(MazeGrid grid)
+    : Grid(grid), Across((grid.MazeWidth - 1) / 2),
+      Down((grid.MazeHeight - 1) / 2), Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth} {
     const std::int32_t w = grid.MazeWidth;
     const std::int32_t h = grid.MazeHeight;
     std::fill_n(grid.MazeCells, static_cast<std::size_t>(w) * h, WallCell);
@@ -14,23 +16,6 @@ void WallEveryCellButTheRooms(MazeGrid grid) {
             grid.At(x, y) = OpenCell;
     grid.At(1, 0) = OpenCell;
     grid.At(w - 2, h - 1) = OpenCell;
-}
-
-RoomCells::RoomCells(MazeGrid grid)
-    : Grid(grid), Across((grid.MazeWidth - 1) / 2),
-      Down((grid.MazeHeight - 1) / 2), Steps{-grid.MazeWidth, -1, 1, grid.MazeWidth},
-      FMarks(static_cast<std::size_t>(grid.MazeWidth) * grid.MazeHeight, 0) {
-    WallEveryCellButTheRooms(grid);
-    const std::int32_t w = grid.MazeWidth;
-    const std::int32_t h = grid.MazeHeight;
-    for (std::int32_t x = 0; x < w; ++x) {
-        FMarks[x] = FrameMark;
-        FMarks[static_cast<std::size_t>(h - 1) * w + x] = FrameMark;
-    }
-    for (std::int32_t y = 0; y < h; ++y) {
-        FMarks[static_cast<std::size_t>(y) * w] = FrameMark;
-        FMarks[static_cast<std::size_t>(y) * w + w - 1] = FrameMark;
-    }
 }
 
 } // namespace tessarin
