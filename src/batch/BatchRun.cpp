@@ -310,7 +310,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     for (const BatchOptions& part : RunParts(options))
         CheckSolutionRange(part);
     // Few workers for large mazes: together they stay within half of the machine's memory, and
-    // the mazes in flight within a budget that does not grow with the cores; a maze that one
+    // a book's mazes in flight within a budget that does not grow with the cores; a maze that one
     // worker alone could not hold fails here, before any file.
     const InFlight inFlight = InFlightThatFits(options.Shape, options.Format, options.Answers,
                                                !options.BookPath.empty(), options.Jobs, PhysicalMemory());

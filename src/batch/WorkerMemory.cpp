@@ -30,7 +30,11 @@ InFlight InFlightThatFits(MazeShape shape, MazeFormat format, bool answers, bool
     const std::uint64_t waiting = BytesWaiting(shape, book);
     if (memory != 0 && perWorker > memory)
         throw EOutOfMemory();
-    std::uint64_t workers = std::min<std::uint64_t>(jobs, InFlightBudget / (perWorker + waiting));
+    // A book's grids wait in memory for its pages, so a book's workers and grids keep to the budget;
+    // other runs' files wait on the disk, and their workers are bounded by the memory alone.
+    std::uint64_t workers = jobs;
+    if (book)
+        workers = std::min<std::uint64_t>(workers, InFlightBudget / (perWorker + waiting));
     if (memory != 0)
         workers = std::min(workers, memory / 2 / perWorker);
     workers = std::max<std::uint64_t>(workers, 1);

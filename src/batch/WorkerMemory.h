@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How many workers, and how many mazes under way or waiting for the writer, a run keeps for mazes
-// of a size and format: within half of the machine's memory, and within a fixed budget for the
-// mazes in flight, so a run of large mazes takes no more memory on a machine with more cores.
+// of a size and format: within half of the machine's memory, and, for a book, within a fixed budget
+// for the mazes in flight, so a book of large mazes takes no more memory on a machine with more cores.
 #pragma once
 
 #include "formats/MazeFormat.h"
@@ -22,7 +22,7 @@ std::uint64_t BytesPerWorker(MazeShape shape, MazeFormat format, bool answers);
 // files wait on the disk.
 std::uint64_t BytesWaiting(MazeShape shape, bool book);
 
-// What the mazes in flight may hold together, the workers' bytes and the waiting mazes'.
+// What a book's mazes in flight may hold together, the workers' bytes and the waiting grids'.
 inline constexpr std::uint64_t InFlightBudget = std::uint64_t{384} << 20;
 
 // The workers and the window of mazes under way or waiting for the writer (at least the workers,
@@ -32,8 +32,8 @@ struct InFlight {
     std::size_t Window = 4;
 };
 
-// `jobs`, or fewer, so the workers together stay within half of `memory` (0: not known) and the
-// mazes in flight within InFlightBudget; one worker at least, whatever the budget. Raises
+// `jobs`, or fewer, so the workers together stay within half of `memory` (0: not known) and, for a
+// `book`, the mazes in flight within InFlightBudget; one worker at least, whatever the budget. Raises
 // EOutOfMemory when one worker alone would need more than `memory`.
 InFlight InFlightThatFits(MazeShape shape, MazeFormat format, bool answers, bool book, unsigned jobs,
                           std::uint64_t memory);

@@ -403,13 +403,16 @@ TEST(CellsTest, WorkersAreFewerWhenTheirMazesWouldNotFitInMemory) {
     const std::uint64_t perWorker = batch::BytesPerWorker(largest, MazeFormat::Jpeg, true);
     EXPECT_GT(perWorker, 4ull * MostCells * MostCells) << "at least the cells";
     EXPECT_LT(perWorker, 3ull * 32016 * 32032 / 8) << "the picture is made in bands";
-    const auto workers = [&](unsigned jobs, std::uint64_t memory) {
-        return batch::InFlightThatFits(largest, MazeFormat::Jpeg, true, false, jobs, memory).Workers;
+    const auto workers = [&](unsigned jobs, std::uint64_t memory, bool book = false) {
+        return batch::InFlightThatFits(largest, MazeFormat::Jpeg, true, book, jobs, memory).Workers;
     };
-    // Memory not known, or plenty: the budget for the mazes in flight alone.
-    const unsigned budgeted = workers(64, 0);
-    EXPECT_EQ(budgeted, batch::InFlightBudget / perWorker);
-    EXPECT_EQ(workers(64, 1ull << 40), budgeted);
+    // Memory not known, or plenty: files wait on the disk, so every job; a book's grids wait in
+    // memory, so its workers keep to the budget.
+    EXPECT_EQ(workers(64, 0), 64u);
+    EXPECT_EQ(workers(64, 1ull << 40), 64u);
+    const unsigned budgeted = workers(64, 0, true);
+    EXPECT_EQ(budgeted, batch::InFlightBudget / (perWorker + batch::BytesWaiting(largest, true)));
+    EXPECT_EQ(workers(64, 1ull << 40, true), budgeted);
     EXPECT_EQ(workers(2, 0), 2u);
     EXPECT_EQ(workers(15, 6 * perWorker), 3u) << "half of the memory";
     EXPECT_EQ(workers(15, perWorker), 1u);
