@@ -309,12 +309,13 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     KeepFreedMemory();
     for (const BatchOptions& part : RunParts(options))
         CheckSolutionRange(part);
-    // Few workers for large mazes: together they stay within half of the machine's memory, and a
-    // maze that one worker alone could not hold fails here, before any file.
-    const unsigned jobsThatFit = JobsThatFit(options.Shape, options.Format, options.Answers,
-                                             std::max(options.Jobs, 1u), PhysicalMemory());
+    // Few workers for large mazes: together they stay within half of the machine's memory, and
+    // the mazes in flight within a budget that does not grow with the cores; a maze that one
+    // worker alone could not hold fails here, before any file.
+    const InFlight inFlight = InFlightThatFits(options.Shape, options.Format, options.Answers,
+                                               !options.BookPath.empty(), options.Jobs, PhysicalMemory());
     const std::size_t jobs =
-        static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, jobsThatFit));
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(options.Count, 1, inFlight.Workers));
 
     // Held open for the whole run: moving or replacing the directory meanwhile sends no file
     // elsewhere. Temporaries of runs that died here are tidied away first.
@@ -411,9 +412,10 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
     try {
         for (BatchOptions part : RunParts(options)) {
             part.Seed = options.Seed + firstDraw;
-            // Four mazes per worker: workers on a busy machine run at uneven speeds, and the fast ones
-            // go on while a slow one still holds the maze the writer waits for. Their files wait as
-            // temporaries on the disk; only a book's grids wait in memory.
+            // Up to four mazes per worker: workers on a busy machine run at uneven speeds, and the fast
+            // ones go on while a slow one still holds the maze the writer waits for. Their files wait
+            // as temporaries on the disk; only a book's grids wait in memory, as many as the budget
+            // for the mazes in flight holds.
             // With a range, nobody knows how many draws the count takes: the writer stops the workers.
             // A level's band of scores from a sample of the run's own grid, before any maze is kept.
             std::optional<ScoreBand> band;
@@ -421,7 +423,7 @@ bool RunBatch(const BatchOptions& options, const RunHooks& hooks) {
                 band = DifficultyBand(static_cast<Difficulty>(part.Level - 1), mazes);
             const std::uint64_t draws =
                 RangeIsSet(part) || band ? std::numeric_limits<std::uint64_t>::max() : part.Count;
-            Pipeline<FinishedMaze> pipeline(draws, 4 * workerCount);
+            Pipeline<FinishedMaze> pipeline(draws, std::clamp(inFlight.Window, workerCount, 4 * workerCount));
             Workers<FinishedMaze> workers(pipeline, workerCount);
             for (std::size_t i = 0; i < workerCount; ++i)
                 workers.Start(

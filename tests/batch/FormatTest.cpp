@@ -403,11 +403,42 @@ TEST(CellsTest, WorkersAreFewerWhenTheirMazesWouldNotFitInMemory) {
     const std::uint64_t perWorker = batch::BytesPerWorker(largest, MazeFormat::Jpeg, true);
     EXPECT_GT(perWorker, 4ull * MostCells * MostCells) << "at least the cells";
     EXPECT_LT(perWorker, 3ull * 32016 * 32032 / 8) << "the picture is made in bands";
-    EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 0), 15u) << "memory not known";
-    EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, 6 * perWorker), 3u);
-    EXPECT_EQ(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, perWorker), 1u);
-    EXPECT_THROW(batch::JobsThatFit(largest, MazeFormat::Jpeg, true, 15, perWorker - 1), EOutOfMemory);
-    EXPECT_EQ(batch::JobsThatFit({63, 61}, MazeFormat::Jpeg, true, 15, 1ull << 30), 15u);
+    const auto workers = [&](unsigned jobs, std::uint64_t memory) {
+        return batch::InFlightThatFits(largest, MazeFormat::Jpeg, true, false, jobs, memory).Workers;
+    };
+    // Memory not known, or plenty: the budget for the mazes in flight alone.
+    const unsigned budgeted = workers(64, 0);
+    EXPECT_EQ(budgeted, batch::InFlightBudget / perWorker);
+    EXPECT_EQ(workers(64, 1ull << 40), budgeted);
+    EXPECT_EQ(workers(2, 0), 2u);
+    EXPECT_EQ(workers(15, 6 * perWorker), 3u) << "half of the memory";
+    EXPECT_EQ(workers(15, perWorker), 1u);
+    EXPECT_THROW(workers(15, perWorker - 1), EOutOfMemory);
+    EXPECT_EQ(batch::InFlightThatFits({63, 61}, MazeFormat::Jpeg, true, true, 15, 1ull << 30).Workers, 15u);
+}
+
+TEST(CellsTest, TheMazesInFlightStayWithinTheBudgetWhateverTheJobs) {
+    // A book keeps each maze's grid until the writer takes it: the workers and the waiting grids
+    // together stay within the budget, one worker at least.
+    for (const MazeShape shape : {MazeShape{4001, 4001}, MazeShape{3001, 2001}, MazeShape{1501, 1501}})
+        for (const MazeFormat format : {MazeFormat::Jpeg, MazeFormat::Png, MazeFormat::Pdf})
+            for (const bool answers : {false, true})
+                for (const unsigned jobs : {1u, 4u, 15u, 64u, 256u}) {
+                    const batch::InFlight plan =
+                        batch::InFlightThatFits(shape, format, answers, true, jobs, 0);
+                    const std::uint64_t held = plan.Workers * batch::BytesPerWorker(shape, format, answers) +
+                                               plan.Window * batch::BytesWaiting(shape, true);
+                    EXPECT_GE(plan.Workers, 1u);
+                    EXPECT_LE(plan.Workers, jobs);
+                    EXPECT_GE(plan.Window, plan.Workers);
+                    EXPECT_LE(plan.Window, 4u * plan.Workers);
+                    EXPECT_TRUE(plan.Workers == 1 || held <= batch::InFlightBudget)
+                        << shape.Width << "x" << shape.Height << " jobs " << jobs << ": " << held;
+                }
+    // Small mazes are not held back: every job, four mazes each.
+    const batch::InFlight small = batch::InFlightThatFits({127, 127}, MazeFormat::Jpeg, true, true, 64, 0);
+    EXPECT_EQ(small.Workers, 64u);
+    EXPECT_EQ(small.Window, 4u * 64);
 }
 
 } // namespace
