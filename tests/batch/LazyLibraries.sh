@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # tessarin-batch loads FreeType, fontconfig and libpng on first use, and keeps the label face with
 # its glyphs: a run with the face kept writes the same bytes as one that looked it up and one
-# without a cache (JPEG, PNG and SVG, with keys), and a kept JPEG run loads none of the three; a run that needs a library that cannot be loaded
-# fails with the library's name, exit code 1 and no file. TESSARIN_TEST_LIB* name the file loaded
-# in a library's place (src/core/system/LazyLoading.cpp).
+# without a cache (JPEG, PNG and SVG, with keys), and a kept JPEG run loads none of the three; a
+# run that needs a library that cannot be loaded fails with the library's name, exit code 1 and
+# no file, in any language. TESSARIN_TEST_LIB* name the file loaded in a library's place
+# (src/core/system/LazyLoading.cpp).
 #   LazyLibraries.sh TESSARIN_BATCH
 set -uo pipefail
 
@@ -64,7 +65,8 @@ expect_failure() {
     env "$variable=$missing/$library" "$batch" --seed 7 "$@" "$out" >/dev/null 2>"$work/err"
     local code=$?
     [ "$code" -eq 1 ] || fail "$variable $*: exit code $code, not 1"
-    grep -q "cannot load library $missing/$library" "$work/err" || fail "$variable $*: $(cat "$work/err")"
+    # The message names the file, in whatever language the messages are in.
+    grep -q "^tessarin-batch: .*$missing/$library" "$work/err" || fail "$variable $*: $(cat "$work/err")"
     [ -z "$(ls -A "$out")" ] || fail "$variable $*: left $(ls -A "$out")"
 }
 expect_failure TESSARIN_TEST_LIBFREETYPE libfreetype.so.6 --format svg
@@ -73,7 +75,7 @@ expect_failure TESSARIN_TEST_LIBPNG libpng16.so.16 --format png --answers
 rm -rf "$work/failed" && mkdir "$work/failed"
 TESSARIN_TEST_LIBFREETYPE=$missing/libfreetype.so.6 "$batch" --seed 7 --count 2 --book "$work/failed/b.pdf" \
     >/dev/null 2>"$work/err"
-[ $? -eq 1 ] && grep -q "cannot load library" "$work/err" && [ -z "$(ls -A "$work/failed")" ] ||
+[ $? -eq 1 ] && grep -q "$missing/libfreetype.so.6" "$work/err" && [ -z "$(ls -A "$work/failed")" ] ||
     fail "a book without FreeType: $(cat "$work/err"); left $(ls -A "$work/failed")"
 # Without the kept face the lookup needs both font libraries.
 export XDG_CACHE_HOME=$work/empty-cache

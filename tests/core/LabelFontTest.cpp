@@ -7,6 +7,7 @@
 #include "system/Libraries.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -308,7 +309,10 @@ TEST(LabelFontCache, TheKeptGlyphsDrawAsTheFaceFileUntilItChanges) {
     // The face's file changes (the same bytes written over it, so only its times change): its
     // glyphs are rendered anew, and kept.
     const std::string bytes = ReadText(copy);
+    const auto written = std::filesystem::last_write_time(copy);
     std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+    // Another modification time whatever the file system's clock steps.
+    std::filesystem::last_write_time(copy, written - std::chrono::hours(1));
     EXPECT_EQ(Drawn(LabelFont::Find("DejaVu Sans Mono", 7, 96)), Drawn(LabelFont(copy.string(), 9)));
     EXPECT_EQ(ReadText(entry).find(std::string(end - ink - 1, '1')), std::string::npos);
     EXPECT_EQ(Drawn(LabelFont::Find("DejaVu Sans Mono", 7, 96)), Drawn(LabelFont(copy.string(), 9)));
