@@ -39,6 +39,7 @@ private:
     WallStyle FWalls;
     bool FAnswers;
     bool FMethodsByMaze;
+    unsigned FThreads; // the answers are made again on as many threads
     // The answer pages' mazes, made again from their seeds.
     struct Answer {
         std::uint64_t Seed = 0;

@@ -5,21 +5,19 @@
 #include "formats/GreyPdfSink.h"
 
 #include "Exceptions.h"
+#include "formats/TaskThreads.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <zlib.h>
 
 namespace tessarin {
@@ -506,58 +504,6 @@ bool GreyPdfSink::Stream::Finish() {
 
 namespace {
 
-// A few threads that run what they are given, in the order given.
-class Workers {
-public:
-    explicit Workers(unsigned count) {
-        for (unsigned i = 0; i < count; ++i)
-            FThreads.emplace_back([this] { Work(); });
-    }
-    // What was given and has not begun is dropped.
-    ~Workers() {
-        {
-            const std::lock_guard lock(FMutex);
-            FStop = true;
-            FTasks.clear();
-        }
-        FWake.notify_all();
-        for (std::thread& thread : FThreads)
-            thread.join();
-    }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-
-    void Run(std::function<void()> task) {
-        {
-            const std::lock_guard lock(FMutex);
-            FTasks.push_back(std::move(task));
-        }
-        FWake.notify_one();
-    }
-
-private:
-    void Work() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock lock(FMutex);
-                FWake.wait(lock, [this] { return FStop || !FTasks.empty(); });
-                if (FStop)
-                    return;
-                task = std::move(FTasks.front());
-                FTasks.pop_front();
-            }
-            task();
-        }
-    }
-
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    std::deque<std::function<void()>> FTasks;
-    bool FStop = false;
-    std::vector<std::thread> FThreads;
-};
-
 // A drawing rewritten on a thread: the whole stream object, and what the sink needs of it.
 struct Drawn {
     std::vector<std::uint8_t> Bytes;
@@ -589,9 +535,9 @@ struct GreyPdfSink::Waiting {
         std::future<Drawn> Result; // Drawing
     };
     std::deque<Item> Items;
-    std::size_t Drawings = 0;       // of the items
-    std::uint64_t Cells = 0;        // the drawings' grids' cells
-    std::optional<Workers> Threads; // last: gone first, before what they work on
+    std::size_t Drawings = 0;           // of the items
+    std::uint64_t Cells = 0;            // the drawings' grids' cells
+    std::optional<TaskThreads> Threads; // last: gone first, before what they work on
 };
 
 GreyPdfSink::GreyPdfSink(ByteSink& out, PdfPrintMarks marks, StandInPaths* standIns, bool grey,
