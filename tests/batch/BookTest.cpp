@@ -208,13 +208,11 @@ std::string BookBytes(const std::string& path) {
 }
 
 TEST(BookTest, AnyJobsWriteTheSameBook) {
+    // The book alone: its pages are finished on as many threads as the run has jobs.
     const std::vector<std::vector<std::string>> runs = {
-        {"--size", "512", "--count", "9", "--answers", "--per-page", "4", "--walls", "thin", "--format",
-         "svg"},
-        {"--cells", "41x41", "--shape", "heart", "--count", "5", "--answers", "--per-page", "2", "--format",
-         "svg"},
-        {"--grid", "hex", "--rooms", "15x12", "--count", "4", "--answers", "--per-page", "4", "--format",
-         "svg"},
+        {"--size", "512", "--count", "9", "--answers", "--per-page", "4", "--walls", "thin"},
+        {"--cells", "41x41", "--shape", "heart", "--count", "5", "--answers", "--per-page", "2"},
+        {"--grid", "hex", "--rooms", "15x12", "--count", "4", "--answers", "--per-page", "4"},
     };
     for (const std::vector<std::string>& run : runs) {
         std::string books;
@@ -226,7 +224,7 @@ TEST(BookTest, AnyJobsWriteTheSameBook) {
             const test::TempDir out;
             const std::string book = (out.Path() / "b.pdf").string();
             std::vector<std::string> arguments = run;
-            arguments.insert(arguments.end(), {"--seed", "7", "--jobs", jobs, "--book", book, out.Str()});
+            arguments.insert(arguments.end(), {"--seed", "7", "--jobs", jobs, "--book", book});
             const Outcome outcome = RunBatchCommand(arguments);
             ASSERT_EQ(outcome.ExitCode, 0) << outcome.Err;
             const std::string bytes = BookBytes(book);

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,15 +112,35 @@ TEST(PathStandInsTest, TheFilesAreCairosOwn) {
     }
 }
 
+// A sink that takes `room` bytes and fails on the write beyond them, as a full disk does.
+struct DiskFull : std::runtime_error {
+    DiskFull() : std::runtime_error("the disk is full") {}
+};
+class FullSink final : public ByteSink {
+public:
+    explicit FullSink(std::size_t room) : FRoom(room) {}
+    void Write(std::span<const std::uint8_t> bytes) override {
+        if (bytes.size() > FRoom)
+            throw DiskFull();
+        FRoom -= bytes.size();
+        Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+    }
+    std::vector<std::uint8_t> Bytes;
+
+private:
+    std::size_t FRoom;
+};
+
 // A book of `count` mazes of the layout's grid (two methods in turn), with their keys after them
-// when asked, its walls given to cairo as `paths`, its pages finished on `threads` threads.
-std::vector<std::uint8_t> Book(BookLayout layout, int count, bool answers, StandInUse paths,
-                               unsigned threads) {
+// when asked, its walls given to cairo as `paths`, its pages finished on `threads` threads,
+// written into a sink of `room` bytes.
+std::vector<std::uint8_t> Book(BookLayout layout, int count, bool answers, StandInUse paths, unsigned threads,
+                               std::size_t room = std::size_t(-1)) {
     layout.Created = "2027-01-03T10:00:00";
     layout.Paths = paths;
     layout.Threads = threads;
     const VectorLabelFace face(Font96());
-    MemorySink sink;
+    FullSink sink(room);
     MazeBook book(layout, face, sink);
     const auto seed = [](int i) { return 40 + static_cast<std::uint64_t>(i); };
     const auto number = [](int i) { return static_cast<std::uint64_t>(i) + 1; };
@@ -219,6 +241,21 @@ TEST(PathStandInsTest, TheBooksAreCairosOwnOnAnyThreads) {
         EXPECT_TRUE(Book(layout, c.Count, c.Answers, StandInUse::LargePaths, 4) == cairo)
             << "the large paths only";
     }
+}
+
+// A sink that fails while pages are on their way on the threads: the book raises the sink's own
+// failure (from the page that met it, or from Finish), and nothing waits for ever.
+TEST(PathStandInsTest, AFailingSinkStopsTheBookOnAnyThreads) {
+    BookLayout layout;
+    layout.Shape = {41, 41};
+    layout.PerPage = 4;
+    const std::size_t whole = Book(layout, 24, true, StandInUse::EveryPath, 1).size();
+    for (const unsigned threads : {1u, 4u})
+        for (const std::size_t room : {std::size_t{100}, whole / 3, whole - 100}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, room for " + std::to_string(room) + " of " +
+                         std::to_string(whole) + " bytes");
+            EXPECT_THROW(Book(layout, 24, true, StandInUse::EveryPath, threads, room), DiskFull);
+        }
 }
 
 } // namespace
